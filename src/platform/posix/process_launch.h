@@ -1,0 +1,16 @@
+// Launching a child with piped standard streams and an event stream of its
+// output and termination.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace qp::platform::posix {
+
+// Starts `spec.program` (an absolute path; never looked up through PATH, never
+// through a shell) with its arguments and the added environment. Standard
+// input, output and error are pipes. Output arrives line by line on the event
+// stream; termination is reported after both output pipes are drained.
+// Fails with "<system message> (os error N)". Any thread.
+Result<LaunchedChild> launch_process(const LaunchSpec& spec);
+
+}  // namespace qp::platform::posix
