@@ -89,13 +89,13 @@ class Window {
 
 // Everything needed to create a window. Sizes and positions are logical pixels.
 struct WindowSpec {
-  std::string label;
-  std::string url;  // a page of the own origin, such as "index.html?reminder=…"
-  std::string title;
+  std::string label{};
+  std::string url{};  // a page of the own origin, such as "index.html?reminder=…"
+  std::string title{};
   double width = 800;
   double height = 600;
-  std::optional<double> x, y;
-  std::optional<double> min_width, min_height;
+  std::optional<double> x{}, y{};
+  std::optional<double> min_width{}, min_height{};
   bool center = false;
   bool resizable = true;
   bool decorations = true;
@@ -111,7 +111,7 @@ struct WindowSpec {
   bool zoom_hotkeys_enabled = false;
   bool incognito = false;
   // Opaque colour behind the page, 0xRRGGBBAA; nullopt leaves the default.
-  std::optional<uint32_t> background_rgba;
+  std::optional<uint32_t> background_rgba{};
 };
 
 // A monitor's work area in physical pixels of the virtual screen, with the

@@ -303,7 +303,7 @@ namespace {
 
 class FakeRunningApp : public App {
  public:
-  FakeRunningApp(std::unique_ptr<FakeApp> app, SetupHook setup) : app_(std::move(app)), setup_(std::move(setup)) {}
+  FakeRunningApp(std::shared_ptr<FakeApp> app, SetupHook setup) : app_(std::move(app)), setup_(std::move(setup)) {}
   AppHandle& handle() override { return *app_; }
   int run() override {
     for (const auto& def : app_->description().windows) {
@@ -330,7 +330,7 @@ class FakeRunningApp : public App {
   }
 
  private:
-  std::unique_ptr<FakeApp> app_;
+  std::shared_ptr<FakeApp> app_;
   SetupHook setup_;
 };
 
@@ -370,10 +370,9 @@ void FakeBuilder::set_invoke_handler(InvokeHandler handler) {
 Result<std::unique_ptr<App>> FakeBuilder::build(std::shared_ptr<const config::AppDescription> description) {
   calls.push_back("build");
   if (!build_error.empty()) return fail(build_error);
-  auto app = std::make_unique<FakeApp>(std::move(description), states_);
-  built = app.get();
-  if (prepare) prepare(*app);
-  return std::unique_ptr<App>(std::make_unique<FakeRunningApp>(std::move(app), setup));
+  built = std::make_shared<FakeApp>(std::move(description), states_);
+  if (prepare) prepare(*built);
+  return std::unique_ptr<App>(std::make_unique<FakeRunningApp>(built, setup));
 }
 
 }  // namespace qp::platform::fake

@@ -224,7 +224,8 @@ class FakeBuilder : public AppBuilder {
   std::vector<std::string> autostart_args;
   // Configures the FakeApp that build() makes, before set-up runs.
   std::function<void(FakeApp&)> prepare;
-  FakeApp* built = nullptr;
+  // The application build() made; it outlives the App that run() ends with.
+  std::shared_ptr<FakeApp> built;
 
  private:
   std::shared_ptr<StateRegistry> states_ = std::make_shared<StateRegistry>();
