@@ -7,8 +7,12 @@
 namespace qp::config {
 
 AssetTable::AssetTable(std::vector<AssetEntry> entries, std::vector<std::string> script_hashes,
-                       std::map<std::string, std::vector<std::string>> page_hashes)
-    : entries_(std::move(entries)), script_hashes_(std::move(script_hashes)), page_hashes_(std::move(page_hashes)) {
+                       std::map<std::string, std::vector<std::string>> page_hashes,
+                       std::map<std::string, std::vector<std::string>> page_style_hashes)
+    : entries_(std::move(entries)),
+      script_hashes_(std::move(script_hashes)),
+      page_hashes_(std::move(page_hashes)),
+      page_style_hashes_(std::move(page_style_hashes)) {
   std::sort(entries_.begin(), entries_.end(), [](const AssetEntry& a, const AssetEntry& b) { return a.key < b.key; });
   std::sort(script_hashes_.begin(), script_hashes_.end());
 }
@@ -50,6 +54,11 @@ std::vector<std::string> AssetTable::page_hashes(std::string_view key) const {
   if (auto it = page_hashes_.find(std::string(key)); it != page_hashes_.end())
     out.insert(out.end(), it->second.begin(), it->second.end());
   return out;
+}
+
+std::vector<std::string> AssetTable::page_style_hashes(std::string_view key) const {
+  if (auto it = page_style_hashes_.find(std::string(key)); it != page_style_hashes_.end()) return it->second;
+  return {};
 }
 
 }  // namespace qp::config

@@ -1,0 +1,22 @@
+// What browser tests use: chromium, the built UI behind `vite preview`, and the stand-in sidecar.
+//
+//   const sidecar = await startSidecar({ demo: "empty" });        // waits for its runtime.json
+//   const preview = await startPreview({ dataDir: sidecar.dataDir }); // serves app/dist and /__handshake
+//   const browser = await launchChromium();
+//   await browser.page.goto(`${preview.url}/`);
+//   ...
+//   await sidecar.kill(); await startSidecar({ dataDir: sidecar.dataDir }); // a crash and a restart
+//   await browser.close(); await preview.stop(); await sidecar.stop();
+export { launchChromium, CHROMIUM_ARGS, type Browser } from "./browser.ts";
+export { startPreview, type Preview, type PreviewOptions } from "./preview.ts";
+export {
+  startSidecar,
+  sidecarBuilt,
+  sidecarExecutable,
+  type Handshake,
+  type Sidecar,
+  type SidecarOptions,
+} from "./sidecar.ts";
+export { scratchDir, removeScratchDir } from "./scratch.ts";
+export { freePort } from "./ports.ts";
+export { buildDir, APP_DIR, REPO_DIR, DIST_DIR } from "./paths.ts";

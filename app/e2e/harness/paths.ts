@@ -1,0 +1,13 @@
+// Where the browser tests find the app, its build and the program's build.
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const APP_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const REPO_DIR = resolve(APP_DIR, "..");
+export const DIST_DIR = join(APP_DIR, "dist");
+export const CHROMIUM = "/usr/bin/chromium";
+
+// The CMake build that holds quillpost and quillpost-sidecar: $QP_BUILD_DIR, else build/.
+export function buildDir(): string {
+  return process.env.QP_BUILD_DIR ? resolve(process.env.QP_BUILD_DIR) : join(REPO_DIR, "build");
+}

@@ -1,0 +1,13 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+
+// Unit tests: components and modules in jsdom (tooling tests opt into node
+// with a `@vitest-environment node` comment). Browser tests have their own config.
+export default defineConfig({
+  plugins: [react()],
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.{ts,tsx}", "vite-plugins/**/*.test.ts"],
+    restoreMocks: true,
+  },
+});
