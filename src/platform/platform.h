@@ -30,7 +30,9 @@ struct WindowDefinition;
 
 namespace qp::platform {
 
-using Json = nlohmann::json;
+// Ordered, so that records whose key order is part of their contract keep it
+// on their way to the page.
+using Json = nlohmann::ordered_json;
 
 // ---------------------------------------------------------------- windows
 

@@ -1,0 +1,85 @@
+// The tray and the presence setting in the real program, on a desktop with no
+// tray host (as under Xvfb): start-up goes on and the commands answer.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { Desktop, invoke, poll } from './desktop.mjs';
+
+const run = promisify(execFile);
+
+let desktop;
+let session;
+
+before(async () => {
+  desktop = await Desktop.start();
+  session = await desktop.open();
+  await session.waitFor('return document.documentElement.dataset.booted === "1"');
+});
+
+after(async () => {
+  await session?.delete().catch(() => {});
+  await desktop?.stop();
+});
+
+const shellJson = () => join(desktop.appDataDir, 'shell.json');
+
+test('with no tray host the program still reaches its main window', async () => {
+  const { stdout } = await run(
+    'dbus-send',
+    ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
+      'org.freedesktop.DBus.NameHasOwner', 'string:org.kde.StatusNotifierWatcher'],
+    { env: desktop.env },
+  );
+  assert.match(stdout, /boolean false/);
+  await poll(async () => (await desktop.viewableWindows('Quillpost')).length === 1, { what: 'the main window' });
+  assert.equal(await session.waitFor('return document.visibilityState === "visible"'), true);
+  assert.deepEqual(await invoke(session, 'get_presence'), { ok: 'dock' });
+});
+
+test('set_presence stores the place in shell.json and refuses an unknown one', async () => {
+  assert.equal(existsSync(shellJson()), false);
+  assert.deepEqual(await invoke(session, 'set_presence', { show: 'both' }), { ok: 'both' });
+  assert.equal(readFileSync(shellJson(), 'utf8'), '{"show":"both"}');
+  assert.deepEqual(await invoke(session, 'get_presence'), { ok: 'both' });
+
+  assert.deepEqual(await invoke(session, 'set_presence', { show: 'Dock' }), { err: 'unknown place: Dock' });
+  assert.equal(readFileSync(shellJson(), 'utf8'), '{"show":"both"}');
+  assert.deepEqual(await invoke(session, 'get_presence'), { ok: 'both' });
+});
+
+test('set_tray_agenda takes a valid agenda and names the bad argument otherwise', async () => {
+  const items = [
+    { kind: 'event', label: 'Stand_up 9:00', start: 1765612800000 },
+    { kind: 'separator' },
+  ];
+  assert.deepEqual(await invoke(session, 'set_tray_agenda', { on: true, title: '3 events', items }), { ok: null });
+  // The same agenda again (no rebuild) and the agenda turned off.
+  assert.deepEqual(await invoke(session, 'set_tray_agenda', { on: true, title: '3 events', items }), { ok: null });
+  assert.deepEqual(await invoke(session, 'set_tray_agenda', { on: false, items: [] }), { ok: null });
+
+  const bad = [
+    [{ kind: 'meeting', label: 'x' }], // unknown kind
+    [{ kind: 'event', label: 'x' }], // no start
+    [{ kind: 'join', label: 7, url: 'https://meet.test/' }], // label not text
+  ];
+  for (const agenda of bad) {
+    const answer = await invoke(session, 'set_tray_agenda', { on: true, title: null, items: agenda });
+    assert.match(answer.err ?? '', /^invalid args `items` for command `set_tray_agenda`: item 0: /, JSON.stringify(agenda));
+  }
+  assert.match(
+    (await invoke(session, 'set_tray_agenda', { on: true, items: 'none' })).err ?? '',
+    /^invalid args `items` for command `set_tray_agenda`: /,
+  );
+});
+
+test('set_tray_unread takes a count and refuses a negative one', async () => {
+  assert.deepEqual(await invoke(session, 'set_tray_unread', { count: 3 }), { ok: null });
+  assert.deepEqual(await invoke(session, 'set_tray_unread', { count: 0 }), { ok: null });
+  for (const count of [-1, 1.5, '3']) {
+    const answer = await invoke(session, 'set_tray_unread', { count });
+    assert.match(answer.err ?? '', /^invalid args `count` for command `set_tray_unread`: /, String(count));
+  }
+});
