@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/permission_catalogues.h"
@@ -11,14 +12,24 @@
 namespace qp::config {
 
 // A shell-glob label pattern: '*', '?', and bracketed classes with '!' negation.
+// Parsed once, when it is made; throws std::invalid_argument for a pattern that
+// does not parse (an unclosed bracket).
 class LabelPattern {
  public:
   explicit LabelPattern(std::string text);
   bool matches(const std::string& label) const;
   const std::string& text() const { return text_; }
 
+  struct Token {
+    enum class Kind { Literal, AnyOne, AnyRun, Class } kind = Kind::Literal;
+    char32_t literal = 0;
+    bool negated = false;
+    std::vector<std::pair<char32_t, char32_t>> ranges;  // Class: inclusive ranges
+  };
+
  private:
   std::string text_;
+  std::vector<Token> tokens_;
 };
 
 struct GrantOrigin {

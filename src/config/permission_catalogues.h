@@ -3,7 +3,9 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qp::config {
@@ -30,5 +32,12 @@ using PermissionCatalogues = std::map<std::string, PermissionCatalogue>;  // by 
 
 // "__app-acl__" first, then the sixteen facility catalogues.
 PermissionCatalogues build_permission_catalogues();
+
+// A command's name as it appears in its permissions: underscores become hyphens
+// ("set_tray_agenda" is allowed by "allow-set-tray-agenda").
+std::string permission_suffix(std::string_view command);
+
+// The names of the program's own shell commands, in byte order.
+std::span<const std::string_view> own_command_names();
 
 }  // namespace qp::config

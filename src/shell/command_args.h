@@ -1,0 +1,53 @@
+// Reading the named arguments of one own-command request, each to its exact
+// JSON kind, with the rejection text the page gets when one cannot be read:
+// "invalid args `<key>` for command `<command>`: <reason>".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace qp::shell {
+
+using platform::Json;
+
+class CommandArgs {
+ public:
+  // `args` is the request's arguments object, or nullopt for a raw byte body.
+  // Both must outlive this reader.
+  CommandArgs(const std::string& command, const std::optional<Json>& args) : command_(command), args_(args) {}
+  CommandArgs(const std::string& command, std::optional<Json>&& args) = delete;
+
+  // The JSON literals true and false only.
+  Result<bool> boolean(const std::string& key) const;
+  // Any JSON number, as a double.
+  Result<double> number(const std::string& key) const;
+  // A JSON integer from 0 to 4294967295 written without fraction or exponent.
+  Result<uint32_t> count(const std::string& key) const;
+  // A JSON string, the empty one included.
+  Result<std::string> text(const std::string& key) const;
+  // A JSON string; null and a missing key are both "absent".
+  Result<std::optional<std::string>> optional_text(const std::string& key) const;
+  // The value present under `key`, whatever its kind; for readers that check
+  // the value themselves. Valid while the arguments live.
+  Result<const Json*> value(const std::string& key) const;
+
+  // "invalid args `key` for command `command`: reason".
+  std::string invalid(const std::string& key, const std::string& reason) const;
+
+ private:
+  // The value under `key`; null when the key is missing (not an error here).
+  Result<const Json*> lookup(const std::string& key) const;
+  Error wrong_type(const std::string& key, const Json& found, const char* expected) const;
+
+  const std::string& command_;
+  const std::optional<Json>& args_;
+};
+
+// How a rejection names the value it found: "string \"1\"", "integer `-1`",
+// "floating point `2.5`", "boolean `true`", "null", "sequence", "map".
+std::string describe_json_value(const Json& value);
+
+}  // namespace qp::shell
