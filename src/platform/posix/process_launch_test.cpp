@@ -1,0 +1,150 @@
+#include "platform/posix/process_launch.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+namespace qp::platform::posix {
+namespace {
+
+using Kind = ChildEvent::Kind;
+
+LaunchedChild run_sh(const std::string& script, std::vector<std::pair<std::string, std::string>> env = {}) {
+  auto child = launch_process(LaunchSpec{"/bin/sh", {"-c", script}, std::move(env)});
+  EXPECT_TRUE(child.ok()) << (child.ok() ? "" : child.error());
+  return std::move(child).value();
+}
+
+// Every event up to the end of the stream; a stream must end with exactly one
+// termination, after all output.
+std::vector<ChildEvent> drain(ChildEvents& events) {
+  std::vector<ChildEvent> all;
+  while (auto e = events.next()) all.push_back(std::move(*e));
+  return all;
+}
+
+std::vector<std::string> chunks(const std::vector<ChildEvent>& events, Kind kind) {
+  std::vector<std::string> out;
+  for (const auto& e : events)
+    if (e.kind == kind) out.push_back(e.bytes);
+  return out;
+}
+
+const ChildEvent& termination(const std::vector<ChildEvent>& events) {
+  EXPECT_FALSE(events.empty());
+  EXPECT_EQ(events.back().kind, Kind::Terminated);
+  return events.back();
+}
+
+TEST(ProcessLaunch, OutputArrivesOneLinePerChunkWithItsLineEnd) {
+  auto child = run_sh(R"(printf 'one\ntwo\n\nthree\r\nlast without end')");
+  auto events = drain(*child.events);
+  EXPECT_EQ(chunks(events, Kind::Stdout),
+            (std::vector<std::string>{"one\n", "two\n", "\n", "three\r\n", "last without end"}));
+  EXPECT_EQ(termination(events).code, 0);
+}
+
+TEST(ProcessLaunch, LongLinesWrittenInPiecesStayWhole) {
+  auto child = run_sh(R"(printf 'abc'; sleep 0.05; printf 'def\nghi'; sleep 0.05; printf 'jkl\n')");
+  auto events = drain(*child.events);
+  EXPECT_EQ(chunks(events, Kind::Stdout), (std::vector<std::string>{"abcdef\n", "ghijkl\n"}));
+}
+
+TEST(ProcessLaunch, StandardErrorAndOutputInterleaveInArrivalOrder) {
+  auto child = run_sh("echo out1; sleep 0.1; echo err1 >&2; sleep 0.1; echo out2; sleep 0.1; echo err2 >&2");
+  auto events = drain(*child.events);
+  ASSERT_EQ(events.size(), 5u);
+  std::vector<std::pair<Kind, std::string>> seen;
+  for (size_t i = 0; i < 4; ++i) seen.emplace_back(events[i].kind, events[i].bytes);
+  EXPECT_EQ(seen, (std::vector<std::pair<Kind, std::string>>{
+                      {Kind::Stdout, "out1\n"}, {Kind::Stderr, "err1\n"}, {Kind::Stdout, "out2\n"}, {Kind::Stderr, "err2\n"}}));
+  EXPECT_EQ(termination(events).code, 0);
+}
+
+TEST(ProcessLaunch, LastLinesBeforeDeathArriveBeforeTheTermination) {
+  auto child = run_sh("echo 'last words'; printf 'and half a line' >&2; kill -KILL $$");
+  auto events = drain(*child.events);
+  EXPECT_EQ(chunks(events, Kind::Stdout), (std::vector<std::string>{"last words\n"}));
+  EXPECT_EQ(chunks(events, Kind::Stderr), (std::vector<std::string>{"and half a line"}));
+  const auto& end = termination(events);
+  EXPECT_EQ(end.code, std::nullopt);
+  EXPECT_EQ(end.signal, SIGKILL);
+}
+
+TEST(ProcessLaunch, ExitCodeOrSignalIsReported) {
+  struct Case {
+    const char* script;
+    std::optional<int32_t> code, signal;
+  };
+  for (const Case& c : {Case{"exit 0", 0, std::nullopt}, Case{"exit 3", 3, std::nullopt},
+                        Case{"exit 255", 255, std::nullopt}, Case{"kill -TERM $$", std::nullopt, SIGTERM},
+                        Case{"kill -SEGV $$", std::nullopt, SIGSEGV}}) {
+    auto child = run_sh(c.script);
+    const auto events = drain(*child.events);
+    const auto& end = termination(events);
+    EXPECT_EQ(end.code, c.code) << c.script;
+    EXPECT_EQ(end.signal, c.signal) << c.script;
+  }
+}
+
+TEST(ProcessLaunch, ReleasingTheHandleClosesStandardInputOnly) {
+  auto child = run_sh("cat; echo 'stdin closed'");
+  child.process.reset();
+  auto events = drain(*child.events);
+  EXPECT_EQ(chunks(events, Kind::Stdout), (std::vector<std::string>{"stdin closed\n"}));
+  EXPECT_EQ(termination(events).code, 0);
+}
+
+TEST(ProcessLaunch, KillEndsTheChildAndTheStreamStillReportsIt) {
+  auto child = run_sh("exec sleep 30");
+  ASSERT_TRUE(child.process->kill().ok());
+  auto events = drain(*child.events);
+  EXPECT_EQ(termination(events).signal, SIGKILL);
+  // Already reaped: a second kill must not reach whatever now has that pid.
+  EXPECT_TRUE(child.process->kill().ok());
+}
+
+TEST(ProcessLaunch, EnvironmentIsInheritedWithTheAddedVariables) {
+  ::setenv("QP_LAUNCH_INHERITED", "kept", 1);
+  ::setenv("QP_LAUNCH_REPLACED", "old", 1);
+  auto child = run_sh(R"(echo "$QP_LAUNCH_INHERITED $QP_LAUNCH_REPLACED $QP_LAUNCH_ADDED")",
+                      {{"QP_LAUNCH_ADDED", "a b"}, {"QP_LAUNCH_REPLACED", "new"}});
+  auto events = drain(*child.events);
+  EXPECT_EQ(chunks(events, Kind::Stdout), (std::vector<std::string>{"kept new a b\n"}));
+}
+
+TEST(ProcessLaunch, ArgumentsReachTheChildUninterpreted) {
+  auto child = launch_process(LaunchSpec{"/bin/sh", {"-c", R"(printf '[%s]\n' "$@")", "sh", "$(echo no)", "a b;c"}, {}});
+  ASSERT_TRUE(child.ok());
+  auto events = drain(*child->events);
+  EXPECT_EQ(chunks(events, Kind::Stdout), (std::vector<std::string>{"[$(echo no)]\n", "[a b;c]\n"}));
+}
+
+TEST(ProcessLaunch, MissingProgramFailsWithTheSystemMessage) {
+  auto child = launch_process(LaunchSpec{"/nonexistent/quillpost-sidecar", {}, {}});
+  ASSERT_FALSE(child.ok());
+  EXPECT_EQ(child.error(), "No such file or directory (os error 2)");
+}
+
+TEST(ProcessLaunch, RelativeProgramIsRefusedRatherThanSearched) {
+  auto child = launch_process(LaunchSpec{"sh", {"-c", "exit 0"}, {}});
+  ASSERT_FALSE(child.ok());
+  EXPECT_EQ(child.error(), "Invalid argument (os error 22)");
+}
+
+TEST(ProcessLaunch, ParentEndsOfThePipesAreNotInheritedByLaterChildren) {
+  // The first child waits for its standard input to close; were our end of it
+  // inherited by the second child, releasing the first handle would not end it.
+  auto first = run_sh("cat; echo released");
+  auto second = run_sh("exec sleep 30");
+  first.process.reset();
+  auto events = drain(*first.events);
+  EXPECT_EQ(chunks(events, Kind::Stdout), (std::vector<std::string>{"released\n"}));
+  ASSERT_TRUE(second.process->kill().ok());
+  drain(*second.events);
+}
+
+}  // namespace
+}  // namespace qp::platform::posix

@@ -1,0 +1,44 @@
+#include "supervisor/runtime_watcher.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+
+namespace qp::supervisor {
+
+std::optional<nlohmann::ordered_json> read_runtime_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) return std::nullopt;
+  // The JSON reader would skip a byte-order mark; a strict reader does not.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  // Outside strings every non-ASCII byte is a syntax error, and inside them the
+  // reader checks UTF-8, so a file that is not UTF-8 never parses.
+  auto value = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+void watch_runtime_file(std::shared_ptr<SidecarState> state, std::filesystem::path path, ChildRunning running,
+                        std::shared_ptr<TaskRuntime> runtime) {
+  auto try_once = [&] {
+    auto value = read_runtime_file(path);
+    if (!value) return false;
+    std::lock_guard lock(state->mutex);
+    state->handshake = std::move(*value);
+    return true;
+  };
+  for (int i = 0; i < kRuntimeFileTries; ++i) {
+    if (try_once()) return;
+    runtime->thread_sleep(kRuntimeFileInterval);
+  }
+  // A slow sidecar is not given up on while it still runs.
+  while (running->load()) {
+    if (try_once()) return;
+    runtime->thread_sleep(kRuntimeFileSlowInterval);
+  }
+}
+
+}  // namespace qp::supervisor
