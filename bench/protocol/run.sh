@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sidecar protocol figures: rpc round trip on loopback (p50, p99 over 10,000
+# calls) and a 200-thread inbox list from a 100,000-thread store.
+# Usage: bench/protocol/run.sh [build dir]   (default: build)
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+dir="$(mktemp -d)"
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+QUILLPOST_DATA_DIR="$dir" "$build/quillpost-sidecar" --generate 100000
+QUILLPOST_DATA_DIR="$dir" "$build/quillpost-sidecar" --no-stdin-watch >"$dir/sidecar.out" 2>&1 &
+pid=$!
+"$build/bench/protocol/protocol_bench" "$dir"

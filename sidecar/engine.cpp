@@ -1,0 +1,210 @@
+#include "engine.h"
+
+#include <sodium.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "methods/dispatcher.h"
+#include "methods/method_table.h"
+#include "protocol/server.h"
+#include "protocol/token.h"
+#include "runtime/data_dir.h"
+#include "runtime/runtime_file.h"
+#include "store/demo_data.h"
+#include "store/store.h"
+
+#ifndef QP_SIDECAR_VERSION
+#define QP_SIDECAR_VERSION "0.0.0"
+#endif
+
+namespace qp::sidecar {
+namespace {
+
+void say(const std::string& line) { std::printf("quillpost-sidecar: %s\n", line.c_str()); }
+void complain(const std::string& line) { std::fprintf(stderr, "quillpost-sidecar: %s\n", line.c_str()); }
+
+int64_t wall_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A shutdown request that may come from a thread outliving the engine: once
+// cleared, firing does nothing.
+class ShutdownHook {
+ public:
+  void set(std::function<void(const std::string&)> fn) {
+    std::lock_guard lock(mutex_);
+    fn_ = std::move(fn);
+  }
+  void clear() { set(nullptr); }
+  void fire(const std::string& why) {
+    std::lock_guard lock(mutex_);
+    if (fn_) fn_(why);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::function<void(const std::string&)> fn_;  // guarded by mutex_
+};
+
+// Reads stdin until end-of-file or an error, then fires the hook. The thread
+// blocks in read() for the life of the process, so it is detached.
+void watch_stdin(std::shared_ptr<ShutdownHook> hook) {
+  std::thread([hook = std::move(hook)] {
+    char buf[512];
+    for (;;) {
+      ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n > 0 || (n < 0 && errno == EINTR)) continue;
+      break;
+    }
+    hook->fire("standard input closed");
+  }).detach();
+}
+
+int generate(Store& store, int64_t count) {
+  auto started = std::chrono::steady_clock::now();
+  int64_t added = store.run([&](Database& db) { return generate_threads(db, count, wall_ms()); });
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  say("generated " + std::to_string(added) + " threads in " + std::to_string(ms.count()) + " ms");
+  return 0;
+}
+
+}  // namespace
+
+Result<EngineArgs> parse_engine_args(const std::vector<std::string>& args) {
+  EngineArgs parsed;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--no-stdin-watch") {
+      parsed.watch_stdin = false;
+    } else if (args[i] == "--generate") {
+      if (i + 1 >= args.size()) return fail("--generate needs a number of threads");
+      char* end = nullptr;
+      long long n = std::strtoll(args[i + 1].c_str(), &end, 10);
+      if (args[i + 1].empty() || *end != '\0' || n < 1 || n > 10'000'000) {
+        return fail("--generate needs a number of threads from 1 to 10000000");
+      }
+      parsed.generate = n;
+      ++i;
+    } else {
+      return fail("unknown argument: " + args[i] +
+                  " (usage: quillpost-sidecar [--no-stdin-watch] [--generate N])");
+    }
+  }
+  return parsed;
+}
+
+int run_engine(const EngineArgs& args) {
+  if (sodium_init() < 0) {
+    complain("libsodium failed to initialise");
+    return 1;
+  }
+  auto dir = prepare_data_dir();
+  if (!dir) {
+    complain(dir.error());
+    return 2;
+  }
+  auto lock = DataDirLock::acquire(*dir);
+  if (!lock) {
+    complain(lock.error());
+    return 3;
+  }
+
+  std::unique_ptr<Store> store;
+  try {
+    store = std::make_unique<Store>(*dir + "/mail.db");
+    if (args.generate) return generate(*store, *args.generate);
+    if (store->created()) {
+      const char* demo = std::getenv("QUILLPOST_DEMO");
+      if (demo && std::string_view(demo) == "empty") {
+        say("new mail store without accounts");
+      } else {
+        store->run([](Database& db) { seed_demo_store(db, wall_ms()); });
+        say("new mail store with demo mail");
+      }
+    }
+  } catch (const DatabaseError& e) {
+    complain(std::string("cannot open the mail store: ") + e.what());
+    return 1;
+  }
+  remove_runtime_file(*dir);
+
+  boost::asio::io_context io;
+  boost::asio::thread_pool workers(4);
+  ServerOptions options;
+  options.token = new_token();
+  options.welcome = {{"version", QP_SIDECAR_VERSION}, {"engine", "quillpost-sidecar stand-in"}};
+  // The context refers to the server for notices; the server is built next.
+  struct Forward : Notices {
+    Server* server = nullptr;
+    void push(std::string_view event, const nlohmann::json& fields) override {
+      if (server) server->push(event, fields);
+    }
+  } notices;
+  MethodContext context{*store, notices, wall_ms};
+  Dispatcher dispatcher(method_table(), context, workers);
+  Server server(io, options, dispatcher);
+  notices.server = &server;
+
+  auto port = server.listen();
+  if (!port) {
+    complain(port.error());
+    return 1;
+  }
+  nlohmann::json handshake = {
+      {"port", *port}, {"token", options.token}, {"pid", static_cast<int64_t>(::getpid())},
+      {"version", QP_SIDECAR_VERSION}};
+  if (auto written = write_runtime_file(*dir, handshake); !written) {
+    complain(written.error());
+    return 1;
+  }
+  say("listening on 127.0.0.1:" + std::to_string(*port));
+
+  auto work = boost::asio::make_work_guard(io);
+  boost::asio::steady_timer deadline(io);
+  std::atomic<bool> stopping{false};
+  auto shutdown = [&](const std::string& why) {
+    boost::asio::post(io, [&, why] {
+      if (stopping.exchange(true)) return;
+      say("shutting down (" + why + ")");
+      remove_runtime_file(*dir);
+      server.stop();
+      work.reset();
+      // Give the pages' close handshakes a moment, then stop regardless.
+      deadline.expires_after(std::chrono::milliseconds(500));
+      deadline.async_wait([&](boost::system::error_code) { io.stop(); });
+    });
+  };
+  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](boost::system::error_code ec, int signo) {
+    if (!ec) shutdown(signo == SIGINT ? "interrupted" : "terminated");
+  });
+  auto hook = std::make_shared<ShutdownHook>();
+  hook->set(shutdown);
+  if (args.watch_stdin) watch_stdin(hook);
+
+  std::vector<std::thread> network;
+  for (int i = 0; i < 2; ++i) network.emplace_back([&io] { io.run(); });
+  io.run();
+  for (auto& t : network) t.join();
+  hook->clear();
+  workers.join();
+  say("stopped");
+  return 0;
+}
+
+}  // namespace qp::sidecar

@@ -1,0 +1,50 @@
+#include "methods/method_table.h"
+
+#include <stdexcept>
+
+#include "store/database.h"
+
+namespace qp::sidecar {
+
+void MethodTable::add(std::string name, Method method) {
+  if (!methods_.emplace(name, method).second) throw std::logic_error("method registered twice: " + name);
+}
+
+bool MethodTable::contains(std::string_view name) const { return methods_.count(std::string(name)) > 0; }
+
+MethodResult MethodTable::call(MethodContext& ctx, const std::string& name, const nlohmann::json& params) const {
+  auto it = methods_.find(name);
+  if (it == methods_.end()) return fail("unknown method: " + name);
+  try {
+    return it->second(ctx, params);
+  } catch (const DatabaseError& e) {
+    return fail(std::string("mail store error: ") + e.what());
+  } catch (const nlohmann::json::exception&) {
+    // JSON errors name the parameter's type, never its value.
+    return fail("invalid params for " + name);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  } catch (...) {
+    return fail("internal error in " + name);
+  }
+}
+
+const MethodTable& method_table() {
+  static const MethodTable table = [] {
+    MethodTable t;
+    add_auth_methods(t);
+    add_ai_methods(t);
+    add_thread_methods(t);
+    add_dev_methods(t);
+    add_relay_methods(t);
+    add_folder_methods(t);
+    add_sync_methods(t);
+    add_thread_change_methods(t);
+    add_search_methods(t);
+    add_reader_methods(t);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace qp::sidecar

@@ -1,0 +1,62 @@
+// The sidecar's methods by name. Each area (auth, ai, threads, …) has one file
+// that defines its methods as plain functions and registers them with one
+// `table.add` line each; method_table.cpp lists the areas.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/result.h"
+#include "protocol/notices.h"
+#include "store/store.h"
+
+namespace qp::sidecar {
+
+// What a method may use. Shared by every request; each member is safe to use
+// from any thread.
+struct MethodContext {
+  Store& store;
+  Notices& notices;
+  std::function<int64_t()> now_ms;  // wall clock, ms since the epoch
+};
+
+using MethodResult = Result<nlohmann::json>;
+// A method: reads `params` (always an object), returns the result or an error
+// text for the page. May throw DatabaseError or a JSON error; call() turns
+// those into error texts.
+using Method = MethodResult (*)(MethodContext& ctx, const nlohmann::json& params);
+
+class MethodTable {
+ public:
+  // Registers a method. A name registered twice is a programming error (throws).
+  void add(std::string name, Method method);
+  bool contains(std::string_view name) const;
+
+  // Runs the named method. Unknown names fail with "unknown method: <name>";
+  // nothing thrown by a method escapes. Any thread.
+  MethodResult call(MethodContext& ctx, const std::string& name, const nlohmann::json& params) const;
+
+ private:
+  std::unordered_map<std::string, Method> methods_;
+};
+
+// The table of every method, built once. Any thread.
+const MethodTable& method_table();
+
+void add_auth_methods(MethodTable& table);
+void add_ai_methods(MethodTable& table);
+void add_thread_methods(MethodTable& table);
+void add_dev_methods(MethodTable& table);
+void add_relay_methods(MethodTable& table);
+void add_folder_methods(MethodTable& table);
+void add_sync_methods(MethodTable& table);
+void add_thread_change_methods(MethodTable& table);
+void add_search_methods(MethodTable& table);
+void add_reader_methods(MethodTable& table);
+
+}  // namespace qp::sidecar

@@ -1,0 +1,81 @@
+#include "methods/method_table.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/sidecar_process.h"
+
+namespace qp::sidecar {
+namespace {
+
+struct NoNotices : Notices {
+  void push(std::string_view, const nlohmann::json&) override {}
+};
+
+class MethodTableTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  Store store_{dir_.path() + "/mail.db"};
+  NoNotices notices_;
+  MethodContext ctx_{store_, notices_, [] { return int64_t{0}; }};
+};
+
+TEST_F(MethodTableTest, UnknownMethodsAreNamedInTheError) {
+  auto result = method_table().call(ctx_, "x", nlohmann::json::object());
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "unknown method: x");
+}
+
+TEST_F(MethodTableTest, NothingAMethodThrowsEscapes) {
+  MethodTable table;
+  table.add("db", [](MethodContext&, const nlohmann::json&) -> MethodResult { throw DatabaseError("disk full"); });
+  table.add("json", [](MethodContext&, const nlohmann::json& p) -> MethodResult { return p.at("missing"); });
+  table.add("other", [](MethodContext&, const nlohmann::json&) -> MethodResult { throw 42; });
+  EXPECT_EQ(table.call(ctx_, "db", {}).error(), "mail store error: disk full");
+  EXPECT_EQ(table.call(ctx_, "json", nlohmann::json::object()).error(), "invalid params for json");
+  EXPECT_EQ(table.call(ctx_, "other", {}).error(), "internal error in other");
+}
+
+TEST_F(MethodTableTest, ANameCanBeRegisteredOnce) {
+  MethodTable table;
+  auto method = [](MethodContext&, const nlohmann::json&) -> MethodResult { return nlohmann::json(nullptr); };
+  table.add("a", method);
+  EXPECT_THROW(table.add("a", method), std::logic_error);
+}
+
+TEST_F(MethodTableTest, EveryAreaRegistersItsMethods) {
+  for (const char* name : {"auth.status", "ai.status", "threads.list", "dev.deliver"}) {
+    EXPECT_TRUE(method_table().contains(name)) << name;
+  }
+}
+
+TEST_F(MethodTableTest, ThreadsListChecksItsParams) {
+  EXPECT_TRUE(method_table().call(ctx_, "threads.list", nlohmann::json::object()).ok());
+  EXPECT_TRUE(method_table().call(ctx_, "threads.list", {{"limit", 5}, {"attachments", true}}).ok());
+  EXPECT_EQ(method_table().call(ctx_, "threads.list", {{"limit", -1}}).error(),
+            "invalid params: limit must be between 0 and 100000");
+  EXPECT_EQ(method_table().call(ctx_, "threads.list", {{"limit", "200"}}).error(),
+            "invalid params: limit must be an integer");
+  EXPECT_EQ(method_table().call(ctx_, "threads.list", {{"attachments", 1}}).error(),
+            "invalid params: attachments must be true or false");
+}
+
+TEST_F(MethodTableTest, AiStatusIsAllOffUntilAProviderIsChosen) {
+  auto status = method_table().call(ctx_, "ai.status", nlohmann::json::object());
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ((*status)["enabled"],
+            (nlohmann::json{{"sort", false}, {"ask", false}, {"rules", false}, {"translate", false}}));
+  EXPECT_EQ((*status)["configured"], false);
+  EXPECT_EQ((*status)["providers"].size(), 5u);
+
+  store_.run([](Database& db) {
+    db.exec(R"(INSERT INTO settings (key, value) VALUES ('ai', '{"provider":"openai","model":"m",)"
+            R"("features":{"sort":true,"translate":true},"keys":{"openai":true}}'))");
+  });
+  status = method_table().call(ctx_, "ai.status", nlohmann::json::object());
+  EXPECT_EQ((*status)["enabled"],
+            (nlohmann::json{{"sort", true}, {"ask", false}, {"rules", false}, {"translate", true}}));
+  EXPECT_EQ((*status)["provider"], "openai");
+}
+
+}  // namespace
+}  // namespace qp::sidecar

@@ -1,0 +1,71 @@
+// Fetching: the full fetch and the incremental check. The stand-in has no
+// server to ask; what changes between checks is its own store (deliveries,
+// the page's changes, snoozes that end), counted by the store's version.
+#include <algorithm>
+
+#include "methods/method_table.h"
+#include "store/sync_state.h"
+
+namespace qp::sidecar {
+namespace {
+
+void announce_woken(MethodContext& ctx, int64_t woke) {
+  if (woke == 0) return;
+  ctx.notices.push("mail", {{"count", 0}, {"from", ""}, {"subject", ""}, {"woke", woke}, {"reminded", 0},
+                            {"items", nlohmann::json::array()}});
+}
+
+// sync.run → {synced}: the number of threads that came in (here: woken snoozes).
+MethodResult sync_run(MethodContext& ctx, const nlohmann::json&) {
+  int64_t now = ctx.now_ms();
+  int64_t woke = ctx.store.run([&](Database& db) {
+    Transaction tx(db);
+    int64_t n = wake_due_snoozes(db, now);
+    bump_sync_version(db);
+    tx.commit();
+    return n;
+  });
+  announce_woken(ctx, woke);
+  return nlohmann::json{{"synced", woke}};
+}
+
+// sync.incremental → `SyncDelta` {changed, fullResync, version}: `changed`
+// counts the changes since the previous check.
+MethodResult sync_incremental(MethodContext& ctx, const nlohmann::json&) {
+  int64_t now = ctx.now_ms();
+  int64_t woke = 0;
+  auto delta = ctx.store.run([&](Database& db) {
+    Transaction tx(db);
+    woke = wake_due_snoozes(db, now);
+    int64_t version = sync_version(db);
+    // Before the first check every change so far counts.
+    int64_t checked =
+        db.query_int("SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'sync.checked'").value_or(0);
+    auto write = db.prepare(
+        "INSERT INTO settings (key, value) VALUES ('sync.checked', ?1)"
+        " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    write.bind(1, std::to_string(version)).run();
+    tx.commit();
+    return nlohmann::json{
+        {"changed", std::max<int64_t>(0, version - checked)},
+        {"fullResync", false},
+        {"version", std::to_string(version)},
+    };
+  });
+  announce_woken(ctx, woke);
+  return delta;
+}
+
+// calendar.replies: answers to the user's invitations would be read here; the
+// stand-in's calendar has nobody to answer.
+MethodResult calendar_replies(MethodContext&, const nlohmann::json&) { return nlohmann::json{{"updated", 0}}; }
+
+}  // namespace
+
+void add_sync_methods(MethodTable& table) {
+  table.add("sync.run", sync_run);
+  table.add("sync.incremental", sync_incremental);
+  table.add("calendar.replies", calendar_replies);
+}
+
+}  // namespace qp::sidecar

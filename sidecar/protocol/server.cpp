@@ -1,0 +1,332 @@
+#include "protocol/server.h"
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "protocol/frames.h"
+#include "protocol/origin.h"
+#include "protocol/token.h"
+
+namespace qp::sidecar {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+class Session;
+
+struct Server::Core : std::enable_shared_from_this<Server::Core> {
+  Core(asio::io_context& io_context, ServerOptions opts, RpcHandler& handler)
+      : io(io_context), options(std::move(opts)), rpc(handler), acceptor(asio::make_strand(io_context)) {}
+
+  asio::io_context& io;
+  const ServerOptions options;
+  RpcHandler& rpc;
+  tcp::acceptor acceptor;  // used on its own strand
+
+  std::mutex mutex;
+  std::vector<std::weak_ptr<Session>> welcomed;  // guarded by mutex
+  std::vector<std::weak_ptr<Session>> all;       // guarded by mutex
+  bool stopped = false;                          // guarded by mutex
+
+  void accept_next();
+  void forget(const Session* session);
+};
+
+namespace {
+
+std::optional<std::string_view> origin_of(const http::request<http::empty_body>& req) {
+  auto it = req.find(http::field::origin);
+  if (it == req.end()) return std::nullopt;
+  return std::string_view(it->value().data(), it->value().size());
+}
+
+}  // namespace
+
+// One connection. Everything runs on the connection's strand.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, std::shared_ptr<Server::Core> core)
+      : stream_(std::move(socket)), core_(std::move(core)), hello_timer_(stream_.get_executor()) {
+    parser_.header_limit(16 * 1024);
+  }
+
+  void start() {
+    stream_.expires_after(std::chrono::seconds(30));
+    http::async_read(stream_, http_buffer_, parser_,
+                     [self = shared_from_this()](beast::error_code ec, size_t) { self->on_upgrade_request(ec); });
+  }
+
+  // Post-only entry points for other threads.
+  void post_event(std::shared_ptr<const std::string> frame) {
+    asio::post(executor(), [self = shared_from_this(), frame] {
+      if (self->welcomed_) self->send(*frame);
+    });
+  }
+  void post_shutdown() {
+    asio::post(executor(), [self = shared_from_this()] {
+      if (self->ws_) {
+        self->close(websocket::close_code::going_away, "shutting down");
+      } else {
+        beast::error_code ignored;
+        self->stream_.socket().close(ignored);
+      }
+    });
+  }
+
+ private:
+  struct Outgoing {
+    std::string text;
+    std::optional<websocket::close_reason> close;
+  };
+
+  asio::any_io_executor executor() { return ws_ ? ws_->get_executor() : stream_.get_executor(); }
+
+  void on_upgrade_request(beast::error_code ec) {
+    if (ec) return;
+    const auto& req = parser_.get();
+    if (!websocket::is_upgrade(req)) return refuse(http::status::bad_request, "WebSocket only\n");
+    if (!origin_allowed(origin_of(req))) return refuse(http::status::forbidden, "origin not allowed\n");
+    stream_.expires_never();
+    ws_.emplace(std::move(stream_));
+    ws_->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_->set_option(websocket::stream_base::decorator(
+        [](websocket::response_type& res) { res.set(http::field::server, "quillpost-sidecar"); }));
+    ws_->read_message_max(core_->options.max_frame_bytes);
+    // Large answers (thread lists, bodies) go out as one frame, not 4 KiB pieces.
+    ws_->auto_fragment(false);
+    ws_->async_accept(req, [self = shared_from_this()](beast::error_code accept_ec) { self->on_accept(accept_ec); });
+  }
+
+  void refuse(http::status status, std::string_view body) {
+    auto res = std::make_shared<http::response<http::string_body>>(status, 11);
+    res->set(http::field::server, "quillpost-sidecar");
+    res->set(http::field::content_type, "text/plain");
+    res->keep_alive(false);
+    res->body() = std::string(body);
+    res->prepare_payload();
+    http::async_write(stream_, *res, [self = shared_from_this(), res](beast::error_code, size_t) {
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+      self->stream_.socket().close(ignored);
+    });
+  }
+
+  void on_accept(beast::error_code ec) {
+    if (ec) return;
+    {
+      std::lock_guard lock(core_->mutex);
+      if (core_->stopped) return;
+      core_->all.push_back(weak_from_this());
+    }
+    hello_timer_.expires_after(core_->options.hello_timeout);
+    hello_timer_.async_wait([self = shared_from_this()](beast::error_code timer_ec) {
+      if (!timer_ec && !self->welcomed_) self->close(websocket::close_code::policy_error, "unauthorized");
+    });
+    read_next();
+  }
+
+  void read_next() {
+    if (reading_ || closing_ || ended_ || in_flight_ >= core_->options.max_in_flight) return;
+    reading_ = true;
+    ws_->async_read(read_buffer_, [self = shared_from_this()](beast::error_code ec, size_t) { self->on_read(ec); });
+  }
+
+  void on_read(beast::error_code ec) {
+    reading_ = false;
+    if (ec) return end();
+    std::string text = beast::buffers_to_string(read_buffer_.data());
+    read_buffer_.consume(read_buffer_.size());
+    bool binary = !ws_->got_text();
+
+    if (!welcomed_) {
+      auto frame = binary ? ClientFrame(BadFrame{}) : parse_client_frame(text);
+      auto* hello = std::get_if<HelloFrame>(&frame);
+      if (!hello || !token_matches(core_->options.token, hello->token)) {
+        return close(websocket::close_code::policy_error, "unauthorized");
+      }
+      welcomed_ = true;
+      hello_timer_.cancel();
+      {
+        std::lock_guard lock(core_->mutex);
+        core_->welcomed.push_back(weak_from_this());
+      }
+      send(welcome_frame(core_->options.welcome));
+      return read_next();
+    }
+
+    if (binary) {
+      send(rpc_error_frame(nullptr, "malformed frame: binary message"));
+    } else {
+      auto frame = parse_client_frame(text);
+      std::visit([this](auto& f) { serve(f); }, frame);
+    }
+    read_next();
+  }
+
+  void serve(HelloFrame&) { send(rpc_error_frame(nullptr, "hello already received")); }
+  void serve(PingFrame& ping) { send(pong_frame(ping.t)); }
+  void serve(BadFrame& bad) { send(rpc_error_frame(bad.id, bad.message)); }
+  void serve(RpcFrame& rpc) {
+    ++in_flight_;
+    auto self = shared_from_this();
+    core_->rpc.handle(std::move(rpc.method), std::move(rpc.params),
+                      [self, id = rpc.id](Result<nlohmann::json> result) mutable {
+                        auto frame = result ? rpc_result_frame(id, *result) : rpc_error_frame(id, result.error());
+                        asio::post(self->executor(), [self, frame = std::move(frame)]() mutable {
+                          --self->in_flight_;
+                          self->send(std::move(frame));
+                          self->read_next();
+                        });
+                      });
+  }
+
+  void send(std::string text) {
+    if (closing_ || ended_) return;
+    queue_.push_back({std::move(text), std::nullopt});
+    write_next();
+  }
+
+  void close(websocket::close_code code, std::string_view reason) {
+    if (closing_ || ended_) return;
+    closing_ = true;
+    queue_.push_back({{}, websocket::close_reason(code, beast::string_view(reason.data(), reason.size()))});
+    write_next();
+  }
+
+  void write_next() {
+    if (writing_ || queue_.empty() || ended_) return;
+    writing_ = true;
+    Outgoing& next = queue_.front();
+    if (next.close) {
+      ws_->async_close(*next.close, [self = shared_from_this()](beast::error_code) { self->end(); });
+      return;
+    }
+    ws_->text(true);
+    ws_->async_write(asio::buffer(next.text), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->writing_ = false;
+      if (ec) return self->end();
+      self->queue_.pop_front();
+      self->write_next();
+    });
+  }
+
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    queue_.clear();
+    hello_timer_.cancel();
+    core_->forget(this);
+    if (ws_) {
+      beast::error_code ignored;
+      beast::get_lowest_layer(*ws_).socket().close(ignored);
+    }
+  }
+
+  beast::tcp_stream stream_;
+  std::optional<websocket::stream<beast::tcp_stream>> ws_;
+  std::shared_ptr<Server::Core> core_;
+  asio::steady_timer hello_timer_;
+  beast::flat_buffer http_buffer_;
+  beast::flat_buffer read_buffer_;
+  http::request_parser<http::empty_body> parser_;
+  std::deque<Outgoing> queue_;
+  size_t in_flight_ = 0;
+  bool welcomed_ = false;
+  bool reading_ = false;
+  bool writing_ = false;
+  bool closing_ = false;
+  bool ended_ = false;
+};
+
+void Server::Core::accept_next() {
+  // The handler holds the core, so it outlives a Server destroyed while accepting.
+  acceptor.async_accept(asio::make_strand(io), [this, keep = shared_from_this()](beast::error_code ec,
+                                                                                 tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+    if (!ec) {
+      {
+        std::lock_guard lock(mutex);
+        if (stopped) return;
+      }
+      // Small answers go out at once instead of waiting for the page's ACK.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<Session>(std::move(socket), shared_from_this())->start();
+    }
+    accept_next();
+  });
+}
+
+void Server::Core::forget(const Session* session) {
+  std::lock_guard lock(mutex);
+  auto drop = [session](std::vector<std::weak_ptr<Session>>& list) {
+    std::erase_if(list, [session](const std::weak_ptr<Session>& w) {
+      auto s = w.lock();
+      return !s || s.get() == session;
+    });
+  };
+  drop(welcomed);
+  drop(all);
+}
+
+Server::Server(asio::io_context& io, ServerOptions options, RpcHandler& rpc)
+    : core_(std::make_shared<Core>(io, std::move(options), rpc)) {}
+
+Server::~Server() { stop(); }
+
+Result<uint16_t> Server::listen() {
+  beast::error_code ec;
+  tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), 0);
+  core_->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) core_->acceptor.bind(endpoint, ec);
+  if (!ec) core_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return fail("cannot listen on 127.0.0.1: " + ec.message());
+  uint16_t port = core_->acceptor.local_endpoint(ec).port();
+  if (ec) return fail("cannot read the listening port: " + ec.message());
+  core_->accept_next();
+  return port;
+}
+
+void Server::push(std::string_view event, const nlohmann::json& fields) {
+  auto frame = std::make_shared<const std::string>(event_frame(event, fields));
+  std::vector<std::shared_ptr<Session>> targets;
+  {
+    std::lock_guard lock(core_->mutex);
+    for (auto& w : core_->welcomed) {
+      if (auto s = w.lock()) targets.push_back(std::move(s));
+    }
+  }
+  for (auto& s : targets) s->post_event(frame);
+}
+
+void Server::stop() {
+  std::vector<std::shared_ptr<Session>> sessions;
+  {
+    std::lock_guard lock(core_->mutex);
+    if (core_->stopped) return;
+    core_->stopped = true;
+    for (auto& w : core_->all) {
+      if (auto s = w.lock()) sessions.push_back(std::move(s));
+    }
+  }
+  asio::post(core_->acceptor.get_executor(), [core = core_] {
+    beast::error_code ignored;
+    core->acceptor.close(ignored);
+  });
+  for (auto& s : sessions) s->post_shutdown();
+}
+
+}  // namespace qp::sidecar

@@ -1,0 +1,258 @@
+#include "protocol/server.h"
+
+#include <sodium.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <gtest/gtest.h>
+
+#include "testing/ws_client.h"
+
+namespace qp::sidecar {
+namespace {
+
+using testing::WsClient;
+using namespace std::chrono_literals;
+
+// Methods for exercising the connection: "echo" answers its params after a
+// random short delay (so answers come back out of order), "slow" after 800 ms.
+class FakeHandler : public RpcHandler {
+ public:
+  void handle(std::string method, nlohmann::json params, Done done) override {
+    boost::asio::post(pool_, [method = std::move(method), params = std::move(params), done = std::move(done)] {
+      if (method == "echo") {
+        std::this_thread::sleep_for(std::chrono::microseconds(randombytes_uniform(2000)));
+        done(params);
+      } else if (method == "slow") {
+        std::this_thread::sleep_for(800ms);
+        done(nlohmann::json("slow done"));
+      } else {
+        done(fail("unknown method: " + method));
+      }
+    });
+  }
+  ~FakeHandler() override { pool_.join(); }
+
+ private:
+  boost::asio::thread_pool pool_{8};
+};
+
+class SidecarServer : public ::testing::Test {
+ protected:
+  void start(ServerOptions options = {}) {
+    ASSERT_GE(sodium_init(), 0);
+    options.token = "the-token";
+    options.welcome = {{"version", "test"}};
+    server_ = std::make_unique<Server>(io_, options, handler_);
+    auto port = server_->listen();
+    ASSERT_TRUE(port.ok());
+    port_ = *port;
+    for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+
+  void TearDown() override {
+    if (server_) server_->stop();
+    work_.reset();
+    io_.stop();
+    for (auto& t : threads_) t.join();
+  }
+
+  std::unique_ptr<WsClient> welcomed_client() {
+    auto client = WsClient::connect(port_);
+    EXPECT_TRUE(client);
+    EXPECT_TRUE(client && client->hello("the-token"));
+    return client;
+  }
+
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_ = boost::asio::make_work_guard(io_);
+  FakeHandler handler_;
+  std::unique_ptr<Server> server_;
+  std::vector<std::thread> threads_;
+  uint16_t port_ = 0;
+};
+
+TEST_F(SidecarServer, WelcomesARightHello) {
+  start();
+  auto client = WsClient::connect(port_);
+  ASSERT_TRUE(client);
+  auto welcome = client->hello("the-token");
+  ASSERT_TRUE(welcome);
+  EXPECT_EQ((*welcome)["version"], "test");
+}
+
+TEST_F(SidecarServer, ClosesOnAnythingButARightHelloFirst) {
+  start();
+  const std::string first_frames[] = {
+      R"({"type":"hello","token":"wrong"})",
+      R"({"type":"hello","token":"the-token-plus"})",
+      R"({"type":"hello"})",
+      R"({"type":"rpc","id":1,"method":"echo","params":{}})",
+      R"({"type":"ping","t":1})",
+      "not json",
+  };
+  for (const auto& frame : first_frames) {
+    auto client = WsClient::connect(port_);
+    ASSERT_TRUE(client);
+    client->send(frame);
+    // Nothing but the close: no welcome, no answer, no pong.
+    EXPECT_FALSE(client->receive_text(3s)) << frame;
+    EXPECT_TRUE(client->closed()) << frame;
+    EXPECT_EQ(client->close_reason().code, boost::beast::websocket::close_code::policy_error) << frame;
+  }
+  auto binary = WsClient::connect(port_);
+  binary->send_binary(R"({"type":"hello","token":"the-token"})");
+  EXPECT_FALSE(binary->receive_text(3s));
+}
+
+TEST_F(SidecarServer, ClosesAConnectionThatNeverSaysHello) {
+  ServerOptions options;
+  options.hello_timeout = 200ms;
+  start(options);
+  auto client = WsClient::connect(port_);
+  ASSERT_TRUE(client);
+  EXPECT_TRUE(client->wait_closed(3s));
+}
+
+TEST_F(SidecarServer, PongEchoesTheTimeOfThePing) {
+  start();
+  auto client = welcomed_client();
+  client->send(R"({"type":"ping","t":51234.875})");
+  EXPECT_EQ(*client->receive(), (nlohmann::json{{"type", "pong"}, {"t", 51234.875}}));
+  client->send(R"({"type":"ping"})");
+  EXPECT_EQ(*client->receive(), (nlohmann::json{{"type", "pong"}}));
+}
+
+TEST_F(SidecarServer, MalformedFramesGetAnErrorAndTheConnectionStays) {
+  start();
+  auto client = welcomed_client();
+  const std::pair<std::string, nlohmann::json> frames[] = {
+      {"not json", nullptr},
+      {"[1,2,3]", nullptr},
+      {R"({"no":"type"})", nullptr},
+      {R"({"type":"rpc","method":"echo"})", nullptr},
+      {R"({"type":"rpc","id":41})", 41},
+      {R"({"type":"rpc","id":42,"method":"echo","params":"x"})", 42},
+      {R"({"type":"hello","token":"the-token"})", nullptr},
+  };
+  for (const auto& [text, id] : frames) {
+    client->send(text);
+    auto answer = client->receive();
+    ASSERT_TRUE(answer) << text;
+    EXPECT_EQ((*answer)["type"], "rpc-error") << text;
+    EXPECT_EQ((*answer)["id"], id) << text;
+    EXPECT_TRUE((*answer)["error"]["message"].is_string()) << text;
+  }
+  client->send_binary("\x01\x02");
+  EXPECT_EQ((*client->receive())["type"], "rpc-error");
+  client->send(R"({"type":"ping","t":1})");
+  EXPECT_EQ((*client->receive())["type"], "pong");
+}
+
+TEST_F(SidecarServer, AnswersEveryRequestOfAThousandInFlightByItsId) {
+  start();
+  auto client = welcomed_client();
+  for (int id = 1; id <= 1000; ++id) {
+    client->send(nlohmann::json{{"type", "rpc"}, {"id", id}, {"method", "echo"}, {"params", {{"n", id}}}});
+  }
+  std::set<int> seen;
+  bool in_order = true;
+  for (int i = 0; i < 1000; ++i) {
+    auto answer = client->receive(10s);
+    ASSERT_TRUE(answer) << "after " << i << " answers";
+    ASSERT_EQ((*answer)["type"], "rpc-result");
+    int id = (*answer)["id"];
+    EXPECT_EQ((*answer)["result"]["n"], id);
+    in_order = in_order && id == i + 1;
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+  EXPECT_EQ(*seen.begin(), 1);
+  EXPECT_EQ(*seen.rbegin(), 1000);
+  EXPECT_FALSE(in_order) << "answers were expected to overtake each other";
+}
+
+TEST_F(SidecarServer, ReadingPausesAtTheInFlightLimitAndResumes) {
+  ServerOptions options;
+  options.max_in_flight = 3;
+  start(options);
+  auto client = welcomed_client();
+  for (int id = 1; id <= 20; ++id) client->send(nlohmann::json{{"type", "rpc"}, {"id", id}, {"method", "echo"}});
+  std::set<int> seen;
+  for (int i = 0; i < 20; ++i) {
+    auto answer = client->receive();
+    ASSERT_TRUE(answer);
+    seen.insert((*answer)["id"].get<int>());
+  }
+  EXPECT_EQ(seen.size(), 20u);
+}
+
+TEST_F(SidecarServer, ASlowRequestDoesNotHoldUpAPong) {
+  start();
+  auto client = welcomed_client();
+  client->send(R"({"type":"rpc","id":1,"method":"slow"})");
+  client->send(R"({"type":"ping","t":5})");
+  EXPECT_EQ((*client->receive())["type"], "pong");
+  auto answer = client->receive();
+  EXPECT_EQ((*answer)["type"], "rpc-result");
+  EXPECT_EQ((*answer)["result"], "slow done");
+}
+
+TEST_F(SidecarServer, ErrorsOfAMethodReachTheCallerAsRpcError) {
+  start();
+  auto client = welcomed_client();
+  client->send(R"({"type":"rpc","id":9,"method":"x"})");
+  EXPECT_EQ(*client->receive(), (nlohmann::json{{"type", "rpc-error"}, {"id", 9},
+                                                {"error", {{"message", "unknown method: x"}}}}));
+}
+
+TEST_F(SidecarServer, ClosesOnAFrameAboveTheSizeLimit) {
+  ServerOptions options;
+  options.max_frame_bytes = 1024;
+  start(options);
+  auto client = welcomed_client();
+  client->send(R"({"type":"rpc","id":1,"method":"echo","params":{"s":")" + std::string(2000, 'x') + "\"}}");
+  EXPECT_TRUE(client->wait_closed(3s));
+  EXPECT_TRUE(WsClient::connect(port_)) << "the server goes on after closing one connection";
+}
+
+TEST_F(SidecarServer, RefusesUpgradesFromOtherOrigins) {
+  start();
+  EXPECT_EQ(testing::upgrade_status(port_, std::nullopt), 101);
+  EXPECT_EQ(testing::upgrade_status(port_, "quillpost://localhost"), 101);
+  EXPECT_EQ(testing::upgrade_status(port_, "http://localhost:5173"), 101);
+  EXPECT_EQ(testing::upgrade_status(port_, "https://evil.example"), 403);
+  EXPECT_EQ(testing::upgrade_status(port_, "null"), 403);
+  EXPECT_FALSE(WsClient::connect(port_, "http://127.0.0.1.evil.example:5173"));
+}
+
+TEST_F(SidecarServer, NoticesReachEveryWelcomedConnection) {
+  start();
+  auto first = welcomed_client();
+  auto second = welcomed_client();
+  auto stranger = WsClient::connect(port_);
+  server_->push("mail", {{"count", 2}, {"from", "Ben"}});
+  nlohmann::json expected = {{"type", "event"}, {"event", "mail"}, {"count", 2}, {"from", "Ben"}};
+  EXPECT_EQ(*first->receive(), expected);
+  EXPECT_EQ(*second->receive(), expected);
+  // A connection that had not said hello when the notice went out never gets it.
+  auto welcome = stranger->hello("the-token");
+  ASSERT_TRUE(welcome);
+  stranger->send(R"({"type":"ping","t":1})");
+  EXPECT_EQ((*stranger->receive())["type"], "pong");
+}
+
+TEST_F(SidecarServer, StopClosesConnectionsAsGoingAway) {
+  start();
+  auto client = welcomed_client();
+  server_->stop();
+  EXPECT_TRUE(client->wait_closed(3s));
+  EXPECT_EQ(client->close_reason().code, boost::beast::websocket::close_code::going_away);
+}
+
+}  // namespace
+}  // namespace qp::sidecar

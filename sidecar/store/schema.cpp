@@ -1,0 +1,285 @@
+#include "store/schema.h"
+
+#include <string>
+
+namespace qp::sidecar {
+namespace {
+
+constexpr std::string_view kInitialSchema = R"sql(
+CREATE TABLE accounts (
+  id INTEGER PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL DEFAULT '',
+  provider TEXT NOT NULL CHECK (provider IN ('gmail', 'icloud', 'outlook', 'imap')),
+  can_modify INTEGER NOT NULL DEFAULT 1,
+  can_send INTEGER NOT NULL DEFAULT 1,
+  delimiter TEXT NOT NULL DEFAULT '/',
+  position INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+
+-- Gmail labels and IMAP folders alike; `kind` marks the system ones.
+CREATE TABLE labels (
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL DEFAULT 'user' CHECK (kind IN
+    ('inbox', 'sent', 'drafts', 'spam', 'trash', 'archive', 'starred', 'important', 'category', 'user')),
+  position INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, id)
+) WITHOUT ROWID;
+CREATE INDEX labels_by_kind ON labels(kind, account_id);
+
+-- One row per conversation, with the summary the lists show kept up to date
+-- by whoever changes its messages, so a list never has to read messages.
+CREATE TABLE threads (
+  id TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  subject TEXT NOT NULL DEFAULT '',
+  snippet TEXT NOT NULL DEFAULT '',
+  summary TEXT,
+  from_name TEXT NOT NULL DEFAULT '',
+  from_email TEXT NOT NULL DEFAULT '',
+  participants TEXT NOT NULL DEFAULT '[]',
+  recipients TEXT NOT NULL DEFAULT '[]',
+  last_message_at INTEGER NOT NULL,
+  message_count INTEGER NOT NULL DEFAULT 0,
+  unread INTEGER NOT NULL DEFAULT 0,
+  starred INTEGER NOT NULL DEFAULT 0,
+  pinned INTEGER NOT NULL DEFAULT 0,
+  muted INTEGER NOT NULL DEFAULT 0,
+  responded TEXT,
+  category TEXT,
+  has_attachment INTEGER NOT NULL DEFAULT 0,
+  has_invite INTEGER NOT NULL DEFAULT 0,
+  in_inbox INTEGER NOT NULL DEFAULT 0,
+  translation TEXT
+);
+CREATE INDEX threads_inbox ON threads(in_inbox, pinned DESC, last_message_at DESC);
+CREATE INDEX threads_by_account ON threads(account_id, last_message_at DESC);
+CREATE INDEX threads_starred ON threads(last_message_at DESC) WHERE starred = 1;
+
+CREATE TABLE thread_labels (
+  thread_id TEXT NOT NULL REFERENCES threads(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL,
+  label_id TEXT NOT NULL,
+  last_message_at INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (thread_id, label_id),
+  FOREIGN KEY (account_id, label_id) REFERENCES labels(account_id, id) ON DELETE CASCADE ON UPDATE CASCADE
+) WITHOUT ROWID;
+CREATE INDEX thread_labels_by_label ON thread_labels(account_id, label_id, last_message_at DESC);
+
+-- threads.in_inbox and thread_labels.last_message_at are copies kept here, so
+-- the inbox and folder lists read one index in date order.
+CREATE TRIGGER thread_labels_added AFTER INSERT ON thread_labels BEGIN
+  UPDATE thread_labels SET last_message_at = (SELECT last_message_at FROM threads WHERE id = NEW.thread_id)
+    WHERE thread_id = NEW.thread_id AND label_id = NEW.label_id;
+  UPDATE threads SET in_inbox = 1
+    WHERE id = NEW.thread_id AND EXISTS
+      (SELECT 1 FROM labels WHERE account_id = NEW.account_id AND id = NEW.label_id AND kind = 'inbox');
+END;
+CREATE TRIGGER thread_labels_removed AFTER DELETE ON thread_labels BEGIN
+  UPDATE threads SET in_inbox = EXISTS
+      (SELECT 1 FROM thread_labels tl JOIN labels l ON l.account_id = tl.account_id AND l.id = tl.label_id
+        WHERE tl.thread_id = OLD.thread_id AND l.kind = 'inbox')
+    WHERE id = OLD.thread_id;
+END;
+CREATE TRIGGER threads_date_changed AFTER UPDATE OF last_message_at ON threads BEGIN
+  UPDATE thread_labels SET last_message_at = NEW.last_message_at WHERE thread_id = NEW.id;
+END;
+
+CREATE TABLE messages (
+  id TEXT PRIMARY KEY,
+  thread_id TEXT NOT NULL REFERENCES threads(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  rfc_message_id TEXT,
+  in_reply_to TEXT,
+  subject TEXT NOT NULL DEFAULT '',
+  from_name TEXT NOT NULL DEFAULT '',
+  from_email TEXT NOT NULL DEFAULT '',
+  to_addrs TEXT NOT NULL DEFAULT '',
+  cc_addrs TEXT NOT NULL DEFAULT '',
+  bcc_addrs TEXT NOT NULL DEFAULT '',
+  reply_to TEXT NOT NULL DEFAULT '',
+  date_ms INTEGER NOT NULL,
+  text_body TEXT NOT NULL DEFAULT '',
+  html_body TEXT NOT NULL DEFAULT '',
+  body_pending INTEGER NOT NULL DEFAULT 0,
+  images_pending INTEGER NOT NULL DEFAULT 0,
+  sent INTEGER NOT NULL DEFAULT 0,
+  draft INTEGER NOT NULL DEFAULT 0,
+  unread INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX messages_by_thread ON messages(thread_id, date_ms);
+
+-- Attachments and inline (cid:) images; `data` is NULL while not downloaded.
+CREATE TABLE attachments (
+  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  id TEXT NOT NULL,
+  filename TEXT NOT NULL DEFAULT '',
+  mime_type TEXT NOT NULL DEFAULT '',
+  content_id TEXT,
+  inline INTEGER NOT NULL DEFAULT 0,
+  size INTEGER NOT NULL DEFAULT 0,
+  data BLOB,
+  UNIQUE (message_id, id)
+);
+
+CREATE TABLE invitations (
+  message_id TEXT PRIMARY KEY REFERENCES messages(id) ON DELETE CASCADE,
+  method TEXT NOT NULL,
+  uid TEXT NOT NULL,
+  title TEXT NOT NULL DEFAULT '',
+  start_at TEXT NOT NULL,
+  end_at TEXT NOT NULL,
+  all_day INTEGER NOT NULL DEFAULT 0,
+  location TEXT NOT NULL DEFAULT '',
+  meeting_url TEXT NOT NULL DEFAULT '',
+  organizer_name TEXT,
+  organizer_email TEXT,
+  attendees TEXT NOT NULL DEFAULT '[]',
+  organized_by_me INTEGER NOT NULL DEFAULT 0,
+  my_response TEXT,
+  recurring INTEGER NOT NULL DEFAULT 0,
+  ical TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX invitations_by_uid ON invitations(uid);
+
+-- Calendars of accounts (account_id > 0) and subscribed calendars (< 0).
+CREATE TABLE calendars (
+  account_id INTEGER NOT NULL,
+  id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  color TEXT,
+  writable INTEGER NOT NULL DEFAULT 1,
+  is_primary INTEGER NOT NULL DEFAULT 0,
+  subscription_url TEXT,
+  PRIMARY KEY (account_id, id)
+) WITHOUT ROWID;
+CREATE TRIGGER accounts_removed AFTER DELETE ON accounts BEGIN
+  DELETE FROM calendars WHERE account_id = OLD.id;
+END;
+
+CREATE TABLE events (
+  account_id INTEGER NOT NULL,
+  id TEXT NOT NULL,
+  calendar_id TEXT NOT NULL,
+  href TEXT,
+  uid TEXT NOT NULL,
+  title TEXT NOT NULL DEFAULT '',
+  start_at TEXT NOT NULL,
+  end_at TEXT NOT NULL,
+  all_day INTEGER NOT NULL DEFAULT 0,
+  start_ms INTEGER NOT NULL,
+  end_ms INTEGER NOT NULL,
+  response TEXT,
+  busy INTEGER NOT NULL DEFAULT 1,
+  reminders TEXT NOT NULL DEFAULT '[]',
+  meeting_url TEXT,
+  location TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT '',
+  people TEXT NOT NULL DEFAULT '[]',
+  organizer TEXT NOT NULL DEFAULT '',
+  organized_by_me INTEGER NOT NULL DEFAULT 0,
+  recurring INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, id),
+  FOREIGN KEY (account_id, calendar_id) REFERENCES calendars(account_id, id) ON DELETE CASCADE
+);
+CREATE INDEX events_by_time ON events(start_ms, end_ms);
+CREATE INDEX events_by_uid ON events(uid);
+
+CREATE TABLE tags (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE COLLATE NOCASE
+);
+CREATE TABLE thread_tags (
+  thread_id TEXT NOT NULL REFERENCES threads(id) ON DELETE CASCADE,
+  tag_id TEXT NOT NULL REFERENCES tags(id) ON DELETE CASCADE,
+  PRIMARY KEY (thread_id, tag_id)
+) WITHOUT ROWID;
+CREATE INDEX thread_tags_by_tag ON thread_tags(tag_id);
+
+-- The user's own categories; the built-in ones are not stored.
+CREATE TABLE categories (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  color TEXT NOT NULL DEFAULT 'stone',
+  icon TEXT NOT NULL DEFAULT 'tag',
+  position INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE smart_folders (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  query TEXT NOT NULL,
+  icon TEXT NOT NULL DEFAULT 'tag',
+  position INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE snoozes (
+  thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
+  until_ms INTEGER NOT NULL,
+  snoozed_at INTEGER NOT NULL
+);
+CREATE INDEX snoozes_by_time ON snoozes(until_ms);
+
+-- "Remind me if no reply" on threads the user wrote to.
+CREATE TABLE follow_ups (
+  thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
+  due_at INTEGER NOT NULL,
+  sent_at INTEGER NOT NULL,
+  fired_at INTEGER
+);
+
+-- account_id NULL: the signature for all accounts.
+CREATE TABLE signatures (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,
+  html TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE rules (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  query TEXT NOT NULL DEFAULT '',
+  actions TEXT NOT NULL DEFAULT '{}',
+  enabled INTEGER NOT NULL DEFAULT 1,
+  position INTEGER NOT NULL DEFAULT 0
+);
+
+-- Small JSON values by key: AI and mail settings, the sync version.
+CREATE TABLE settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)sql";
+
+constexpr Migration kMigrations[] = {
+    {1, kInitialSchema},
+};
+
+}  // namespace
+
+std::span<const Migration> migrations() { return kMigrations; }
+
+int schema_version() { return kMigrations[std::size(kMigrations) - 1].version; }
+
+int migrate(Database& db) {
+  int found = static_cast<int>(db.query_int("PRAGMA user_version").value_or(0));
+  if (found > schema_version()) {
+    throw DatabaseError("the mail store has schema version " + std::to_string(found) +
+                        ", newer than this quillpost-sidecar knows (" + std::to_string(schema_version()) + ")");
+  }
+  for (const auto& step : migrations()) {
+    if (step.version <= found) continue;
+    Transaction tx(db);
+    db.exec(step.sql);
+    // PRAGMA takes no bound parameters; the version is our own constant.
+    db.exec("PRAGMA user_version = " + std::to_string(step.version));
+    tx.commit();
+  }
+  return found;
+}
+
+}  // namespace qp::sidecar

@@ -1,0 +1,36 @@
+// The mail store: one SQLite connection to "mail.db", shared by every method
+// through a lock, so SQLite sees one caller at a time.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "store/database.h"
+
+namespace qp::sidecar {
+
+class Store {
+ public:
+  // Opens or creates the store at `path` (WAL, foreign keys on) and migrates it
+  // to the current schema. Throws DatabaseError.
+  explicit Store(const std::string& path);
+
+  // True when this open created the schema (the file was new or empty).
+  bool created() const { return created_; }
+
+  // Runs fn(Database&) under the store's lock and returns what it returns.
+  // Any thread. fn must not call run() again (the lock is not reentrant).
+  template <class F>
+  auto run(F&& fn) {
+    std::lock_guard lock(mutex_);
+    return fn(db_);
+  }
+
+ private:
+  std::mutex mutex_;
+  Database db_;  // guarded by mutex_
+  bool created_ = false;
+};
+
+}  // namespace qp::sidecar
