@@ -2,12 +2,17 @@
 // download and signature check, install and restart.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -17,30 +22,90 @@ struct UpdateStatus {
   std::string current;
   std::string kind;   // "dev" or the platform kind
   std::string state;  // "idle", "checking", "current", "downloading", "ready", "error"
-  std::string version;
-  std::string error;
-  std::string download_url;
+  std::optional<std::string> version;
+  std::optional<std::string> error;
+  std::optional<std::string> download_url;  // never set by this shell
+  bool operator==(const UpdateStatus&) const = default;
 };
-// The JSON form, keys in order: current, kind, state, version, error, downloadUrl.
+// The JSON form, keys in order: current, kind, state, version, error,
+// downloadUrl; an absent value is null.
 nlohmann::ordered_json to_json(const UpdateStatus& status);
 
-struct PendingUpdate;  // the downloaded, verified package waiting for installation
-
-struct UpdateState {
-  std::mutex status_mutex;
-  UpdateStatus status;                       // guarded by status_mutex
-  std::mutex pending_mutex;
-  std::shared_ptr<PendingUpdate> pending;    // guarded by pending_mutex
+// A newer version as a check found it: what the install needs again.
+struct FoundUpdate {
+  std::string version;  // normal form: 1.2.3, 1.2.3-beta.1, 1.2.3+build
+  std::string download_url;
+  std::string signature;  // Base64 of the minisign signature file's text
+  std::string current_version;
+  std::string install_mode;  // "passive"
 };
 
+// The downloaded, verified package waiting for installation.
+struct PendingUpdate {
+  FoundUpdate update;
+  std::vector<uint8_t> package;  // exactly the bytes the signature was checked over
+};
+
+class InstallerLauncher;  // update/installer.h
+
+// Timing of the background loop; tests shorten the waits and drive the clock.
+struct LoopTiming {
+  std::chrono::milliseconds first_wait{std::chrono::seconds(60)};
+  std::chrono::milliseconds tick{std::chrono::seconds(300)};
+  // The wall clock of the hourly test; null: the system clock.
+  std::function<std::chrono::system_clock::time_point()> wall_clock;
+  // Waits on a monotonic timer; null: sleeps. Returning false ends the loop
+  // (only tests do that).
+  std::function<bool(std::chrono::milliseconds)> wait;
+};
+
+// How the updater talks to the network and where it installs from. The
+// defaults are the program's; tests inject short bounds and a test CA.
+struct UpdaterOptions {
+  std::chrono::milliseconds connect_timeout{std::chrono::seconds(30)};
+  std::chrono::milliseconds manifest_timeout{std::chrono::seconds(60)};
+  std::chrono::milliseconds package_timeout{std::chrono::minutes(15)};
+  // A package download slower than one byte per second for this long fails.
+  std::chrono::seconds package_stall_timeout{60};
+  std::size_t max_manifest_bytes = std::size_t{1} << 20;
+  std::size_t max_package_bytes = std::size_t{256} << 20;
+  // Tests only: a CA bundle that replaces the system trust store.
+  std::optional<std::filesystem::path> ca_bundle;
+  LoopTiming loop;
+  // Starts the installer; null: through the application's process launch.
+  std::shared_ptr<InstallerLauncher> launcher;
+  // Where the installer's private directory is made; empty: the system's
+  // temporary directory.
+  std::filesystem::path temp_root;
+  // The diagnostic log. The program installs no sink, so by default the
+  // warnings go nowhere and the status is the only place a failure shows.
+  std::function<void(const std::string&)> log_warning;
+};
+
+struct UpdateState {
+  UpdaterOptions options;  // set before registration, read-only afterwards
+  // The status lock and the pending lock are never held together.
+  std::mutex status_mutex;
+  UpdateStatus status;  // guarded by status_mutex
+  std::mutex pending_mutex;
+  std::unique_ptr<PendingUpdate> pending;  // guarded by pending_mutex
+};
+
+// The initial state: version from the description, kind "dev" for a version
+// containing "-dev", else the platform kind; "idle"; nothing pending.
 std::shared_ptr<UpdateState> update_kind(platform::AppHandle& app);
-// Starts the periodic loop in the background; returns at once.
+// Starts the periodic loop in the background; returns at once. UpdateState
+// must be registered first.
 void start_update_checks(platform::AppHandle& app);
+// A copy of the current status; sends nothing. Any thread.
 UpdateStatus update_status(UpdateState& state);
-// Runs one check unless one is under way; returns the status reached. Never fails.
+// Runs one check in the calling thread unless one is under way (or the build
+// is "dev", or an update is ready); returns the status reached. Never fails.
 UpdateStatus update_check(platform::AppHandle& app);
-// Stops the sidecar, then installs the waiting update or restarts the program.
-// Returns only when the install failed (the state then shows "error").
+// Stops the sidecar, then installs the waiting update (the program then
+// exits) or restarts the program. Returns when the install failed (the state
+// then shows "error" and the sidecar is started again), and after the exit or
+// restart has been asked for.
 void update_restart(platform::AppHandle& app);
 
 }  // namespace qp::update

@@ -1,0 +1,51 @@
+#include <memory>
+
+#include "supervisor/sidecar.h"
+#include "update/check.h"
+#include "update/installer.h"
+#include "update/status_transitions.h"
+#include "update/update.h"
+
+namespace qp::update {
+
+namespace {
+
+// The program must not stay without its engine when it goes on running.
+void start_sidecar_again(platform::AppHandle& app, UpdateState* state) {
+  if (auto s = supervisor::start_sidecar(app, 0); !s && state)
+    log_warning(*state, "sidecar could not be started again: " + s.error());
+}
+
+void restart_program(platform::AppHandle& app, UpdateState* state) {
+  auto s = app.restart();
+  if (s) return;
+  if (state) log_warning(*state, "update restart failed: " + s.error());
+  start_sidecar_again(app, state);
+}
+
+}  // namespace
+
+void update_restart(platform::AppHandle& app) {
+  supervisor::stop_sidecar(app);
+  auto state = app.states().get<UpdateState>();
+  if (!state) return restart_program(app, nullptr);
+
+  std::unique_ptr<PendingUpdate> pending;
+  {
+    std::lock_guard lock(state->pending_mutex);
+    pending = std::move(state->pending);
+  }
+  if (!pending) return restart_program(app, state.get());
+
+  AppInstallerLauncher app_launcher(app);
+  InstallerLauncher& launcher = state->options.launcher ? *state->options.launcher : app_launcher;
+  Status installed =
+      install_update(app, *pending, updater_settings(app).public_key, launcher, state->options.temp_root);
+  pending.reset();
+  if (installed) return;  // the installer runs and the program is on its way out
+
+  fail_install(app, *state, installed.error());
+  start_sidecar_again(app, state.get());
+}
+
+}  // namespace qp::update
