@@ -26,12 +26,16 @@ class LocaleSource {
   virtual LocaleItems read() const = 0;
 };
 
-// The user's locale (LC_TIME, else LC_ALL/LANG) through ICU.
+// The user's locale for dates and times (LC_ALL, else LC_TIME, else LANG)
+// through ICU. Any thread.
 const LocaleSource& system_locale_source();
 
+// Rewrites one picture of the Windows date and time notation into the pattern
+// letters the user interface formats with. Total: every text gives a text.
 std::string convert_locale_pattern(const std::string& picture);
 
-// {"locale","time","date","dayMonth","full"} in this order, each a text or null.
+// {"locale","time","date","dayMonth","full"} in this order, each a text or
+// null; an item that is empty or longer than 127 UTF-16 units counts as unread.
 nlohmann::ordered_json date_formats(const LocaleSource& source);
 
 }  // namespace qp::dates
