@@ -1,0 +1,74 @@
+// The built UI against the stand-in sidecar: the gate picks onboarding or the
+// mailbox screen from the sidecar's accounts, waits while the sidecar is
+// away, and reconnects to a restarted one.
+import { afterEach, expect, test } from "vitest";
+import {
+  launchChromium,
+  sidecarBuilt,
+  sidecarExecutable,
+  startPreview,
+  startSidecar,
+  type Browser,
+  type Preview,
+  type Sidecar,
+} from "./harness/index.ts";
+
+const built = sidecarBuilt();
+if (!built) console.warn(`skipping the connection gate tests: ${sidecarExecutable()} is not built`);
+
+let sidecars: Sidecar[] = [];
+let preview: Preview | undefined;
+let browser: Browser | undefined;
+
+afterEach(async () => {
+  await browser?.close();
+  await preview?.stop();
+  for (const s of sidecars) await s.stop();
+  sidecars = [];
+  browser = undefined;
+  preview = undefined;
+});
+
+async function open(demo?: "empty") {
+  const sidecar = await startSidecar(demo ? { demo } : {});
+  sidecars.push(sidecar);
+  preview = await startPreview({ dataDir: sidecar.dataDir });
+  browser = await launchChromium();
+  await browser.page.goto(`${preview.url}/`);
+  return { sidecar, page: browser.page };
+}
+
+const pageErrors = () => (browser?.errors ?? []).filter((e) => e.startsWith("pageerror"));
+
+test.skipIf(!built)("without an account the gate shows onboarding's first step", async () => {
+  const { page } = await open("empty");
+  await page.getByRole("heading", { name: "Welcome to Quillpost" }).waitFor({ timeout: 15_000 });
+  await page.getByRole("button", { name: "Get started" }).waitFor();
+  expect(await page.getByRole("main", { name: "Mailbox" }).count()).toBe(0);
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)("with the demo accounts the gate mounts the mailbox screen", async () => {
+  const { page } = await open();
+  const mailbox = page.getByRole("main", { name: "Mailbox" });
+  await mailbox.waitFor({ timeout: 15_000 });
+  await mailbox.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor({ timeout: 15_000 });
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)("a killed sidecar shows the waiting state; a restarted one is found again", async () => {
+  const { sidecar, page } = await open();
+  const mailbox = page.getByRole("main", { name: "Mailbox" });
+  await mailbox.waitFor({ timeout: 15_000 });
+
+  await sidecar.kill();
+  await page.getByRole("status").filter({ hasText: "Starting Quillpost…" }).waitFor({ timeout: 10_000 });
+  expect(await mailbox.count()).toBe(0);
+
+  // Same data directory: a new port and token in runtime.json.
+  const restarted = await startSidecar({ dataDir: sidecar.dataDir });
+  sidecars.push(restarted);
+  expect(restarted.handshake.port === sidecar.handshake.port && restarted.handshake.token === sidecar.handshake.token).toBe(false);
+  await mailbox.waitFor({ timeout: 15_000 });
+  expect(pageErrors()).toEqual([]);
+});

@@ -1,0 +1,75 @@
+import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { PaperPlaneSplash } from "./PaperPlaneSplash";
+
+function preferReducedMotion(reduce: boolean) {
+  vi.stubGlobal("matchMedia", (query: string) => ({ matches: reduce && query.includes("reduce"), media: query }));
+}
+
+const phase = (c: HTMLElement) => c.querySelector("[data-phase]")?.getAttribute("data-phase") ?? "gone";
+const after = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  preferReducedMotion(false);
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+test("under reduced motion the mark and title show at once, and it fades 2000 ms later when ready", () => {
+  preferReducedMotion(true);
+  const { container } = render(<PaperPlaneSplash ready={true} />);
+  expect(phase(container)).toBe("title");
+  expect(container.querySelector("svg[viewBox]")).not.toBeNull();
+  expect(container.textContent).toBe("Quillpost");
+  after(1999);
+  expect(phase(container)).toBe("title");
+  after(1);
+  expect(phase(container)).toBe("out");
+  after(700);
+  expect(phase(container)).toBe("gone");
+});
+
+test("ready during the flight: the flight and the title run their time first", () => {
+  const { container } = render(<PaperPlaneSplash ready={true} />);
+  expect(phase(container)).toBe("fly");
+  after(5500);
+  expect(phase(container)).toBe("title");
+  after(2000);
+  expect(phase(container)).toBe("out");
+});
+
+test("the splash waits for ready after the title", () => {
+  const { container, rerender } = render(<PaperPlaneSplash ready={false} />);
+  after(5500);
+  after(2000);
+  expect(phase(container)).toBe("hold");
+  rerender(<PaperPlaneSplash ready={true} />);
+  expect(phase(container)).toBe("out");
+});
+
+test("never ready: it fades 9500 ms after it was first shown", () => {
+  const { container } = render(<PaperPlaneSplash ready={false} />);
+  after(5500);
+  after(2000);
+  after(1999);
+  expect(phase(container)).toBe("hold");
+  after(1);
+  expect(phase(container)).toBe("out");
+  after(700);
+  expect(phase(container)).toBe("gone");
+});
+
+test("a key or pointer press during the flight fades it at once; after that presses change nothing", () => {
+  const { container } = render(<PaperPlaneSplash ready={false} />);
+  after(1000);
+  fireEvent.keyDown(window, { key: "a" });
+  expect(phase(container)).toBe("out");
+  expect(container.querySelector("svg[viewBox]")).not.toBeNull(); // the still mark stands in
+  after(700);
+  fireEvent.pointerDown(window);
+  expect(phase(container)).toBe("gone");
+});

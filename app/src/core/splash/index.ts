@@ -1,0 +1,2 @@
+export { PaperPlaneSplash, type SplashPhase } from "./PaperPlaneSplash";
+export { PaperPlaneMark } from "./PaperPlaneMark";

@@ -1,0 +1,97 @@
+// The page boot, shared by the main window and the reminder window: prepare
+// the document, apply the stored look, take the shell's date patterns, then
+// render the reminder card or the application.
+import { StrictMode } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { setDateFormats } from "../core/dates";
+import { inDesktopShell, invokeShell } from "../core/shell";
+import { initScheme, initTheme } from "../core/theme";
+import { TooltipLayer } from "../core/TooltipLayer";
+import { WindowControls } from "../core/WindowControls";
+import { reminderCardFromUrl, type ReminderCard } from "../calendar/reminderCard";
+import { ReminderWindow } from "../calendar/ReminderWindow";
+import { AppRoot } from "./AppRoot";
+
+// How long the first render waits for the shell's date patterns.
+export const dateFormatsWaitMs = 1500;
+
+export function usesWindowControls(inShell: boolean, userAgent: string): boolean {
+  return inShell && (/windows/i.test(userAgent) || (/linux/i.test(userAgent) && !/android/i.test(userAgent)));
+}
+
+export function applyTitleBarMode(root: HTMLElement, inShell: boolean, userAgent: string): void {
+  if (inShell && /mac/i.test(userAgent)) root.dataset.titlebar = "overlay";
+  if (usesWindowControls(inShell, userAgent)) root.dataset.titlebar = "controls";
+}
+
+const editable = 'input, textarea, [contenteditable="true"], [contenteditable=""]';
+
+// The web view's own menu only over selected text or in a text field.
+export function suppressWebViewContextMenu(doc: Document): void {
+  doc.addEventListener("contextmenu", (event) => {
+    const target = event.target;
+    if (target instanceof Element && target.closest(editable)) return;
+    const selection = doc.getSelection();
+    if (!selection || selection.isCollapsed) event.preventDefault();
+  });
+}
+
+// Takes the shell's date patterns, waiting at most `waitMs`; a failure, a
+// late answer, or a page outside the shell leaves the page's own formatting.
+export async function loadDateFormats(inShell: boolean, waitMs = dateFormatsWaitMs): Promise<void> {
+  if (!inShell) return;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timeUp = new Promise<"late">((resolve) => {
+    timer = setTimeout(() => resolve("late"), waitMs);
+  });
+  try {
+    const answer = await Promise.race([invokeShell("date_formats"), timeUp]);
+    if (answer !== "late") setDateFormats(answer);
+  } catch {
+    // the page's own formatting
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export function bootReminderCard(search: string): ReminderCard | null {
+  return reminderCardFromUrl(search);
+}
+
+export interface BootOptions {
+  doc?: Document;
+  search?: string;
+  userAgent?: string;
+}
+
+export async function bootPage(options: BootOptions = {}): Promise<Root> {
+  const doc = options.doc ?? document;
+  const userAgent = options.userAgent ?? navigator.userAgent;
+  const inShellAtBoot = inDesktopShell();
+  applyTitleBarMode(doc.documentElement, inShellAtBoot, userAgent);
+  if (inShellAtBoot) suppressWebViewContextMenu(doc);
+  initTheme();
+  initScheme();
+  const element = doc.getElementById("root");
+  if (!element) throw new Error("#root not found");
+  const card = bootReminderCard(options.search ?? window.location.search);
+  await loadDateFormats(inShellAtBoot);
+  const root = createRoot(element);
+  root.render(
+    <StrictMode>
+      {card ? (
+        <>
+          <ReminderWindow card={card} />
+          <TooltipLayer />
+        </>
+      ) : (
+        <>
+          <AppRoot />
+          <TooltipLayer />
+          {usesWindowControls(inShellAtBoot, userAgent) && <WindowControls />}
+        </>
+      )}
+    </StrictMode>,
+  );
+  return root;
+}
