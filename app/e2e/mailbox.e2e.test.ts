@@ -1,0 +1,101 @@
+// The mailbox screen in Chromium against the stand-in sidecar with its demo
+// data: the list, moving through it by key, and new mail pushed by the sidecar.
+import { afterAll, beforeAll, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import {
+  launchChromium,
+  sidecarBuilt,
+  sidecarExecutable,
+  startPreview,
+  startSidecar,
+  type Browser,
+  type Preview,
+  type Sidecar,
+} from "./harness/index.ts";
+
+const built = sidecarBuilt();
+if (!built) console.warn(`skipping the mailbox tests: ${sidecarExecutable()} is not built`);
+
+let sidecar: Sidecar;
+let preview: Preview;
+let browser: Browser;
+let page: Page;
+
+beforeAll(async () => {
+  if (!built) return;
+  sidecar = await startSidecar();
+  preview = await startPreview({ dataDir: sidecar.dataDir });
+  browser = await launchChromium();
+  page = browser.page;
+  await page.setViewportSize({ width: 1280, height: 800 });
+  // The start screen then steps aside at once instead of flying its loop.
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await page.goto(`${preview.url}/`);
+  await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor({ timeout: 20_000 });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await preview?.stop();
+  await sidecar?.stop();
+});
+
+const rows = () => page.getByRole("region", { name: "Threads" }).getByRole("listbox").getByRole("option");
+const selectedId = () =>
+  page.locator('[role="listbox"] [role="option"][aria-selected="true"]').first().getAttribute("data-thread-id");
+const pageErrors = () => browser.errors.filter((e) => e.startsWith("pageerror"));
+
+test.skipIf(!built)("Arrivals lists the demo inbox with its date headings", async () => {
+  expect(await rows().count()).toBeGreaterThan(3);
+  expect(await page.getByRole("heading", { name: "Today" }).count()).toBe(1);
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)("j, k and the arrow keys move the selection and open the thread", async () => {
+  await page.getByRole("navigation", { name: "Folders" }).getByRole("button", { name: "Inbox", exact: true }).first().click();
+  await page.getByRole("listbox", { name: "Inbox" }).getByRole("option").nth(3).waitFor();
+  const ids = await rows().evaluateAll((els) => els.slice(0, 4).map((e) => e.getAttribute("data-thread-id")));
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  const steps: [string, number][] = [
+    ["j", 0],
+    ["j", 1],
+    ["ArrowDown", 2],
+    ["k", 1],
+    ["ArrowUp", 0],
+    ["k", 0],
+  ];
+  for (const [key, index] of steps) {
+    await page.keyboard.press(key);
+    await expect.poll(selectedId).toBe(ids[index]);
+  }
+  await page.getByRole("article", { name: "Reader" }).waitFor();
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)("a mail notice from the sidecar brings the new thread into Arrivals", async () => {
+  await page.getByRole("navigation", { name: "Folders" }).getByRole("button", { name: /^Arrivals/ }).click();
+  await page.getByRole("listbox", { name: "Arrivals" }).waitFor();
+  // Another client of the same sidecar delivers a message, as a fetch would.
+  const threadId = await page.evaluate(async () => {
+    const handshake = (await (await fetch("/__handshake", { cache: "no-store" })).json()) as { port: number; token: string };
+    return new Promise<string>((resolve, reject) => {
+      const ws = new WebSocket(`ws://127.0.0.1:${handshake.port}`);
+      ws.onopen = () => ws.send(JSON.stringify({ type: "hello", token: handshake.token }));
+      ws.onmessage = (e) => {
+        const frame = JSON.parse(String(e.data)) as { type: string; result?: { threadId: string }; message?: string };
+        if (frame.type === "welcome") ws.send(JSON.stringify({ type: "rpc", id: 1, method: "dev.deliver", params: {} }));
+        if (frame.type === "rpc-result") {
+          resolve(frame.result!.threadId);
+          ws.close();
+        }
+        if (frame.type === "rpc-error") reject(new Error(frame.message));
+      };
+      setTimeout(() => reject(new Error("no answer in time")), 5000);
+    });
+  });
+  await page.locator(`[role="option"][data-thread-id="${threadId}"]`).waitFor({ timeout: 10_000 });
+  // Newest first, after the pinned thread of the demo.
+  const order = await rows().evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id")));
+  expect(order.indexOf(threadId)).toBeLessThanOrEqual(1);
+  expect(pageErrors()).toEqual([]);
+});

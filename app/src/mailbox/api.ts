@@ -1,0 +1,168 @@
+// The mailbox screen's sidecar methods and the records they carry. Every
+// request of the screen goes through here; a key whose value is absent is
+// left out of the params.
+import { sidecar } from "../core/sidecar";
+import type { AccountInfo, AuthStatus } from "../core/sidecar";
+
+export type { AccountInfo, AuthStatus };
+
+export interface Tag {
+  id: string;
+  name: string;
+}
+
+export type Flag = 0 | 1;
+
+// One row of every thread list, as the sidecar sends it.
+export interface ThreadSummary {
+  id: string;
+  account_id: number;
+  account_email?: string;
+  subject?: string;
+  snippet?: string;
+  summary?: string;
+  from_name?: string;
+  from_email?: string;
+  participants?: string[];
+  recipients?: string[];
+  last_message_at: number;
+  message_count?: number;
+  unread: Flag;
+  pinned?: Flag;
+  starred?: Flag;
+  muted?: Flag;
+  responded?: string;
+  labels?: Tag[];
+  category?: string;
+  attachment?: unknown;
+  invite?: unknown;
+  snoozed_until?: number;
+  remind_at?: number | null;
+  translation?: { from: string; text: string };
+}
+
+// Every row in one shape, keys in one order, so that the engine keeps one
+// hidden class for them and scans of long lists stay fast.
+export function normalizeThread(t: ThreadSummary): ThreadSummary {
+  return {
+    id: t.id,
+    account_id: t.account_id,
+    account_email: t.account_email,
+    subject: t.subject,
+    snippet: t.snippet,
+    summary: t.summary,
+    from_name: t.from_name,
+    from_email: t.from_email,
+    participants: t.participants,
+    recipients: t.recipients,
+    last_message_at: t.last_message_at,
+    message_count: t.message_count,
+    unread: t.unread,
+    pinned: t.pinned,
+    starred: t.starred,
+    muted: t.muted,
+    responded: t.responded,
+    labels: t.labels,
+    category: t.category,
+    attachment: t.attachment,
+    invite: t.invite,
+    snoozed_until: t.snoozed_until,
+    remind_at: t.remind_at,
+    translation: t.translation,
+  };
+}
+
+const threads = (request: Promise<ThreadSummary[]>) => request.then((list) => list.map(normalizeThread));
+
+export interface Folder {
+  id: string;
+  name: string;
+  delimiter?: string;
+  accountId: number;
+}
+
+export interface Category {
+  id: string;
+  name: string;
+  description?: string;
+  color?: string;
+  icon?: string;
+}
+
+export interface SmartFolder {
+  id: string;
+  name: string;
+  query: string;
+  icon?: string;
+}
+
+export interface FolderUnread {
+  accountId: number;
+  id: string;
+  unread: number;
+}
+
+export interface SyncDelta {
+  changed: number;
+  fullResync: boolean;
+  version?: unknown;
+}
+
+export interface AiSwitches {
+  sort: boolean;
+  ask: boolean;
+  rules: boolean;
+  translate: boolean;
+}
+
+export const aiFeaturesOff: AiSwitches = { sort: false, ask: false, rules: false, translate: false };
+
+function defined(params: Record<string, unknown>): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(params)) if (value !== undefined) out[key] = value;
+  return out;
+}
+
+const call = <T>(method: string, params?: Record<string, unknown>) =>
+  params === undefined ? sidecar.call<T>(method) : sidecar.call<T>(method, defined(params));
+
+// Lists
+export const listInbox = (limit: number, attachments: boolean) =>
+  threads(call<ThreadSummary[]>("threads.list", { limit, attachments }));
+
+export interface FolderListParams {
+  labelId: string;
+  accountId?: number;
+  rows: number;
+  localOnly?: true;
+}
+export const listFolder = (params: FolderListParams) => threads(call<ThreadSummary[]>("threads.byLabel", { ...params }));
+export const listStarred = () => threads(call<ThreadSummary[]>("threads.starred", { limit: 100 }));
+export const listSnoozed = () => threads(call<ThreadSummary[]>("snoozes.list"));
+export const loadOlderThreads = (params: { labelId?: string; accountId?: number }) =>
+  call<{ added: number }>("threads.loadOlder", { count: 100, ...params });
+export const searchThreads = (q: string) => threads(call<ThreadSummary[]>("search", { q }));
+
+// What the screen lists besides threads
+export const listFolders = () => call<Folder[]>("labels.list");
+export const listFolderUnread = () => call<FolderUnread[]>("labels.unread");
+export const listCategories = () => call<Category[]>("categories.list");
+export const listSmartFolders = () => call<SmartFolder[]>("smartFolders.list");
+export const listTags = () => call<Tag[]>("tags.list");
+export const readAccounts = () => call<AuthStatus>("auth.status");
+export const readAiStatus = () => call<{ enabled?: Partial<AiSwitches> }>("ai.status");
+
+// Fetching
+export const runFullSync = () => call<{ synced?: number }>("sync.run");
+export const runIncrementalSync = () => call<SyncDelta>("sync.incremental");
+export const checkCalendarReplies = () => call<unknown>("calendar.replies");
+
+// Changes to threads
+export const markThreadRead = (threadId: string) => call<unknown>("thread.markRead", { threadId });
+export const markThreadUnread = (threadId: string) => call<unknown>("thread.markUnread", { threadId });
+export const archiveThread = (threadId: string) => call<unknown>("thread.archive", { threadId });
+export const trashThread = (threadId: string) => call<unknown>("thread.trash", { threadId });
+export const setThreadsStarred = (threadIds: string[], on: boolean) => call<unknown>("threads.star", { threadIds, on });
+export const setThreadsPinned = (threadIds: string[], on: boolean) => call<unknown>("threads.pin", { threadIds, on });
+export const snoozeThreadsUntil = (threadIds: string[], untilMs: number) =>
+  call<unknown>("threads.snooze", { threadIds, untilMs });

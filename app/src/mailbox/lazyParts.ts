@@ -1,0 +1,8 @@
+// The parts of the screen that load on first use.
+import { lazy } from "react";
+
+export const loadReader = () => import("../reader/Reader");
+export const loadSnoozePicker = () => import("./snooze/SnoozePicker");
+
+export const ReaderLazy = lazy(loadReader);
+export const SnoozePickerLazy = lazy(loadSnoozePicker);

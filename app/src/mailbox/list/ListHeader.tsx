@@ -1,0 +1,170 @@
+// The sticky header of the list pane: the split strip with its filters, the
+// filter switches of folder and category views, the search line, or the bulk
+// bar while threads are checked.
+import type { ReactNode } from "react";
+import { shortcutHint } from "../../core/keymap";
+import type { AccountInfo } from "../api";
+import { accountFilterInForce, setAccountFilter, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "../filters";
+import type { MailboxState } from "../Mailbox";
+import type { InboxSplit } from "../splits";
+import { isArrivals, sameView, type View } from "../views";
+import { AttachmentsOnlyToggle, UnreadOnlyToggle } from "./FilterToggles";
+import { ToolbarOverflow, type ToolbarAction } from "./ToolbarOverflow";
+import { useEdgeFade } from "./useEdgeFade";
+
+export interface ListHeaderProps {
+  state: MailboxState;
+  splits: InboxSplit[];
+  canModify: boolean;
+  bulkActions: ToolbarAction[];
+  bulkMenuAt: { x: number; y: number } | null;
+  onBulkMenu: (at: { x: number; y: number } | null) => void;
+  onChangeView: (view: View) => void;
+  onCheckAll: () => void;
+  onClearChecked: () => void;
+  onSaveAsView?: (query: string) => void;
+}
+
+function accountLabel(account: AccountInfo): string {
+  return account.name || account.email;
+}
+
+function Bar({ children }: { children: ReactNode }) {
+  return (
+    <div className="@container sticky top-0 z-10 flex min-h-10 items-center gap-2 bg-canvas px-4 py-1.5">{children}</div>
+  );
+}
+
+export function ListHeader(props: ListHeaderProps) {
+  const { state, splits } = props;
+  const { view, flags, accounts } = state;
+  const searching = state.searchText.trim() !== "";
+  const fade = useEdgeFade();
+
+  if (state.checked.ids.size > 0) {
+    const unchecked = state.shown.some((t) => !state.checked.ids.has(t.id));
+    const hint = shortcutHint("selectAll");
+    return (
+      <Bar>
+        <span className="shrink-0 text-sm text-ink">{state.checked.ids.size} selected</span>
+        {unchecked && (
+          <button
+            type="button"
+            className="shrink-0 text-xs text-muted hover:text-ink"
+            title={hint ? `Select all (${hint})` : "Select all"}
+            onClick={props.onCheckAll}
+          >
+            Select all {state.shown.length}
+          </button>
+        )}
+        <button
+          type="button"
+          className="shrink-0 text-xs text-muted hover:text-ink"
+          title="Clear selection (Esc)"
+          onClick={props.onClearChecked}
+        >
+          Unselect
+        </button>
+        {props.canModify && (
+          <ToolbarOverflow actions={props.bulkActions} menuAt={props.bulkMenuAt} onMenu={props.onBulkMenu} />
+        )}
+      </Bar>
+    );
+  }
+
+  if (searching) {
+    const query = state.searchText.trim();
+    return (
+      <Bar>
+        <span className="min-w-0 flex-1 truncate font-mono text-xs text-muted" title={query}>
+          {query}
+        </span>
+        {props.onSaveAsView && (
+          <button
+            type="button"
+            className="shrink-0 text-xs text-muted hover:text-ink"
+            onClick={() => props.onSaveAsView?.(query)}
+          >
+            Save as view
+          </button>
+        )}
+      </Bar>
+    );
+  }
+
+  const isSplit = splits.some((s) => sameView(s.view, view));
+  if (isSplit) {
+    const filtered = accountFilterInForce(flags.accountFilter, accounts);
+    const showAccounts = accounts.length > 1 && (isArrivals(view) || view.kind === "mailbox");
+    return (
+      <Bar>
+        {splits.length > 1 && (
+          <div
+            ref={fade}
+            role="tablist"
+            aria-label="Inbox splits"
+            className="edge-fade flex min-w-0 flex-1 gap-1 overflow-x-auto [scrollbar-width:none]"
+          >
+            {splits.map((split) => {
+              const current = sameView(split.view, view);
+              return (
+                <button
+                  key={split.label}
+                  type="button"
+                  role="tab"
+                  tabIndex={-1}
+                  aria-selected={current}
+                  title="Tab / Shift+Tab to switch"
+                  className={`flex shrink-0 items-center gap-1 rounded-full px-2.5 py-0.5 text-xs ${
+                    current ? "bg-elevated text-ink" : "text-muted hover:text-ink"
+                  }`}
+                  onClick={() => props.onChangeView(split.view)}
+                >
+                  {split.label}
+                  {split.count > 0 && <span className="tabular-nums text-muted">{split.count}</span>}
+                </button>
+              );
+            })}
+          </div>
+        )}
+        <div className="ml-auto flex shrink-0 items-center gap-2">
+          {showAccounts && (
+            <select
+              aria-label="Account"
+              className={`field py-0.5 text-xs ${filtered === null ? "text-muted" : ""}`}
+              value={filtered ?? ""}
+              onChange={(e) => setAccountFilter(e.target.value === "" ? null : Number(e.target.value))}
+            >
+              <option value="">All accounts</option>
+              {accounts.map((a) => (
+                <option key={a.id} value={a.id}>
+                  {accountLabel(a)}
+                </option>
+              ))}
+            </select>
+          )}
+          <AttachmentsOnlyToggle on={flags.attachmentsOnly} onChange={setAttachmentsOnly} />
+          {(view.kind === "mailbox" || view.kind === "account") && (
+            <UnreadOnlyToggle on={flags.unreadOnly} onChange={setUnreadOnly} />
+          )}
+        </div>
+      </Bar>
+    );
+  }
+
+  const categoryOutside = view.kind === "category" && !view.inArrivals;
+  if (view.kind === "label" || view.kind === "smart" || categoryOutside) {
+    return (
+      <Bar>
+        <div className="ml-auto flex items-center gap-2">
+          <AttachmentsOnlyToggle on={flags.attachmentsOnly} onChange={setAttachmentsOnly} />
+          <UnreadOnlyToggle
+            on={categoryOutside ? flags.viewsUnreadOnly : flags.unreadOnly}
+            onChange={categoryOutside ? setViewsUnreadOnly : setUnreadOnly}
+          />
+        </div>
+      </Bar>
+    );
+  }
+  return null;
+}

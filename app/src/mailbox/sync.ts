@@ -1,0 +1,161 @@
+// Keeping the lists current: the full fetch, the incremental check (every
+// 30 s, on window focus, after each `mail` notice, on request), never two at
+// once, and the `mail` and `folder` notices.
+import { checkPicks } from "../calendar/picks";
+import { requestLookForNew } from "../calendar/lookForNew";
+import { errorText } from "../core/shell";
+import { sidecar, type FolderPush, type MailPush } from "../core/sidecar";
+import { notifyNewMail } from "../settings/newMailNotice";
+import {
+  checkCalendarReplies,
+  listFolder,
+  listInbox,
+  runFullSync,
+  runIncrementalSync,
+} from "./api";
+import { attachmentsOnly } from "./filters";
+import type { Mailbox } from "./Mailbox";
+import { inboxView, isInboxLike, sameView, type SystemFolderId } from "./views";
+
+export const incrementalSyncIntervalMs = 30_000;
+
+const folderOfKind: Readonly<Record<FolderPush["kind"], SystemFolderId>> = {
+  spam: "SPAM",
+  sent: "SENT",
+  drafts: "DRAFT",
+  trash: "TRASH",
+};
+
+const sendRequest = (method: string) => sidecar.call(method);
+
+export class MailboxSync {
+  // One flag for both kinds: while set, no other synchronisation starts.
+  private syncing = false;
+  private version: { value: unknown } | null = null;
+  private stops: (() => void)[] = [];
+  private life = 0;
+
+  constructor(private readonly box: Mailbox) {}
+
+  get running(): boolean {
+    return this.syncing;
+  }
+
+  start(): void {
+    this.life++;
+    this.syncing = false;
+    this.version = null;
+    const check = () => void this.incrementalSync(false);
+    const interval = setInterval(check, incrementalSyncIntervalMs);
+    window.addEventListener("focus", check);
+    this.stops = [
+      () => clearInterval(interval),
+      () => window.removeEventListener("focus", check),
+      sidecar.onMail((push) => this.onMail(push)),
+      sidecar.onFolder((push) => this.onFolder(push)),
+    ];
+  }
+
+  stop(): void {
+    this.life++;
+    for (const stop of this.stops) stop();
+    this.stops = [];
+  }
+
+  // The AI step after fetching belongs to the triage of new mail; nothing to
+  // do until it exists.
+  private async afterFetch(): Promise<void> {}
+
+  async fullSync(): Promise<void> {
+    checkPicks(sendRequest, true);
+    requestLookForNew();
+    if (this.syncing) return;
+    const life = this.life;
+    this.syncing = true;
+    this.box.setSyncFlags({ fetching: true });
+    this.box.showError(null);
+    try {
+      await runFullSync();
+      if (life !== this.life) return;
+      // The inbox is reached like any view change, so the list on screen is
+      // never a folder's while the inbox cache follows it.
+      if (!sameView(this.box.getState().view, inboxView)) this.box.changeView(inboxView);
+      else this.box.commit({ keptReadIds: new Set() });
+      await this.box.loadInbox();
+      if (life !== this.life) return;
+      void this.box.loadFolderCounts();
+      await this.afterFetch();
+    } catch (err) {
+      if (life === this.life) this.box.showError(errorText(err));
+    } finally {
+      if (life === this.life) {
+        this.syncing = false;
+        this.box.setSyncFlags({ fetching: false });
+      }
+    }
+  }
+
+  async incrementalSync(userAsked: boolean): Promise<void> {
+    if (this.syncing) return;
+    const life = this.life;
+    this.syncing = true;
+    this.box.setSyncFlags({ checking: true });
+    try {
+      const delta = await runIncrementalSync();
+      if (life !== this.life) return;
+      void this.box.loadSnoozed();
+      checkCalendarReplies().catch(() => {});
+      let versionChanged = false;
+      if (delta.version !== undefined) {
+        versionChanged = this.version !== null && this.version.value !== delta.version;
+        this.version = { value: delta.version };
+      }
+      if (delta.changed > 0 || delta.fullResync || versionChanged) {
+        const list = await listInbox(this.box.getState().listLimit, attachmentsOnly());
+        if (life !== this.life) return;
+        this.box.applyInboxList(list);
+        void this.box.loadFolderCounts();
+        await this.afterFetch();
+      }
+    } catch (err) {
+      if (userAsked && life === this.life) this.box.showError(errorText(err));
+    } finally {
+      if (life === this.life) {
+        this.syncing = false;
+        this.box.setSyncFlags({ checking: false });
+      }
+    }
+  }
+
+  // The refresh key and the palette's "Get new mail and events".
+  async manualRefresh(): Promise<void> {
+    checkPicks(sendRequest, true);
+    requestLookForNew();
+    this.box.showError(null);
+    await this.incrementalSync(true);
+    const s = this.box.getState();
+    if (!isInboxLike(s.view) && s.searchText.trim() === "") this.box.reloadView();
+  }
+
+  private onMail(push: MailPush): void {
+    notifyNewMail(push);
+    void this.incrementalSync(false);
+  }
+
+  // Sent mail, a saved draft or a move into Spam or Trash: the matching
+  // system view shows its stored copy again.
+  private onFolder(push: FolderPush): void {
+    const id = folderOfKind[push.kind];
+    const view = this.box.getState().view;
+    if (!id || view.kind !== "system" || view.id !== id) return;
+    if (view.accountId !== undefined && view.accountId !== push.accountId) return;
+    const life = this.life;
+    listFolder({ labelId: view.id, accountId: view.accountId, rows: this.box.getState().folderRows, localOnly: true }).then(
+      (list) => {
+        if (life === this.life && sameView(this.box.getState().view, view)) this.box.commit({ loadedList: list });
+      },
+      () => {},
+    );
+    this.box.refreshFolderCounts();
+  }
+}

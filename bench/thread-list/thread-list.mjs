@@ -1,0 +1,323 @@
+#!/usr/bin/env node
+// Thread-list figures in Chromium against the stand-in sidecar. Prints;
+// asserts nothing.
+//
+//   first rows: from the arrival of a list reply (the WebSocket message event
+//     in the page) to the first frame painted after the rows changed, for the
+//     first inbox list of Arrivals (200 threads) and for one view of 50,000
+//     threads (a search that matches the whole generated store; parsing the
+//     reply counts).
+//   selection: from a "j" key press (the event's time stamp) to the frame
+//     painted after the selected row changed, p50 and p95 over 500 presses
+//     down the 50,000-thread list, which scrolls along with the selection;
+//     each press follows the paint of the one before.
+//
+// "Painted" is taken as the task after the next animation frame that follows
+// the change in the page (requestAnimationFrame, then a message-channel task).
+//
+// Chromium is driven over the DevTools protocol directly rather than through
+// Playwright: Playwright keeps the Network domain on, which copies every
+// WebSocket frame into the protocol channel and, for the 28 MB list, holds up
+// the browser's frames for seconds.
+//
+// Usage: node bench/thread-list/thread-list.mjs [build dir]
+//   (default: $QP_BUILD_DIR, else build). The page is built afresh into a
+//   temporary directory; QP_BENCH_NO_MINIFY=1 keeps its names for profiling.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { loadavg, tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+if (typeof WebSocket === 'undefined') {
+  // Node 20 has its WebSocket client behind a flag.
+  const child = spawn(process.execPath, ['--experimental-websocket', '--no-warnings', fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
+    stdio: 'inherit',
+  });
+  child.on('exit', (code) => process.exit(code ?? 1));
+} else {
+  await run();
+}
+
+async function run() {
+  const root = resolve(fileURLToPath(import.meta.url), '../../..');
+  const buildDir = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
+  const sidecarBin = join(buildDir, 'quillpost-sidecar');
+  const appDir = join(root, 'app');
+  const THREADS = 50_000;
+  const PRESSES = 500;
+  if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
+
+  const dataDir = mkdtempSync(join(tmpdir(), 'qp-thread-list-'));
+  const distDir = mkdtempSync(join(tmpdir(), 'qp-thread-list-dist-'));
+  const profile = mkdtempSync(join(tmpdir(), 'qp-thread-list-chromium-'));
+  const stops = [];
+  try {
+    const env = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
+    delete env.QUILLPOST_DEMO;
+    const started = Date.now();
+    const gen = spawnSync(sidecarBin, ['--generate', String(THREADS)], { env, encoding: 'utf8' });
+    if (gen.status !== 0) throw new Error(`--generate failed:\n${gen.stdout}${gen.stderr}`);
+    console.log(`store: ${THREADS} generated threads in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+
+    const sidecar = spawn(sidecarBin, [], { env, stdio: ['pipe', 'ignore', 'inherit'] });
+    stops.push(() => sidecar.stdin.end());
+    await until('runtime.json', () => {
+      try {
+        return JSON.parse(readFileSync(join(dataDir, 'runtime.json'), 'utf8')).port;
+      } catch {
+        return undefined;
+      }
+    });
+
+    // The page as the source stands now, built apart from app/dist.
+    const vite = join(appDir, 'node_modules', 'vite', 'bin', 'vite.js');
+    const build = spawnSync(process.execPath, [vite, 'build', '--outDir', distDir, '--emptyOutDir', ...(process.env.QP_BENCH_NO_MINIFY ? ['--minify', 'false'] : [])], {
+      cwd: appDir,
+      encoding: 'utf8',
+    });
+    if (build.status !== 0) throw new Error(`vite build failed:\n${build.stdout}${build.stderr}`);
+    const port = await freePort();
+    const preview = spawn(process.execPath, [vite, 'preview', '--outDir', distDir, '--host', '127.0.0.1', '--port', String(port), '--strictPort', '--bypass-lock'], {
+      cwd: appDir,
+      env,
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
+    stops.push(() => preview.kill('SIGTERM'));
+    const url = `http://127.0.0.1:${port}/`;
+    await until('vite preview', async () => {
+      try {
+        return (await fetch(url, { signal: AbortSignal.timeout(1000) })).ok;
+      } catch {
+        return false;
+      }
+    });
+
+    const chrome = await launchChromium(profile);
+    stops.push(() => chrome.close());
+    const page = await chrome.openPage();
+    await page.send('Page.enable');
+    await page.send('Runtime.enable');
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${instrument})()` });
+    await page.send('Page.navigate', { url });
+    const evaluate = async (expression) => {
+      const { result, exceptionDetails } = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+      if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
+      return result.value;
+    };
+    const waitFor = (what, expression, timeoutMs = 60_000) => until(what, () => evaluate(expression), timeoutMs, 20);
+
+    const inbox = await waitFor('the inbox rows', "window.__bench && window.__bench.firstRows('threads.list')");
+
+    await evaluate("window.__bench.firstRows('search'); document.querySelector('input[type=search]').focus()");
+    await page.send('Input.insertText', { text: 'after:1970-01-01' });
+    const big = await waitFor('the search rows', "window.__bench.firstRows('search')", 180_000);
+    await evaluate('document.activeElement.blur()');
+    await sleep(1000);
+
+    const times = [];
+    for (let i = 0; i < PRESSES; i++) {
+      await evaluate('window.__bench.armKey()');
+      const key = { key: 'j', code: 'KeyJ', windowsVirtualKeyCode: 74, nativeVirtualKeyCode: 74 };
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', text: 'j', ...key });
+      await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+      times.push(await waitFor('the painted selection', 'window.__bench.keyResult()', 10_000));
+    }
+    const selected = await evaluate("document.querySelector('[aria-selected=\"true\"][data-thread-id]')?.dataset.threadId ?? null");
+
+    const ms = (v) => `${v.toFixed(1)} ms`;
+    console.log(`first rows painted after the inbox list arrived (${inbox.bytes} bytes): ${ms(inbox.ms)}`);
+    console.log(`first rows painted after the ${THREADS}-thread list arrived (${(big.bytes / 1e6).toFixed(1)} MB): ${ms(big.ms)} (the page's parse of it: ${ms(big.parseMs)})`);
+    console.log(
+      `j to painted selection over ${PRESSES} presses in ${THREADS} threads: p50 ${ms(percentile(times, 50))}, ` +
+        `p95 ${ms(percentile(times, 95))}, max ${ms(Math.max(...times))} (target p95 ≤ 16 ms)`,
+    );
+    console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+    if (!selected) console.log('warning: no selected row at the end');
+  } finally {
+    for (const stop of stops.reverse()) await stop();
+    await sleep(300);
+    rmSync(dataDir, { recursive: true, force: true });
+    rmSync(distDir, { recursive: true, force: true });
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+function sleep(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
+}
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.once('error', rej);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => res(port));
+    });
+  });
+}
+
+async function until(what, test, timeoutMs = 60_000, everyMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
+// Debian's chromium with a DevTools endpoint; `openPage` attaches to its tab.
+async function launchChromium(profile) {
+  const proc = spawn('/usr/bin/chromium', [
+    '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--force-prefers-reduced-motion', '--window-size=1280,800',
+    '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank',
+  ], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  const endpoint = await new Promise((res, rej) => {
+    const timer = setTimeout(() => rej(new Error(`chromium gave no DevTools endpoint:\n${stderr}`)), 30_000);
+    proc.stderr.on('data', (chunk) => {
+      stderr += chunk;
+      const m = /DevTools listening on (ws:\/\/\S+)/.exec(stderr);
+      if (m) {
+        clearTimeout(timer);
+        res(m[1]);
+      }
+    });
+    proc.once('exit', () => rej(new Error(`chromium exited:\n${stderr}`)));
+  });
+  const ws = new WebSocket(endpoint);
+  await new Promise((res, rej) => {
+    ws.onopen = res;
+    ws.onerror = () => rej(new Error('no DevTools connection'));
+  });
+  let nextId = 1;
+  const pending = new Map();
+  ws.onmessage = (e) => {
+    const msg = JSON.parse(String(e.data));
+    const waiter = msg.id !== undefined && pending.get(msg.id);
+    if (!waiter) return;
+    pending.delete(msg.id);
+    if (msg.error) waiter.reject(new Error(msg.error.message));
+    else waiter.resolve(msg.result);
+  };
+  const send = (method, params = {}, sessionId) =>
+    new Promise((res, rej) => {
+      const id = nextId++;
+      pending.set(id, { resolve: res, reject: rej });
+      ws.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
+    });
+  return {
+    async openPage() {
+      const { targetInfos } = await send('Target.getTargets');
+      const tab = targetInfos.find((t) => t.type === 'page');
+      const { sessionId } = await send('Target.attachToTarget', { targetId: tab.targetId, flatten: true });
+      return { send: (method, params) => send(method, params, sessionId) };
+    },
+    async close() {
+      ws.close();
+      proc.kill('SIGTERM');
+      await new Promise((r) => (proc.exitCode !== null ? r() : proc.once('exit', r)));
+    },
+  };
+}
+
+// Runs in the page before its own scripts.
+function instrument() {
+  const methods = new Map();
+  const replies = [];
+  let keyStart = null;
+  let keyDone = null;
+  const afterPaint = (cb) =>
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => cb(performance.now());
+      channel.port2.postMessage(0);
+    });
+  const Native = window.WebSocket;
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', (e) => {
+        const t = performance.now();
+        const text = typeof e.data === 'string' ? e.data : '';
+        const m = /^\{"id":(\d+),"result":/.exec(text.slice(0, 40));
+        if (!m || !methods.has(Number(m[1]))) return;
+        const reply = { method: methods.get(Number(m[1])), t, bytes: text.length, parseMs: 0 };
+        // The client parses the frame right after this listener; a parse of our
+        // own tells how long that takes, and the clock starts after it.
+        if (text.length > 1e6) {
+          const p0 = performance.now();
+          JSON.parse(text);
+          reply.parseMs = performance.now() - p0;
+          reply.t += reply.parseMs;
+        }
+        replies.push(reply);
+      });
+    }
+    send(data) {
+      const m = /"id":(\d+),"method":"([^"]+)"/.exec(String(data));
+      if (m) methods.set(Number(m[1]), m[2]);
+      super.send(data);
+    }
+  };
+  const listBox = () => document.querySelector('[role="region"] [role="listbox"]');
+  // The first change of the rows after a list reply, then its paint.
+  const painted = new Map();
+  const watching = new Set();
+  const watchRows = (method) => {
+    if (watching.has(method)) return;
+    watching.add(method);
+    const heightBefore = listBox()?.style.height ?? null;
+    const observer = new MutationObserver(() => {
+      const reply = replies.filter((r) => r.method === method).at(-1);
+      const list = listBox();
+      if (!reply || !list || !list.querySelector('[role="option"]') || list.style.height === heightBefore) return;
+      observer.disconnect();
+      afterPaint((t) => painted.set(method, { ms: t - reply.t, bytes: reply.bytes, parseMs: reply.parseMs }));
+    });
+    const start = () =>
+      observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['style'] });
+    if (document.body) start();
+    else addEventListener('DOMContentLoaded', start);
+  };
+  watchRows('threads.list');
+  const selection = new MutationObserver((records) => {
+    if (typeof keyStart !== 'number' || keyDone !== null) return;
+    if (!records.some((r) => r.target.getAttribute?.('aria-selected') === 'true')) return;
+    keyDone = 'pending';
+    const from = keyStart;
+    afterPaint((t) => (keyDone = t - from));
+  });
+  addEventListener('DOMContentLoaded', () =>
+    selection.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['aria-selected'] }),
+  );
+  addEventListener(
+    'keydown',
+    (e) => {
+      if (keyStart === 'armed') keyStart = e.timeStamp;
+    },
+    true,
+  );
+  window.__bench = {
+    firstRows(method) {
+      watchRows(method);
+      return painted.get(method) ?? null;
+    },
+    armKey() {
+      keyStart = 'armed';
+      keyDone = null;
+    },
+    keyResult() {
+      return typeof keyDone === 'number' ? keyDone : null;
+    },
+  };
+}
