@@ -94,7 +94,11 @@ before(async () => {
     { timeout: 30_000, args: [row] },
   );
   await session.click(await session.findElement(row));
-  await session.waitFor(`return document.querySelector('${frameSelector()}')?.contentDocument?.readyState === "complete"`);
+  // A srcdoc frame first holds an empty about:blank document that is already
+  // "complete"; wait for the mail's own document instead.
+  await session.waitFor(
+    `return /Hello from the shell/.test(document.querySelector('${frameSelector()}')?.contentDocument?.body?.innerText ?? '')`,
+  );
 });
 
 after(async () => {
