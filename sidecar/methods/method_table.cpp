@@ -38,6 +38,7 @@ const MethodTable& method_table() {
     add_dev_methods(t);
     add_relay_methods(t);
     add_folder_methods(t);
+    add_folder_change_methods(t);
     add_sync_methods(t);
     add_thread_change_methods(t);
     add_search_methods(t);

@@ -54,6 +54,7 @@ void add_thread_methods(MethodTable& table);
 void add_dev_methods(MethodTable& table);
 void add_relay_methods(MethodTable& table);
 void add_folder_methods(MethodTable& table);
+void add_folder_change_methods(MethodTable& table);
 void add_sync_methods(MethodTable& table);
 void add_thread_change_methods(MethodTable& table);
 void add_search_methods(MethodTable& table);

@@ -361,3 +361,36 @@ test("a translated preview from the reader reaches the open thread's row", async
   expect(box.getState().shown[0]!.translation).toEqual({ from: "German", text: "Hello" });
   expect(box.getState().inboxCache![0]!.translation).toEqual({ from: "German", text: "Hello" });
 });
+
+describe("the error banner and the toast", () => {
+  test("an error clears itself after 15000 ms, a new one restarting the time; a toast stays 2500 ms, one with an action 5000 ms", async () => {
+    await mount([thread("a")]);
+    vi.useFakeTimers();
+    box.showError("first");
+    vi.advanceTimersByTime(10_000);
+    box.showError("second");
+    vi.advanceTimersByTime(14_999);
+    expect(box.getState().error).toBe("second");
+    vi.advanceTimersByTime(1);
+    expect(box.getState().error).toBeNull();
+
+    const cases: [Parameters<MailboxType["showToast"]>[0], number][] = [
+      ["Undone", 2_500],
+      [{ text: "Archived", action: { label: "Undo", run: () => {} } }, 5_000],
+      [{ text: "Archived", action: { label: "Undo", run: () => {} }, ms: 10_000 }, 10_000],
+    ];
+    for (const [toast, ms] of cases) {
+      box.showToast(toast);
+      vi.advanceTimersByTime(ms - 1);
+      expect(box.getState().toast).not.toBeNull();
+      vi.advanceTimersByTime(1);
+      expect(box.getState().toast).toBeNull();
+    }
+    // A new toast replaces the old one and restarts the time.
+    box.showToast("one");
+    vi.advanceTimersByTime(2_000);
+    box.showToast("two");
+    vi.advanceTimersByTime(2_000);
+    expect(box.getState().toast?.text).toBe("two");
+  });
+});

@@ -56,10 +56,19 @@ import { inboxView, isFolderView, isInboxLike, sameView, type View } from "./vie
 
 export type PagingState = "idle" | "loading" | "done";
 
+// A short confirmation at the bottom centre, with an optional action.
+export interface Toast {
+  text: string;
+  action?: { label: string; run: () => void };
+  ms?: number;
+}
+
 export const firstListLimit = 200;
 export const folderPageRows = 100;
 export const searchDelayMs = 150;
 export const errorBannerMs = 15_000;
+export const plainToastMs = 2_500;
+export const toastMs = 5_000;
 export const translatedEvent = "quillpost:translated";
 export const folderCountsDelayMs = 2_500;
 
@@ -91,6 +100,8 @@ export interface MailboxState {
   fetching: boolean;
   checking: boolean;
   error: string | null;
+  // The one toast shown, or null; a new one replaces it.
+  toast: Toast | null;
   flags: FilterFlags;
   // Derived on every change: the threads the list shows.
   shown: readonly ThreadSummary[];
@@ -129,6 +140,7 @@ function initialState(): MailboxState {
     fetching: false,
     checking: false,
     error: null,
+    toast: null,
     flags: currentFilterFlags(),
     shown: [],
   };
@@ -169,6 +181,7 @@ export class Mailbox {
   private pendingSentId: string | null = null;
   private searchTimer: ReturnType<typeof setTimeout> | undefined;
   private errorTimer: ReturnType<typeof setTimeout> | undefined;
+  private toastTimer: ReturnType<typeof setTimeout> | undefined;
   private countsTimer: ReturnType<typeof setTimeout> | undefined;
   private stops: (() => void)[] = [];
   private lastUnreadCount: number | null = null;
@@ -364,6 +377,7 @@ export class Mailbox {
     this.stops = [];
     clearTimeout(this.searchTimer);
     clearTimeout(this.errorTimer);
+    clearTimeout(this.toastTimer);
     clearTimeout(this.countsTimer);
   }
 
@@ -389,6 +403,22 @@ export class Mailbox {
     clearTimeout(this.errorTimer);
     this.commit({ error: text });
     if (text !== null) this.errorTimer = setTimeout(() => this.commit({ error: null }), errorBannerMs);
+  }
+
+  // A text alone stays 2500 ms; a record its `ms`, else 5000 ms.
+  showToast(toast: string | Toast): void {
+    clearTimeout(this.toastTimer);
+    const shown: Toast = typeof toast === "string" ? { text: toast } : toast;
+    this.commit({ toast: shown });
+    const ms = typeof toast === "string" ? plainToastMs : (toast.ms ?? toastMs);
+    this.toastTimer = setTimeout(() => {
+      if (this.state.toast === shown) this.commit({ toast: null });
+    }, ms);
+  }
+
+  hideToast(): void {
+    clearTimeout(this.toastTimer);
+    if (this.state.toast !== null) this.commit({ toast: null });
   }
 
   // ---------------------------------------------------------------- lists

@@ -63,7 +63,8 @@ test("the list shows the inbox with date headings: pinned first without one, the
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
   expect(rows()[0]!.textContent).toContain("Pinned note");
   expect(headings()).toEqual(["Today", "Yesterday", "Earlier"]);
-  expect(screen.getByRole("button", { name: /Arrivals/ }).getAttribute("aria-current")).toBe("page");
+  const rail = within(screen.getByRole("navigation", { name: "Folders" }));
+  expect(rail.getByRole("button", { name: /^Arrivals/ }).getAttribute("aria-current")).toBe("page");
 });
 
 test("j, k and the arrow keys move the selection and open the thread", async () => {

@@ -1,24 +1,47 @@
 // The mailbox screen: one view of the user's mail at a time, its thread list
 // and the open thread. The model (`Mailbox`) holds the lists, selection and
-// synchronisation; this component puts its parts into the frame.
-import { Suspense, useCallback, useDeferredValue, useMemo, useState, type MouseEvent } from "react";
-import { X } from "lucide-react";
+// synchronisation; the layout hooks hold the panes, the rail and the day
+// drawer; this component puts the parts into the frame.
+import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { ChevronUp, X } from "lucide-react";
+import { DayPanel } from "../calendar/DayPanel";
+import type { InvitationInfo } from "../calendar/invitation";
+import { collapsedFoldersStore, foldedFoldersStore, sectionOrderStore } from "../core/preferences";
+import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
 import { snoozeThreads } from "./actions/snooze";
 import type { ThreadSummary } from "./api";
 import { accountFilterInForce } from "./filters";
+import { Banners } from "./frame/Banners";
+import {
+  composerAfterThreadOpened,
+  composerAfterViewChange,
+  dockedComposer,
+  isDocked,
+  minimisedComposer,
+  openedComposer,
+  restoredComposer,
+  type ComposerWindow,
+} from "./frame/composerWindow";
 import { MailboxFrame } from "./frame/MailboxFrame";
 import { MailboxHeader } from "./frame/MailboxHeader";
-import { ViewList } from "./frame/ViewList";
+import { ToastView } from "./frame/ToastView";
+import { useDayDrawer } from "./frame/useDayDrawer";
+import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useScreenKeys } from "./keys/screenKeys";
 import { ReaderLazy, SnoozePickerLazy } from "./lazyParts";
 import { ListHeader } from "./list/ListHeader";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import type { ToolbarAction } from "./list/ToolbarOverflow";
 import { useMailbox, type Mailbox, type MailboxState } from "./Mailbox";
+import { accountDisplayName } from "./sidebar/accountNames";
+import { Sidebar } from "./sidebar/Sidebar";
+import { sidebarModel, switchSections } from "./sidebar/sidebarModel";
 import { inboxSplits } from "./splits";
 import { viewTitle, type View } from "./views";
+
+const ComposerLazy = lazy(() => import("../composer/Composer"));
 
 export interface MailboxScreenProps {
   canModify: boolean;
@@ -48,19 +71,77 @@ function bulkActions(box: Mailbox, state: MailboxState, onSnooze: (ids: string[]
   ];
 }
 
+// The sidebar's places with the stored folds and order.
+function useSidebarModel(state: MailboxState) {
+  const sectionOrder = sectionOrderStore.use();
+  const folded = foldedFoldersStore.use();
+  const collapsed = collapsedFoldersStore.use();
+  return useMemo(
+    () =>
+      sidebarModel({
+        view: state.view,
+        inboxCache: state.inboxCache,
+        folders: state.folders,
+        categories: state.categories,
+        smartFolders: state.smartFolders,
+        accounts: state.accounts,
+        folderCounts: state.folderCounts,
+        snoozedCount: state.snoozedCount,
+        aiSort: state.ai.sort,
+        accountFilter: accountFilterInForce(state.flags.accountFilter, state.accounts),
+        sectionOrder,
+        foldedFolders: new Set(folded),
+        collapsedFolders: new Set(collapsed),
+      }),
+    [state.view, state.inboxCache, state.folders, state.categories, state.smartFolders, state.accounts, state.folderCounts, state.snoozedCount, state.ai.sort, state.flags.accountFilter, sectionOrder, folded, collapsed],
+  );
+}
+
+// The minimised composer: a bar at the bottom right.
+function ComposerBar({ title, onOpen, onClose }: { title: string; onOpen: () => void; onClose: () => void }) {
+  return (
+    <div className="anim-toast-in fixed right-4 bottom-4 z-40 flex w-72 items-center gap-1 rounded-lg border border-line bg-elevated py-1 pr-1 pl-3 shadow-xl">
+      <button type="button" className="min-w-0 flex-1 truncate text-left text-sm font-medium text-ink" title="Open" onClick={onOpen}>
+        {title}
+      </button>
+      <button type="button" className="flex size-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink" aria-label="Open" title="Open" onClick={onOpen}>
+        <ChevronUp size={15} aria-hidden />
+      </button>
+      <button type="button" className="flex size-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink" aria-label="Close" title="Close" onClick={onClose}>
+        <X size={15} aria-hidden />
+      </button>
+    </div>
+  );
+}
+
 export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
   const [box, state] = useMailbox({ canModify, canSend });
+  const layout = useMailboxLayout();
+  const { narrow } = layout;
   const [fullView, setFullView] = useState(false);
   const [snoozing, setSnoozing] = useState<string[] | null>(null);
   const [bulkMenuAt, setBulkMenuAt] = useState<{ x: number; y: number } | null>(null);
+  const [prompt, setPrompt] = useState<PromptConfig | null>(null);
+  const [composer, setComposer] = useState<ComposerWindow | null>(null);
+  const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
+  const drawer = useDayDrawer(narrow, readerInvite);
 
   const changeView = useCallback((view: View) => box.changeView(view), [box]);
+
+  // A view change makes room for the new list.
+  const narrowRef = useRef(narrow);
+  narrowRef.current = narrow;
+  useEffect(
+    () => box.onViewChange(() => setComposer((w) => (w ? composerAfterViewChange(w, narrowRef.current) : w))),
+    [box],
+  );
+
   const handlers = useMemo<ThreadListHandlers>(
     () => ({
       onSelect: (index) => box.select(index),
       onOpenFullView: (index) => {
         box.select(index);
-        setFullView(true);
+        if (!narrowRef.current) setFullView(true);
       },
       onToggleCheck: (index, range) => box.toggleCheck(index, range),
       onSetRowsChecked: (from, to, on) => box.setRowsChecked(from, to, on),
@@ -75,11 +156,28 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
     [box],
   );
 
+  const open = state.selected >= 0 ? state.shown[state.selected] : undefined;
+  const openId = open?.id;
+  // Full view ends when no thread is open; narrow windows have none.
+  const readerFullView = fullView && !!open && !narrow;
+  useEffect(() => {
+    if (!openId) setFullView(false);
+    setReaderInvite(null);
+    if (openId) setComposer((w) => (w ? composerAfterThreadOpened(w) : w));
+  }, [openId]);
+
+  const openComposer = useCallback(() => setComposer((w) => openedComposer(w, "new")), []);
+  const closeComposer = useCallback(() => setComposer(null), []);
+  const composerShown = composer !== null && composer.size !== "min";
+
   useScreenKeys(box, {
-    fullView: fullView && state.selected >= 0,
+    fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null,
+    overlayOpen: snoozing !== null || prompt !== null,
     onSnooze: setSnoozing,
+    onCycleRail: layout.cycleRail,
+    onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
+    onCloseComposer: composerShown ? closeComposer : undefined,
   });
 
   const splits = useMemo(
@@ -95,10 +193,13 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
     [state.view, state.inboxCache, state.categories, state.ai.sort, state.flags, state.accounts],
   );
 
-  const open = state.selected >= 0 ? state.shown[state.selected] : undefined;
-  // Full view ends when no thread is open.
-  const readerFullView = fullView && !!open;
+  const model = useSidebarModel(state);
+  const sections = useMemo(() => switchSections(model, changeView), [model, changeView]);
   const title = viewTitle(state.view, state.categories, state.accounts);
+  const dayAccounts = useMemo(
+    () => state.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, state.accounts) })),
+    [state.accounts],
+  );
 
   // The list paints the new selection first; the reader follows.
   const reading = useDeferredValue(open);
@@ -109,45 +210,65 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
           key={reading.id}
           threadId={reading.id}
           refreshKey={`${reading.message_count ?? 0}:${reading.last_message_at ?? 0}:0`}
+          onInvite={setReaderInvite}
+          onBack={narrow ? () => box.select(-1) : undefined}
+          fullView={narrow ? undefined : readerFullView}
+          onToggleFullView={narrow ? undefined : () => setFullView((on) => !on)}
         />
       )}
+    </Suspense>
+  ) : null;
+
+  const composerPane = composer ? (
+    <Suspense fallback={<p className="flex h-full items-center justify-center text-sm text-muted">Loading composer…</p>}>
+      <ComposerLazy
+        key={composer.openId}
+        mode={composer.mode}
+        docked={isDocked(composer, !!open)}
+        canDock={!narrow}
+        onClose={closeComposer}
+        onMinimise={() => setComposer((w) => (w ? minimisedComposer(w) : w))}
+        onDock={() => setComposer((w) => (w ? dockedComposer(w, !!open) : w))}
+      />
     </Suspense>
   ) : null;
 
   return (
     <main aria-label="Mailbox" className="h-full bg-canvas text-ink">
       <MailboxFrame
-        views={
-          <ViewList
-            view={state.view}
-            inboxCache={state.inboxCache}
-            folders={state.folders}
-            accounts={state.accounts}
-            smartFolders={state.smartFolders}
-            folderCounts={state.folderCounts}
-            snoozedCount={state.snoozedCount}
-            onChangeView={changeView}
+        layout={layout}
+        rail={
+          <Sidebar
+            box={box}
+            model={model}
+            canSend={canSend}
+            aiSort={state.ai.sort}
+            expandRail={layout.expandRail}
+            onOpen={changeView}
+            onCompose={openComposer}
+            onPrompt={setPrompt}
           />
         }
         header={
           <MailboxHeader
             title={title}
+            sections={sections}
+            narrow={narrow}
+            railWidth={layout.railWidth}
+            railHidden={layout.railMode === "hidden"}
+            drawerShown={drawer.shown && !narrow}
             searchText={state.searchText}
+            onSearch={(text, wait) => box.runSearch(text, wait)}
+            canSend={canSend}
+            onCompose={openComposer}
             fetching={state.fetching}
             checking={state.checking}
-            onSearch={(text, wait) => box.runSearch(text, wait)}
             onFetch={() => void box.sync.fullSync()}
+            onCycleRail={layout.cycleRail}
           />
         }
         banners={
-          state.error !== null && (
-            <div role="alert" className="mx-4 mb-2 flex items-center gap-2 rounded-md bg-elevated px-3 py-1.5 text-sm text-danger">
-              <span className="min-w-0 flex-1">{state.error}</span>
-              <button type="button" title="Dismiss" aria-label="Dismiss" onClick={() => box.showError(null)}>
-                <X size={14} />
-              </button>
-            </div>
-          )
+          <Banners canModify={canModify} canSend={canSend} error={state.error} onDismissError={() => box.showError(null)} />
         }
         list={
           <ThreadList
@@ -171,7 +292,34 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
           />
         }
         reader={reader}
+        composer={composerPane}
+        composerSize={composer?.size ?? "full"}
+        composerOver={composer?.over ?? false}
         fullView={readerFullView}
+        drawerShown={drawer.shown}
+        drawer={
+          <DayPanel
+            day={drawer.day}
+            onDay={drawer.setDay}
+            onClose={drawer.toggleDayPanel}
+            invite={readerInvite}
+            peek={false}
+            accounts={dayAccounts}
+            defaultAccountId={accountFilterInForce(state.flags.accountFilter, state.accounts)}
+          />
+        }
+        overlays={
+          <>
+            <ToastView toast={state.toast} onDone={() => box.hideToast()} />
+            {composer?.size === "min" && (
+              <ComposerBar
+                title="New message"
+                onOpen={() => setComposer((w) => (w ? restoredComposer(w, narrow) : w))}
+                onClose={closeComposer}
+              />
+            )}
+          </>
+        }
       />
       {snoozing && (
         <Suspense fallback={null}>
@@ -182,6 +330,7 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
           />
         </Suspense>
       )}
+      {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
     </main>
   );
 }

@@ -166,3 +166,22 @@ export const setThreadsStarred = (threadIds: string[], on: boolean) => call<unkn
 export const setThreadsPinned = (threadIds: string[], on: boolean) => call<unknown>("threads.pin", { threadIds, on });
 export const snoozeThreadsUntil = (threadIds: string[], untilMs: number) =>
   call<unknown>("threads.snooze", { threadIds, untilMs });
+
+// The sidebar's folders, categories and smart folders; each answers the whole new list.
+export const createFolder = (name: string, accountId?: number) =>
+  call<{ labels: Folder[] }>("labels.create", { name, accountId });
+export const renameFolder = (id: string, name: string, accountId: number) =>
+  call<{ labels: Folder[] }>("labels.rename", { id, name, accountId });
+export const deleteFolder = (id: string, accountId: number) => call<{ labels: Folder[] }>("labels.delete", { id, accountId });
+export const createCategory = (params: { name: string; description: string; color: string; icon: string }) =>
+  call<{ categories: Category[]; id: string }>("categories.create", { ...params });
+export const deleteCategory = (id: string) => call<{ categories: Category[] }>("categories.delete", { id });
+export const setCategoryIcon = (id: string, icon: string) =>
+  call<{ categories: Category[] }>("categories.setIcon", { id, icon });
+export const createSmartFolder = (params: { name: string; query: string; icon?: string }) =>
+  call<{ smartFolders: SmartFolder[] }>("smartFolders.create", { ...params });
+export const renameSmartFolder = (id: string, name: string) =>
+  call<{ smartFolders: SmartFolder[] }>("smartFolders.rename", { id, name });
+export const deleteSmartFolder = (id: string) => call<{ smartFolders: SmartFolder[] }>("smartFolders.delete", { id });
+export const setSmartFolderIcon = (id: string, icon: string) =>
+  call<{ smartFolders: SmartFolder[] }>("smartFolders.setIcon", { id, icon });

@@ -1,43 +1,114 @@
-// The header: the view's title, the search box and the fetch button.
-import { RefreshCw, Search } from "lucide-react";
-import { shortcutHint } from "../../core/keymap";
+// The header row: the rail button and the folder switch menu, the search box,
+// and Compose and the fetch button. It is also the window's drag region.
+import type { KeyboardEvent } from "react";
+import { PanelLeft, RefreshCw, Search, SquarePen } from "lucide-react";
+import { dragRegion } from "../../core/dragRegion";
+import { shortcutHint, useKeymapVersion } from "../../core/keymap";
+import { FolderSwitchMenu } from "../sidebar/FolderSwitchMenu";
+import type { SwitchSection } from "../sidebar/sidebarModel";
+import { overlayHeaderInset } from "./layout";
 
 export interface MailboxHeaderProps {
   title: string;
+  sections: readonly SwitchSection[];
+  narrow: boolean;
+  railWidth: number;
+  railHidden: boolean;
+  // The day drawer takes the window's top right corner.
+  drawerShown: boolean;
   searchText: string;
+  onSearch: (text: string, wait: boolean) => void;
+  onSearchEnter?: () => void;
+  canSend: boolean;
+  onCompose: () => void;
   fetching: boolean;
   checking: boolean;
-  onSearch: (text: string, wait: boolean) => void;
   onFetch: () => void;
+  onCycleRail: () => void;
 }
 
-export function MailboxHeader({ title, searchText, fetching, checking, onSearch, onFetch }: MailboxHeaderProps) {
-  const hint = shortcutHint("refresh");
-  const fetchTitle = fetching ? "Fetching…" : checking ? "Checking for new mail…" : hint ? `Fetch mail (${hint})` : "Fetch mail";
+function overlayTitleBar(): boolean {
+  return document.documentElement.getAttribute("data-titlebar") === "overlay";
+}
+
+const iconButton =
+  "flex size-8 shrink-0 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink focus-visible:outline-2 focus-visible:outline-accent";
+
+export function MailboxHeader(props: MailboxHeaderProps) {
+  // Hints follow every rebinding.
+  useKeymapVersion();
+  const { fetching, checking } = props;
+  const railHint = shortcutHint("toggleRail");
+  const composeHint = shortcutHint("compose");
+  const refreshHint = shortcutHint("refresh");
+  const fetchTitle = fetching
+    ? "Fetching…"
+    : checking
+      ? "Checking for new mail…"
+      : refreshHint
+        ? `Fetch mail (${refreshHint})`
+        : "Fetch mail";
+  const columns = props.narrow
+    ? "minmax(0,9rem) minmax(0,1fr) auto"
+    : "minmax(9rem,1fr) minmax(0,36rem) minmax(9rem,1fr)";
+  const paddingLeft = overlayTitleBar() ? Math.max(16, overlayHeaderInset - props.railWidth) : undefined;
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Enter") props.onSearchEnter?.();
+  };
+
   return (
-    <header className="flex items-center gap-3 px-4 py-3">
-      <h1 className="w-36 shrink-0 truncate text-sm font-semibold">{title}</h1>
-      <label className="relative flex min-w-0 max-w-[36rem] flex-1 items-center">
-        <Search size={14} className="pointer-events-none absolute left-2 text-muted" aria-hidden />
+    <header
+      {...dragRegion}
+      className={`grid shrink-0 items-center gap-3 px-4 py-3 ${props.drawerShown ? "" : "app-titlebar-end"}`}
+      style={{ gridTemplateColumns: columns, paddingLeft }}
+    >
+      <div {...dragRegion} className="flex min-w-0 items-center gap-1">
+        <button
+          type="button"
+          className={iconButton}
+          title={railHint ? `Folders: full, icons, hidden (${railHint})` : "Folders: full, icons, hidden"}
+          aria-label="Folders: full, icons, hidden"
+          onClick={props.onCycleRail}
+        >
+          <PanelLeft size={16} aria-hidden />
+        </button>
+        <FolderSwitchMenu title={props.title} sections={props.sections} />
+      </div>
+      <label className="relative flex min-w-0 items-center">
+        <Search size={14} className="pointer-events-none absolute left-2.5 text-muted" aria-hidden />
         <input
-          className="field w-full py-1 pr-2 pl-7 text-sm"
+          className="field h-8 w-full pr-2 pl-8 text-sm"
           type="search"
           placeholder="Search"
           aria-label="Search"
-          value={searchText}
-          onChange={(e) => onSearch(e.target.value, true)}
+          value={props.searchText}
+          onChange={(e) => props.onSearch(e.target.value, true)}
+          onKeyDown={onKeyDown}
         />
       </label>
-      <button
-        type="button"
-        className="ml-auto flex h-7 w-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink disabled:opacity-60"
-        title={fetchTitle}
-        aria-label={fetching || checking ? "Fetching mail" : "Fetch mail"}
-        disabled={fetching}
-        onClick={onFetch}
-      >
-        <RefreshCw size={14} className={fetching || checking ? "animate-spin" : ""} />
-      </button>
+      <div {...dragRegion} className="flex items-center justify-end gap-1">
+        {props.canSend && props.railHidden && (
+          <button
+            type="button"
+            className={iconButton}
+            title={composeHint ? `Compose (${composeHint})` : "Compose"}
+            aria-label="Compose"
+            onClick={props.onCompose}
+          >
+            <SquarePen size={16} aria-hidden />
+          </button>
+        )}
+        <button
+          type="button"
+          className={`${iconButton} disabled:opacity-60`}
+          title={fetchTitle}
+          aria-label={fetching || checking ? "Fetching mail" : "Fetch mail"}
+          disabled={fetching}
+          onClick={props.onFetch}
+        >
+          <RefreshCw size={16} aria-hidden className={fetching || checking ? "animate-spin" : ""} />
+        </button>
+      </div>
     </header>
   );
 }

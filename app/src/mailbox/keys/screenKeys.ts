@@ -1,5 +1,6 @@
 // The screen's keys so far: moving through the list (next/prev), Enter to
-// read the selected thread in full, the snooze key, and Escape to step back.
+// read the selected thread in full, the snooze key, the rail and day-panel
+// keys, and Escape to step back.
 import { useEffect, useRef } from "react";
 import { bindingFromEvent, hasCommandModifier, matchesShortcut } from "../../core/keymap";
 import type { Mailbox } from "../Mailbox";
@@ -10,6 +11,11 @@ export interface ScreenKeyHost {
   // Something of the screen (a dialog) has the keys.
   overlayOpen: boolean;
   onSnooze: (ids: string[]) => void;
+  // The rail's next mode and the day panel; absent, the keys do nothing.
+  onCycleRail?: () => void;
+  onToggleDayPanel?: () => void;
+  // A composer shown (not minimised) closes on Escape.
+  onCloseComposer?: () => void;
 }
 
 function inTextField(target: EventTarget | null): boolean {
@@ -23,7 +29,10 @@ export function handleScreenKey(box: Mailbox, host: ScreenKeyHost, event: Keyboa
   const typing = inTextField(event.target);
   if (event.key === "Escape") {
     if (event.target instanceof Element && event.target.closest('[role="dialog"]')) return;
-    if (host.fullView) {
+    if (host.onCloseComposer) {
+      event.preventDefault();
+      host.onCloseComposer();
+    } else if (host.fullView) {
       event.preventDefault();
       host.setFullView(false);
     } else if (box.getState().checked.ids.size > 0) {
@@ -35,6 +44,16 @@ export function handleScreenKey(box: Mailbox, host: ScreenKeyHost, event: Keyboa
   }
   const binding = bindingFromEvent(event);
   if (binding === null || (typing && !hasCommandModifier(binding))) return;
+  if (host.onCycleRail && matchesShortcut(event, "toggleRail")) {
+    event.preventDefault();
+    host.onCycleRail();
+    return;
+  }
+  if (host.onToggleDayPanel && matchesShortcut(event, "dayPanel")) {
+    event.preventDefault();
+    host.onToggleDayPanel();
+    return;
+  }
   const s = box.getState();
   if (s.shown.length === 0) return;
   if (matchesShortcut(event, "next")) {
