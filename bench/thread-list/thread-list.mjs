@@ -10,7 +10,11 @@
 //   selection: from a "j" key press (the event's time stamp) to the frame
 //     painted after the selected row changed, p50 and p95 over 500 presses
 //     down the 50,000-thread list, which scrolls along with the selection;
-//     each press follows the paint of the one before.
+//     each press follows the paint of the one before. Frames start on the
+//     display's clock (every 16.7 ms), so a press waits 0 to 16.7 ms for the
+//     next one whatever the page does: also printed are the share of presses
+//     painted by the first frame that starts after the key, and the time from
+//     the start of the painting frame to its paint.
 //
 // "Painted" is taken as the task after the next animation frame that follows
 // the change in the page (requestAnimationFrame, then a message-channel task).
@@ -23,8 +27,11 @@
 // Usage: node bench/thread-list/thread-list.mjs [build dir]
 //   (default: $QP_BUILD_DIR, else build). The page is built afresh into a
 //   temporary directory; QP_BENCH_NO_MINIFY=1 keeps its names for profiling.
+//   QP_BENCH_TRACE=<dir> writes performance traces of the three phases
+//   (inbox.json, big-list.json, keys.json, the keys over the first 100
+//   presses) for the DevTools Performance panel; traced figures run slower.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -47,6 +54,7 @@ async function run() {
   const appDir = join(root, 'app');
   const THREADS = 50_000;
   const PRESSES = 500;
+  const FRAME_MS = 1000 / 60;
   if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
 
   const dataDir = mkdtempSync(join(tmpdir(), 'qp-thread-list-'));
@@ -97,10 +105,20 @@ async function run() {
     const chrome = await launchChromium(profile);
     stops.push(() => chrome.close());
     const page = await chrome.openPage();
+    const traceDir = process.env.QP_BENCH_TRACE ? resolve(process.env.QP_BENCH_TRACE) : null;
+    if (traceDir) mkdirSync(traceDir, { recursive: true });
+    const traced = async (name, body) => {
+      if (!traceDir) return body();
+      await chrome.startTrace();
+      try {
+        return await body();
+      } finally {
+        writeFileSync(join(traceDir, `${name}.json`), await chrome.endTrace());
+      }
+    };
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${instrument})()` });
-    await page.send('Page.navigate', { url });
     const evaluate = async (expression) => {
       const { result, exceptionDetails } = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
       if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
@@ -108,22 +126,36 @@ async function run() {
     };
     const waitFor = (what, expression, timeoutMs = 60_000) => until(what, () => evaluate(expression), timeoutMs, 20);
 
-    const inbox = await waitFor('the inbox rows', "window.__bench && window.__bench.firstRows('threads.list')");
+    const inbox = await traced('inbox', async () => {
+      await page.send('Page.navigate', { url });
+      return waitFor('the inbox rows', "window.__bench && window.__bench.firstRows('threads.list')");
+    });
 
     await evaluate("window.__bench.firstRows('search'); document.querySelector('input[type=search]').focus()");
-    await page.send('Input.insertText', { text: 'after:1970-01-01' });
-    const big = await waitFor('the search rows', "window.__bench.firstRows('search')", 180_000);
+    const big = await traced('big-list', async () => {
+      await page.send('Input.insertText', { text: 'after:1970-01-01' });
+      return waitFor('the search rows', "window.__bench.firstRows('search')", 180_000);
+    });
     await evaluate('document.activeElement.blur()');
     await sleep(1000);
 
-    const times = [];
-    for (let i = 0; i < PRESSES; i++) {
+    const results = [];
+    const press = async () => {
       await evaluate('window.__bench.armKey()');
       const key = { key: 'j', code: 'KeyJ', windowsVirtualKeyCode: 74, nativeVirtualKeyCode: 74 };
       await page.send('Input.dispatchKeyEvent', { type: 'keyDown', text: 'j', ...key });
       await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
-      times.push(await waitFor('the painted selection', 'window.__bench.keyResult()', 10_000));
-    }
+      results.push(await waitFor('the painted selection', 'window.__bench.keyResult()', 10_000));
+    };
+    await traced('keys', async () => {
+      for (let i = 0; i < Math.min(100, PRESSES); i++) await press();
+    });
+    while (results.length < PRESSES) await press();
+    const times = results.map((r) => r.ms);
+    // A frame that starts within one frame of the key is the first after it.
+    const firstFrame = results.filter((r) => r.frameStart < FRAME_MS).length / results.length;
+    const frameWork = results.map((r) => r.frameWork);
+    const handled = results.map((r) => r.handled);
     const selected = await evaluate("document.querySelector('[aria-selected=\"true\"][data-thread-id]')?.dataset.threadId ?? null");
 
     const ms = (v) => `${v.toFixed(1)} ms`;
@@ -132,6 +164,11 @@ async function run() {
     console.log(
       `j to painted selection over ${PRESSES} presses in ${THREADS} threads: p50 ${ms(percentile(times, 50))}, ` +
         `p95 ${ms(percentile(times, 95))}, max ${ms(Math.max(...times))} (target p95 ≤ 16 ms)`,
+    );
+    console.log(`  the page's handling of the key (listeners, render, effects): p50 ${ms(percentile(handled, 50))}, p95 ${ms(percentile(handled, 95))}`);
+    console.log(
+      `  painted by the first frame after the key: ${(firstFrame * 100).toFixed(1)} % of presses; ` +
+        `frame start to paint p50 ${ms(percentile(frameWork, 50))}, p95 ${ms(percentile(frameWork, 95))}`,
     );
     console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
     if (!selected) console.log('warning: no selected row at the end');
@@ -201,8 +238,14 @@ async function launchChromium(profile) {
   });
   let nextId = 1;
   const pending = new Map();
+  const eventWaiters = new Map();
   ws.onmessage = (e) => {
     const msg = JSON.parse(String(e.data));
+    if (msg.id === undefined && eventWaiters.has(msg.method)) {
+      eventWaiters.get(msg.method)(msg.params);
+      eventWaiters.delete(msg.method);
+      return;
+    }
     const waiter = msg.id !== undefined && pending.get(msg.id);
     if (!waiter) return;
     pending.delete(msg.id);
@@ -222,6 +265,30 @@ async function launchChromium(profile) {
       const { sessionId } = await send('Target.attachToTarget', { targetId: tab.targetId, flatten: true });
       return { send: (method, params) => send(method, params, sessionId) };
     },
+    async startTrace() {
+      await send('Tracing.start', {
+        transferMode: 'ReturnAsStream',
+        traceConfig: {
+          includedCategories: [
+            'devtools.timeline', 'disabled-by-default-devtools.timeline', 'disabled-by-default-devtools.timeline.frame',
+            'toplevel', 'v8.execute', 'blink.user_timing', 'latencyInfo', 'disabled-by-default-v8.cpu_profiler',
+          ],
+        },
+      });
+    },
+    async endTrace() {
+      const complete = new Promise((res) => eventWaiters.set('Tracing.tracingComplete', res));
+      await send('Tracing.end');
+      const { stream } = await complete;
+      const chunks = [];
+      for (;;) {
+        const { data, eof, base64Encoded } = await send('IO.read', { handle: stream, size: 1 << 20 });
+        chunks.push(base64Encoded ? Buffer.from(data, 'base64').toString('utf8') : data);
+        if (eof) break;
+      }
+      await send('IO.close', { handle: stream });
+      return chunks.join('');
+    },
     async close() {
       ws.close();
       proc.kill('SIGTERM');
@@ -236,10 +303,18 @@ function instrument() {
   const replies = [];
   let keyStart = null;
   let keyDone = null;
+  // cb(painted, frame start): an animation frame's time stamp is its start.
+  // A user-blocking task runs as soon as the frame's rendering is done, ahead
+  // of tasks the page queued before (a message-channel task would wait for them).
   const afterPaint = (cb) =>
-    requestAnimationFrame(() => {
+    requestAnimationFrame((frameStart) => {
+      const done = () => cb(performance.now(), frameStart);
+      if (globalThis.scheduler?.postTask) {
+        scheduler.postTask(done, { priority: 'user-blocking' });
+        return;
+      }
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => cb(performance.now());
+      channel.port1.onmessage = done;
       channel.port2.postMessage(0);
     });
   const Native = window.WebSocket;
@@ -295,7 +370,9 @@ function instrument() {
     if (!records.some((r) => r.target.getAttribute?.('aria-selected') === 'true')) return;
     keyDone = 'pending';
     const from = keyStart;
-    afterPaint((t) => (keyDone = t - from));
+    // The page's own handling: the key's listeners, the render and its effects.
+    const handled = performance.now() - from;
+    afterPaint((t, frameStart) => (keyDone = { ms: t - from, handled, frameStart: frameStart - from, frameWork: t - frameStart }));
   });
   addEventListener('DOMContentLoaded', () =>
     selection.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['aria-selected'] }),
@@ -317,7 +394,7 @@ function instrument() {
       keyDone = null;
     },
     keyResult() {
-      return typeof keyDone === 'number' ? keyDone : null;
+      return keyDone !== null && typeof keyDone === 'object' ? keyDone : null;
     },
   };
 }

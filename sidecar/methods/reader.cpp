@@ -274,13 +274,25 @@ FileOpener& file_opener() {
   return opener;
 }
 
-// xdg-open on its own: no shell, and a thread reaps it whenever it ends.
+// xdg-open on its own: no shell, and a thread reaps it whenever it ends. It
+// and the viewer it starts may outlive this engine, so they get none of its
+// descriptors: not its output pipes to the shell, not its sockets (which are
+// not close-on-exec), or the engine's end would go unnoticed.
 Status open_with_desktop(const fs::path& file) {
   std::string program = "xdg-open";
   std::string argument = file.string();
   char* argv[] = {program.data(), argument.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  int e = posix_spawn_file_actions_init(&actions);
+  if (e != 0) return fail("no program is set up to open images here (" + os_error(e) + ")");
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    const int mode = fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
+    if (e == 0) e = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", mode, 0);
+  }
+  if (e == 0) e = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t pid = 0;
-  int e = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  if (e == 0) e = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (e != 0) return fail("no program is set up to open images here (" + os_error(e) + ")");
   std::thread([pid] {
     int status = 0;

@@ -1,9 +1,14 @@
 #include "methods/reader.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "methods/mailbox_fixture.h"
 
@@ -266,6 +271,38 @@ TEST_F(ReaderMethods, ImageOpenWritesABaseNameIntoItsOwnTemporaryFolderAndOpensT
 TEST_F(ReaderMethods, ImageOpenReportsTheOpenersFailure) {
   set_file_opener([](const fs::path&) { return Status(fail("no viewer")); });
   EXPECT_EQ(error("image.open", {{"src", png_data_url()}, {"name", "x.png"}}), "no viewer");
+}
+
+// The desktop's opener, and the viewer it starts, may outlive this engine. Were
+// they to hold its output pipes or its sockets, the shell would not see it end
+// and the page's connection would stay open after it died.
+TEST_F(ReaderMethods, TheDesktopOpenerGetsNoneOfTheEnginesDescriptors) {
+  constexpr int kInherited = 200;  // a socket without close-on-exec, as the server's are
+  int socket_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(socket_fd, 0);
+  ASSERT_EQ(::dup2(socket_fd, kInherited), kInherited);
+  ::close(socket_fd);
+
+  testing::TempDir bin;
+  const fs::path report = fs::path(out_.path()) / "descriptors";
+  {
+    std::ofstream script(fs::path(bin.path()) / "xdg-open");
+    script << "#!/bin/sh\n"
+           << "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)\n"
+           << "if [ -e /proc/$$/fd/" << kInherited << " ]; then kept=inherited; else kept=none; fi\n"
+           << "printf '%s\\n' \"$in\" \"$out\" \"$err\" \"$kept\" > '" << report.string() << ".part'\n"
+           << "mv '" << report.string() << ".part' '" << report.string() << "'\n";
+  }
+  fs::permissions(fs::path(bin.path()) / "xdg-open", fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
+  set_file_opener(nullptr);
+  (void)ok("image.open", {{"src", png_data_url()}, {"name", "x.png"}});
+  ::setenv("PATH", old_path.c_str(), 1);
+
+  for (int i = 0; i < 200 && !fs::exists(report); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::close(kInherited);
+  EXPECT_EQ(read_file(report), "/dev/null\n/dev/null\n/dev/null\nnone\n");
 }
 
 TEST(SafeBaseName, KeepsOnlyTheLastSegmentWithoutControlsOrLeadingDots) {

@@ -131,7 +131,8 @@ export function ListHeader(props: ListHeaderProps) {
           {showAccounts && (
             <select
               aria-label="Account"
-              className={`field py-0.5 text-xs ${filtered === null ? "text-muted" : ""}`}
+              // Capped: the longest account label would otherwise crowd out the splits.
+              className={`field max-w-[9rem] py-0.5 text-xs ${filtered === null ? "text-muted" : ""}`}
               value={filtered ?? ""}
               onChange={(e) => setAccountFilter(e.target.value === "" ? null : Number(e.target.value))}
             >

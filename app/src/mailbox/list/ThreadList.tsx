@@ -1,7 +1,7 @@
 // The list pane: the sticky header, the virtualised rows with their date
 // headings, the empty states and the paging footer.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { useToday } from "../../calendar/today";
 import { formatFullDateTime, formatListDate } from "../../core/dates";
 import type { ThreadSummary } from "../api";
@@ -12,11 +12,42 @@ import type { MailboxState } from "../Mailbox";
 import { useRowPrefs } from "../rowPrefs";
 import { isFolderView, viewTitle } from "../views";
 import { CalmEmptyState } from "./CalmEmptyState";
-import { ThreadRow } from "./ThreadRow";
+import { rowsContainer, ThreadRow } from "./ThreadRow";
 
 export const rowEstimatePx = 44;
 export const headingExtraPx = 46;
+// The first heading has 8 px above it instead of 24.
+export const firstHeadingExtraPx = headingExtraPx - 16;
 export const rowOverscan = 12;
+
+// The estimated height of row `index`: exact for rows as laid out at their
+// usual width, so measuring them later moves nothing.
+export function rowEstimate(index: number, headed: boolean, rowPx = rowEstimatePx): number {
+  if (!headed) return rowPx;
+  return rowPx + (index === 0 ? firstHeadingExtraPx : headingExtraPx);
+}
+
+// Where the pane must scroll to show the rows from `start` to `end` (in the
+// pane's scroll content), or null when they are in view: the "auto"
+// alignment, which keeps the sticky header of `headerPx` clear of them.
+export function revealOffset(
+  start: number,
+  end: number,
+  view: { offset: number; height: number },
+  headerPx: number,
+): number | null {
+  const top = view.offset + headerPx;
+  const bottom = view.offset + view.height;
+  // A row taller than the view shows its start, and stays put when it fills it.
+  const larger = end - start > bottom - top;
+  if (larger && start <= top && end >= bottom) return null;
+  let target: number;
+  if (end >= bottom) target = larger ? start - headerPx : end - view.height;
+  else if (start <= top) target = start - headerPx;
+  else return null;
+  target = Math.max(0, target);
+  return Math.abs(target - view.offset) < 0.5 ? null : target;
+}
 
 // What the rows ask of the screen; each handler stays the same across renders.
 export interface ThreadListHandlers {
@@ -240,19 +271,73 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
   const accountNames = useMemo(() => new Map(accounts.map((a) => [a.id, a.name])), [accounts]);
   const showAccount = prefs.account && accounts.length > 1;
 
-  const estimateSize = useCallback((i: number) => rowEstimatePx + (headingAt.has(i) ? headingExtraPx : 0), [headingAt]);
+  // The height of a row without a heading at the pane's width: learnt from
+  // one row the first time rows show at a width, exact from then on.
+  const [rowPx, setRowPx] = useState(rowEstimatePx);
+  const headingAtRef = useRef(headingAt);
+  headingAtRef.current = headingAt;
+  const sampledWidth = useRef<number | null>(null);
+  const estimateSize = useCallback((i: number) => rowEstimate(i, headingAt.has(i), rowPx), [headingAt, rowPx]);
+  // A row's height comes from its ResizeObserver entry, delivered after the
+  // browser's own layout and before the paint. When React mounts a row its
+  // height is taken as known or estimated: reading it there would lay out the
+  // page in the middle of the commit, once per key press.
+  const measureRow = useCallback(
+    (element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLDivElement, Element>) => {
+      const box = entry?.borderBoxSize?.[0];
+      if (box) return Math.round(box.blockSize);
+      const index = instance.indexFromElement(element);
+      const known = instance.itemSizeCache.get(instance.options.getItemKey(index));
+      if (known !== undefined) return known;
+      const estimate = instance.options.estimateSize(index);
+      const width = instance.scrollRect?.width ?? null;
+      if (width === null || width === sampledWidth.current || !(element instanceof HTMLElement)) return estimate;
+      sampledWidth.current = width;
+      const height = element.offsetHeight;
+      if (height <= 0) return estimate;
+      const base = height - rowEstimate(index, headingAtRef.current.has(index), 0);
+      if (base > 0) setRowPx(base);
+      return height;
+    },
+    [],
+  );
   // Keys and sizes are asked of every row when they change: they change only
   // when the ids or the headings do, not when a thread's flags do.
   const shownRef = useRef(shown);
   shownRef.current = shown;
   const keysVersion = useIdsVersion(shown);
   const getItemKey = useCallback((i: number) => shownRef.current[i]?.id ?? i, [keysVersion]);
+  // A list that appears where none was shows its visible rows alone in its
+  // first frame; the rows beyond them follow once that frame has painted.
+  const committedCount = useRef(0);
+  const fresh = useRef(false);
+  if (committedCount.current === 0 && shown.length > 0) fresh.current = true;
+  const [, afterFirstPaint] = useState(0);
+  const warming = useRef<(() => void) | null>(null);
+  useLayoutEffect(() => {
+    committedCount.current = shown.length;
+    if (!fresh.current || warming.current) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => {
+        warming.current = null;
+        fresh.current = false;
+        afterFirstPaint((n) => n + 1);
+      }, 0);
+    });
+    warming.current = () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  });
+  useEffect(() => () => warming.current?.(), []);
   const virtualizer = useVirtualizer({
     count: shown.length,
     getScrollElement: () => paneRef.current,
     estimateSize,
-    overscan: rowOverscan,
+    overscan: fresh.current ? 0 : rowOverscan,
     getItemKey,
+    measureElement: measureRow,
     scrollMargin,
     scrollPaddingStart: headerHeight,
     // A scroll paints at once with the rows already there (the overscan
@@ -282,8 +367,30 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
 
   useEffect(prepareDateFormats, []);
 
-  useEffect(() => {
-    if (selected >= 0 && selected < shown.length) virtualizer.scrollToIndex(selected, { align: "auto" });
+  // The selected row into view ("auto"): worked out from the rows' known
+  // positions and the pane's last scroll position, never from the page's
+  // layout, so a key press lays the page out once, in its frame. A row
+  // outside the rendered range is left to the virtualizer, which measures
+  // its way there.
+  const written = useRef<{ target: number; seen: number | null } | null>(null);
+  useLayoutEffect(() => {
+    const pane = paneRef.current;
+    if (!pane || selected < 0 || selected >= shown.length) return;
+    const range = virtualizer.range;
+    const item = virtualizer.measurementsCache[selected];
+    if (!item || !range || selected < range.startIndex - rowOverscan || selected > range.endIndex + rowOverscan) {
+      written.current = null;
+      virtualizer.scrollToIndex(selected, { align: "auto" });
+      return;
+    }
+    const seen = virtualizer.scrollOffset;
+    // A position written since the last scroll event is where the pane is.
+    const offset = written.current && written.current.seen === seen ? written.current.target : (seen ?? 0);
+    const height = virtualizer.scrollRect?.height ?? pane.clientHeight;
+    const target = revealOffset(item.start, item.end, { offset, height }, headerHeight);
+    if (target === null) return;
+    written.current = { target, seen };
+    pane.scrollTop = target;
     // Only a new selection scrolls; list refreshes leave the scroll alone.
   }, [selected]);
 
@@ -301,7 +408,9 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
   const items = virtualizer.getVirtualItems();
 
   return (
-    <div ref={paneRef} className="relative h-full overflow-y-auto" aria-label="Threads" role="region">
+    // Opaque, so the browser can scroll the pane on the compositor and paint
+    // only the rows that change.
+    <div ref={paneRef} className="relative h-full overflow-y-auto bg-canvas" aria-label="Threads" role="region">
       <div ref={headerRef} className="sticky top-0 z-10">
         {header}
       </div>
@@ -313,7 +422,7 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
         role="listbox"
         aria-label={title}
         // Changes to the rows never reach the layout outside the list.
-        className="relative w-full [contain:strict]"
+        className={`relative w-full [contain:strict] ${rowsContainer}`}
         style={{ height: virtualizer.getTotalSize() }}
       >
         {items.map((item) => {

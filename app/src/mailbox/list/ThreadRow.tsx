@@ -1,6 +1,6 @@
 // One row of the thread list: check box, pin, sender, date and badges,
 // subject and preview, account and chips, and the hover buttons. Drawn again
-// only when its props change.
+// only when its props change, and then its thread's texts only when they do.
 import { memo, useLayoutEffect, useRef, useState, type DragEvent, type MouseEvent, type ReactNode, type Ref } from "react";
 import {
   Archive,
@@ -74,7 +74,7 @@ function HoverButton({ label, onClick, children, wide = true }: { label: string;
       type="button"
       title={label}
       aria-label={label}
-      className={`${wide ? "hidden @min-[24rem]:flex" : "flex"} h-7 w-7 items-center justify-center rounded-md text-muted hover:bg-elevated hover:text-ink`}
+      className={`${wide ? "hidden @min-[25rem]/rows:flex" : "flex"} h-7 w-7 items-center justify-center rounded-md text-muted hover:bg-elevated hover:text-ink`}
       onClick={(e) => {
         e.stopPropagation();
         onClick(e);
@@ -85,42 +85,36 @@ function HoverButton({ label, onClick, children, wide = true }: { label: string;
   );
 }
 
-function ThreadRowView(props: ThreadRowProps) {
-  const { thread, index, selected, checked, anyChecked, modifyable, menuOpen } = props;
-  const [hovered, setHovered] = useState(false);
+// The row's breakpoints are container queries on the list rather than on each
+// row: the list is exactly 1rem (the rows' side insets) wider than a row, so
+// each breakpoint sits 1rem further out, and one container lays out every row
+// in one pass where a container per row would have each row restyled alone.
+export const rowsContainer = "@container/rows";
+
+interface RowBodyProps {
+  thread: ThreadSummary;
+  index: number;
+  showUnreadDot: boolean;
+  readerOpen: boolean;
+  showAccount: boolean;
+  accountName?: string;
+  showLabels: boolean;
+  category?: CategoryMeta;
+  previewMax: number | null;
+  previewRef: Ref<HTMLSpanElement>;
+  onSelect: (index: number) => void;
+  onOpenFullView: (index: number) => void;
+  onToggleCheck: (index: number, range: boolean) => void;
+}
+
+// What the row shows of its thread: drawn again when the thread or the
+// display changes, not when the row is selected, checked or hovered.
+const RowBody = memo(function RowBody({ thread, index, ...props }: RowBodyProps) {
   const unread = thread.unread === 1;
-  const pinned = thread.pinned === 1;
   const starred = thread.starred === 1;
   const subject = thread.subject || "(no subject)";
   const preview = thread.summary ?? thread.snippet ?? "";
   const count = thread.message_count ?? 0;
-  const buttonsRef = useRef<HTMLDivElement>(null);
-  const previewRef = useRef<HTMLSpanElement>(null);
-  const [previewMax, setPreviewMax] = useState<number | null>(null);
-  const showButtons = modifyable && (hovered || menuOpen);
-
-  // While the hover buttons show, the preview ends where they begin.
-  useLayoutEffect(() => {
-    if (!showButtons || !buttonsRef.current || !previewRef.current) {
-      setPreviewMax(null);
-      return;
-    }
-    const room = buttonsRef.current.getBoundingClientRect().left - previewRef.current.getBoundingClientRect().left - 8;
-    setPreviewMax(previewRef.current.scrollWidth > room ? Math.max(0, room) : null);
-  }, [showButtons]);
-
-  const hover = (on: boolean) => {
-    if (!modifyable) return;
-    setHovered(on);
-    if (thread.invite) props.onHoverInvite?.(thread.id, on);
-  };
-
-  const background = selected
-    ? "bg-selected"
-    : menuOpen
-      ? "bg-hover"
-      : `hover:bg-hover ${pinned ? "bg-[color-mix(in_oklab,var(--accent)_6%,transparent)]" : ""}`;
-  const boxVisible = checked || anyChecked ? "opacity-100" : "opacity-0 group-hover:opacity-100 focus:opacity-100";
 
   const dateCell = thread.snoozed_until ? (
     <span className="flex items-center gap-1" title="Back in Arrivals at this time">
@@ -151,12 +145,112 @@ function ThreadRowView(props: ThreadRowProps) {
   );
 
   return (
+    <button
+      type="button"
+      className={`flex w-full min-w-0 items-start gap-2 py-2 pl-10 text-left text-sm @min-[16rem]/rows:py-3 ${props.readerOpen ? "pr-4" : "pr-12"}`}
+      data-tip={subject}
+      data-tip-hidden=""
+      data-tip-side="right"
+      onClick={(e) => {
+        if (e.shiftKey) props.onToggleCheck(index, true);
+        else if (e.metaKey || e.ctrlKey) props.onToggleCheck(index, false);
+        else if (e.altKey) props.onOpenFullView(index);
+        else props.onSelect(index);
+      }}
+      onDoubleClick={(e) => {
+        if (!e.shiftKey && !e.metaKey && !e.ctrlKey) props.onOpenFullView(index);
+      }}
+    >
+      {props.showUnreadDot && (
+        <span aria-hidden className={`mt-1.5 h-1.5 w-1.5 shrink-0 rounded-full ${unread ? "bg-accent" : "bg-transparent"}`} />
+      )}
+      <span className="flex min-w-0 shrink-0 flex-col @min-[16rem]/rows:w-[6rem] @min-[25rem]/rows:w-[8rem] @min-[49rem]/rows:w-[12rem]">
+        <span className={`truncate ${unread ? "font-semibold text-ink" : "text-muted"}`}>{senderText(thread)}</span>
+        <span className="flex items-center gap-1 text-xs text-muted @min-[16rem]/rows:hidden">
+          {dateCell}
+          {badges}
+        </span>
+      </span>
+      <span className="hidden min-w-0 flex-1 items-baseline gap-2 @min-[21rem]/rows:flex">
+        <span data-tip-text="" className={`max-w-[60%] shrink-0 truncate ${unread ? "font-medium text-ink" : "text-ink"}`}>
+          {subject}
+        </span>
+        <span
+          ref={props.previewRef}
+          className="flex min-w-0 items-center gap-1 truncate text-muted"
+          style={props.previewMax !== null ? { maxWidth: props.previewMax } : undefined}
+          title={thread.translation ? `Translated from ${thread.translation.from}` : undefined}
+        >
+          {thread.translation && <Languages size={12} className="shrink-0" aria-hidden />}
+          <span className="truncate">{thread.translation ? thread.translation.text : preview}</span>
+        </span>
+      </span>
+      {props.showAccount && thread.account_email && (
+        <span className="hidden shrink-0 truncate text-xs text-muted @min-[29rem]/rows:block" title={thread.account_email}>
+          {props.accountName ?? thread.account_email.slice(thread.account_email.indexOf("@") + 1)}
+        </span>
+      )}
+      {props.showLabels && !props.readerOpen && (props.category || (thread.labels?.length ?? 0) > 0) && (
+        <span className="hidden shrink-0 items-center gap-1 @min-[49rem]/rows:flex">
+          {props.category && <span className={`rounded-full px-2 text-xs ${props.category.chip}`}>{props.category.label}</span>}
+          {thread.labels?.map((tag) => (
+            <span key={tag.id} className="flex max-w-[140px] items-center gap-1 rounded-full bg-elevated px-2 text-xs text-muted">
+              <TagIcon size={10} aria-hidden />
+              <span className="truncate">{tag.name}</span>
+            </span>
+          ))}
+        </span>
+      )}
+      {starred && <Star size={13} className="mt-0.5 shrink-0 text-accent" fill="currentColor" aria-label="Starred" />}
+      <span className="hidden shrink-0 items-center gap-1.5 text-xs text-muted tabular-nums @min-[16rem]/rows:flex">
+        {dateCell}
+        {badges}
+      </span>
+    </button>
+  );
+});
+
+function ThreadRowView(props: ThreadRowProps) {
+  const { thread, index, selected, checked, anyChecked, modifyable, menuOpen } = props;
+  const [hovered, setHovered] = useState(false);
+  const unread = thread.unread === 1;
+  const pinned = thread.pinned === 1;
+  const starred = thread.starred === 1;
+  const buttonsRef = useRef<HTMLDivElement>(null);
+  const previewRef = useRef<HTMLSpanElement>(null);
+  const [previewMax, setPreviewMax] = useState<number | null>(null);
+  const showButtons = modifyable && (hovered || menuOpen);
+
+  // While the hover buttons show, the preview ends where they begin.
+  useLayoutEffect(() => {
+    if (!showButtons || !buttonsRef.current || !previewRef.current) {
+      setPreviewMax(null);
+      return;
+    }
+    const room = buttonsRef.current.getBoundingClientRect().left - previewRef.current.getBoundingClientRect().left - 8;
+    setPreviewMax(previewRef.current.scrollWidth > room ? Math.max(0, room) : null);
+  }, [showButtons]);
+
+  const hover = (on: boolean) => {
+    if (!modifyable) return;
+    setHovered(on);
+    if (thread.invite) props.onHoverInvite?.(thread.id, on);
+  };
+
+  const background = selected
+    ? "bg-selected"
+    : menuOpen
+      ? "bg-hover"
+      : `hover:bg-hover ${pinned ? "bg-[color-mix(in_oklab,var(--accent)_6%,transparent)]" : ""}`;
+  const boxVisible = checked || anyChecked ? "opacity-100" : "opacity-0 group-hover:opacity-100 focus:opacity-100";
+
+  return (
     <div
       ref={props.rowRef}
       role="option"
       aria-selected={selected}
       data-thread-id={thread.id}
-      className={`group @container relative mx-2 rounded-lg ${background} ${props.lined ? "row-lined" : ""}`}
+      className={`group relative mx-2 rounded-lg ${background} ${props.lined ? "row-lined" : ""}`}
       draggable={modifyable}
       onDragStart={modifyable ? (e) => props.onDragStart?.(e, thread.id) : undefined}
       onDragEnd={modifyable ? props.onDragEnd : undefined}
@@ -196,73 +290,21 @@ function ThreadRowView(props: ThreadRowProps) {
           )}
         </span>
       </div>
-      <button
-        type="button"
-        className={`flex w-full min-w-0 items-start gap-2 py-2 pl-10 text-left text-sm @min-[15rem]:py-3 ${props.readerOpen ? "pr-4" : "pr-12"}`}
-        data-tip={subject}
-        data-tip-hidden=""
-        data-tip-side="right"
-        onClick={(e) => {
-          if (e.shiftKey) props.onToggleCheck(index, true);
-          else if (e.metaKey || e.ctrlKey) props.onToggleCheck(index, false);
-          else if (e.altKey) props.onOpenFullView(index);
-          else props.onSelect(index);
-        }}
-        onDoubleClick={(e) => {
-          if (!e.shiftKey && !e.metaKey && !e.ctrlKey) props.onOpenFullView(index);
-        }}
-      >
-        {props.showUnreadDot && (
-          <span
-            aria-hidden
-            className={`mt-1.5 h-1.5 w-1.5 shrink-0 rounded-full ${unread ? "bg-accent" : "bg-transparent"}`}
-          />
-        )}
-        <span className="flex min-w-0 shrink-0 flex-col @min-[15rem]:w-[6rem] @min-[24rem]:w-[8rem] @min-[48rem]:w-[12rem]">
-          <span className={`truncate ${unread ? "font-semibold text-ink" : "text-muted"}`}>{senderText(thread)}</span>
-          <span className="flex items-center gap-1 text-xs text-muted @min-[15rem]:hidden">
-            {dateCell}
-            {badges}
-          </span>
-        </span>
-        <span className="hidden min-w-0 flex-1 items-baseline gap-2 @min-[20rem]:flex">
-          <span data-tip-text="" className={`max-w-[60%] shrink-0 truncate ${unread ? "font-medium text-ink" : "text-ink"}`}>
-            {subject}
-          </span>
-          <span
-            ref={previewRef}
-            className="flex min-w-0 items-center gap-1 truncate text-muted"
-            style={previewMax !== null ? { maxWidth: previewMax } : undefined}
-            title={thread.translation ? `Translated from ${thread.translation.from}` : undefined}
-          >
-            {thread.translation && <Languages size={12} className="shrink-0" aria-hidden />}
-            <span className="truncate">{thread.translation ? thread.translation.text : preview}</span>
-          </span>
-        </span>
-        {props.showAccount && thread.account_email && (
-          <span className="hidden shrink-0 truncate text-xs text-muted @min-[28rem]:block" title={thread.account_email}>
-            {props.accountName ?? thread.account_email.slice(thread.account_email.indexOf("@") + 1)}
-          </span>
-        )}
-        {props.showLabels && !props.readerOpen && (props.category || (thread.labels?.length ?? 0) > 0) && (
-          <span className="hidden shrink-0 items-center gap-1 @min-[48rem]:flex">
-            {props.category && (
-              <span className={`rounded-full px-2 text-xs ${props.category.chip}`}>{props.category.label}</span>
-            )}
-            {thread.labels?.map((tag) => (
-              <span key={tag.id} className="flex max-w-[140px] items-center gap-1 rounded-full bg-elevated px-2 text-xs text-muted">
-                <TagIcon size={10} aria-hidden />
-                <span className="truncate">{tag.name}</span>
-              </span>
-            ))}
-          </span>
-        )}
-        {starred && <Star size={13} className="mt-0.5 shrink-0 text-accent" fill="currentColor" aria-label="Starred" />}
-        <span className="hidden shrink-0 items-center gap-1.5 text-xs text-muted tabular-nums @min-[15rem]:flex">
-          {dateCell}
-          {badges}
-        </span>
-      </button>
+      <RowBody
+        thread={thread}
+        index={index}
+        showUnreadDot={props.showUnreadDot}
+        readerOpen={props.readerOpen}
+        showAccount={props.showAccount}
+        accountName={props.accountName}
+        showLabels={props.showLabels}
+        category={props.category}
+        previewMax={previewMax}
+        previewRef={previewRef}
+        onSelect={props.onSelect}
+        onOpenFullView={props.onOpenFullView}
+        onToggleCheck={props.onToggleCheck}
+      />
       {showButtons && (
         <div
           ref={buttonsRef}
