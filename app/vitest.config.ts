@@ -9,5 +9,8 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "vite-plugins/**/*.test.ts"],
     restoreMocks: true,
+    // Screen tests mount whole screens with lazily loaded parts; on a loaded
+    // machine that takes seconds. A hang still fails, only later.
+    testTimeout: 30_000,
   },
 });

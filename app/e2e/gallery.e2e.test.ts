@@ -113,10 +113,13 @@ describe.each(["dark", "light"] as const)("the %s theme", (theme) => {
     await page.getByRole("button", { name: "Command palette" }).click();
     const input = page.getByPlaceholder("Type a command or search…");
     await input.waitFor();
-    await input.fill("o");
+    // The palette is driven from the keyboard: its input has the focus at once.
+    await expect.poll(() => input.evaluate((el) => el === document.activeElement)).toBe(true);
+    await page.keyboard.type("o");
     await page.keyboard.press("ArrowDown");
     await shot(`${theme}-palette`);
     await page.keyboard.press("Escape");
+    await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe("Command palette");
 
     await page.getByRole("button", { name: "Keyboard shortcuts" }).click();
     await dialogNamed("Keyboard shortcuts");
@@ -252,6 +255,23 @@ describe("Overlay", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => dialog.count()).toBe(0);
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Plain overlay");
+  });
+
+  test("the window's own buttons stay usable above it: a press on one keeps the dialog open", async () => {
+    await openGallery("dark");
+    await page.getByRole("button", { name: "Show window controls" }).click();
+    await page.getByRole("button", { name: "Plain overlay" }).click();
+    const dialog = await dialogNamed("Sample dialog");
+    const inert = (selector: string) =>
+      page.evaluate((s) => document.querySelector(s)!.closest("[inert]") !== null, selector);
+    expect(await inert("#root")).toBe(true);
+    expect(await inert('button[aria-label="Minimize"]')).toBe(false);
+    expect(await inert('[data-resize-edge="East"]')).toBe(false);
+    await page.locator('button[aria-label="Maximize"]').click();
+    await page.waitForTimeout(100);
+    expect(await dialog.count()).toBe(1);
+    await page.keyboard.press("Escape");
+    await expect.poll(() => dialog.count()).toBe(0);
   });
 
   test("a press on the backdrop closes it", async () => {

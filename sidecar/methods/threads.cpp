@@ -15,6 +15,23 @@ constexpr int64_t kMaxRows = 100'000;
 constexpr int64_t kInboxDepth = 200;
 constexpr int64_t kFolderDepth = 100;
 
+// How deep a list reaches is what the page asked for last; paging counts from
+// there, so a page that starts afresh (first 200 again) can page down again
+// after an earlier page paged to the end.
+std::string inbox_depth_key() { return "older.inbox"; }
+std::string folder_depth_key(const std::optional<int64_t>& account, const std::string& label) {
+  return "older." + (account ? std::to_string(*account) : std::string("*")) + ":" + label;
+}
+
+void note_depth(Database& db, const std::string& key, int64_t depth) {
+  auto read = db.prepare("SELECT CAST(value AS INTEGER) FROM settings WHERE key = ?1");
+  read.bind(1, key);
+  if (read.step() && read.int64(0) == depth) return;
+  auto write = db.prepare(
+      "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  write.bind(1, key).bind(2, std::to_string(depth)).run();
+}
+
 nlohmann::json rows_of(Statement& stmt) {
   nlohmann::json rows = nlohmann::json::array();
   while (stmt.step()) rows.push_back(thread_summary_from_row(stmt));
@@ -28,7 +45,10 @@ MethodResult threads_list(MethodContext& ctx, const nlohmann::json& params) {
   auto attachments = bool_param(params, "attachments", false);
   if (!attachments) return fail(attachments.error());
   InboxQuery query{*limit, *attachments};
-  return ctx.store.run([&](Database& db) -> MethodResult { return list_inbox_threads(db, query); });
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    note_depth(db, inbox_depth_key(), *limit);
+    return list_inbox_threads(db, query);
+  });
 }
 
 // A folder or system folder: {labelId, accountId?, rows?, localOnly?}. The
@@ -45,6 +65,7 @@ MethodResult threads_by_label(MethodContext& ctx, const nlohmann::json& params) 
   return ctx.store.run([&](Database& db) -> MethodResult {
     auto scope = resolve_folder_scope(db, *label, *account);
     if (!scope) return *local ? MethodResult(nlohmann::json::array()) : fail(scope.error());
+    note_depth(db, folder_depth_key(*account, *label), *rows);
     return list_folder_threads(db, *scope, *rows);
   });
 }
@@ -94,14 +115,14 @@ MethodResult threads_load_older(MethodContext& ctx, const nlohmann::json& params
       auto scope = resolve_folder_scope(db, *label, *account);
       if (!scope) return fail(scope.error());
       total = count_folder_threads(db, *scope);
-      key = "older." + (*account ? std::to_string(**account) : std::string("*")) + ":" + *label;
+      key = folder_depth_key(*account, *label);
       depth_default = kFolderDepth;
     } else {
       total = db.query_int(
                     "SELECT count(*) FROM threads t WHERE t.in_inbox = 1"
                     " AND NOT EXISTS (SELECT 1 FROM snoozes WHERE thread_id = t.id)")
                   .value_or(0);
-      key = "older.inbox";
+      key = inbox_depth_key();
     }
     Transaction tx(db);
     auto read = db.prepare("SELECT CAST(value AS INTEGER) FROM settings WHERE key = ?1");

@@ -56,6 +56,21 @@ TEST_F(Lists, PagingCountsWhatIsLeftAndEndsWithZero) {
   EXPECT_FALSE(call("threads.loadOlder", {{"count", 0}}).ok());
 }
 
+TEST_F(Lists, APageStartingAfreshCanPageDownAgain) {
+  for (int i = 0; i < 205; ++i) add("i" + std::to_string(i), 1, {"INBOX"}, i);
+  EXPECT_EQ(ok("threads.loadOlder", {{"count", 100}})["added"], 5);
+  EXPECT_EQ(ok("threads.loadOlder", {{"count", 100}})["added"], 0);
+  // A reloaded page asks for the first 200 again: the last 5 are older mail once more.
+  EXPECT_EQ(ok("threads.list", {{"limit", 200}}).size(), 200u);
+  EXPECT_EQ(ok("threads.loadOlder", {{"count", 100}})["added"], 5);
+
+  for (int i = 0; i < 130; ++i) add("f" + std::to_string(i), 2, {"Invoices"}, 300 + i);
+  nlohmann::json folder = {{"count", 100}, {"labelId", "Invoices"}, {"accountId", 2}};
+  EXPECT_EQ(ok("threads.loadOlder", folder)["added"], 30);
+  EXPECT_EQ(ok("threads.byLabel", {{"labelId", "Invoices"}, {"accountId", 2}, {"rows", 100}}).size(), 100u);
+  EXPECT_EQ(ok("threads.loadOlder", folder)["added"], 30);
+}
+
 TEST_F(Lists, StarredLeavesTrashOutAndSnoozedSortsByWakeTime) {
   add("a", 1, {"INBOX"}, 3);
   add("b", 1, {"INBOX"}, 2);

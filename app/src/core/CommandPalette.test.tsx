@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { CommandPalette } from "./CommandPalette";
 import { paletteRows, shownActive, startsSection, stepActive, type PaletteCommand } from "./palette";
@@ -127,5 +127,22 @@ describe("the palette dialog", () => {
       fireEvent.mouseMove(screen.getByText("Inbox"));
     });
     expect(activeLabel()).toBe("Inbox");
+  });
+
+  test("the input has the focus on open; Escape closes without running anything", async () => {
+    const { input, onClose, list } = open(() => {});
+    await waitFor(() => expect(document.activeElement).toBe(input));
+    fireEvent.change(input, { target: { value: "arch" } });
+    fireEvent.keyDown(input, { key: "Escape" });
+    await waitFor(() => expect(onClose).toHaveBeenCalledTimes(1));
+    expect(list.every((c) => (c.run as ReturnType<typeof vi.fn>).mock.calls.length === 0)).toBe(true);
+  });
+
+  test("a click on a row runs that command, then closes", () => {
+    const order: string[] = [];
+    const list = commands.map((c) => ({ ...c, run: () => order.push(`run ${c.id}`) }));
+    render(<CommandPalette commands={list} onClose={() => order.push("close")} />);
+    fireEvent.click(screen.getByText("Inbox"));
+    expect(order).toEqual(["run inbox", "close"]);
   });
 });

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "./shell/fakeShell";
+import { Overlay } from "./Overlay";
 import { WindowControls } from "./WindowControls";
 
 let shell: FakeShell;
@@ -100,4 +101,29 @@ test("a failing shell changes nothing on the page", async () => {
   fireEvent.click(screen.getByRole("button", { name: "Minimize" }));
   await vi.waitFor(() => expect(shell.invoke).toHaveBeenCalled());
   expect(edges()).toHaveLength(8);
+});
+
+test("an open dialog leaves the window buttons usable: a press on one reaches the shell and keeps the dialog", async () => {
+  const onClose = vi.fn();
+  render(
+    <>
+      <button type="button">Page</button>
+      <Overlay onClose={onClose} label="Dialog">
+        <button type="button">Inside</button>
+      </Overlay>
+      <WindowControls />
+    </>,
+  );
+  await screen.findByRole("dialog", { name: "Dialog" });
+  await vi.waitFor(() => expect(document.querySelector('[aria-hidden="true"] button')?.textContent).toBe("Page"));
+  const minimize = screen.getByRole("button", { name: "Minimize" });
+  expect(minimize.closest('[aria-hidden="true"]')).toBeNull();
+  fireEvent.pointerDown(minimize);
+  fireEvent.mouseDown(minimize);
+  fireEvent.pointerUp(minimize);
+  fireEvent.mouseUp(minimize);
+  fireEvent.click(minimize);
+  await vi.waitFor(() => expect(calls()).toContainEqual(["plugin:window|minimize", {}]));
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  expect(onClose).not.toHaveBeenCalled();
 });

@@ -2,6 +2,7 @@
 // regions that move it. Mounted only inside the shell; every shell call that
 // fails changes nothing on the page.
 import { useEffect, useState, type CSSProperties, type MouseEvent as ReactMouseEvent } from "react";
+import { createPortal } from "react-dom";
 import { Copy, Minus, Square, X } from "lucide-react";
 import { loadShellWindow, type ResizeDirection } from "./shell";
 import { watchDragRegions } from "./dragRegion";
@@ -42,8 +43,23 @@ function startResize(event: ReactMouseEvent, direction: ResizeDirection): void {
 const buttonClass =
   "flex size-6 items-center justify-center rounded-full bg-elevated text-muted transition-colors hover:bg-line hover:text-ink focus-visible:outline-2 focus-visible:outline-accent";
 
+// A layer of its own beside the page's root: an open dialog makes the page
+// inert, and the window must stay resizable, maximizable and closable meanwhile.
+function useWindowLayer(): HTMLElement | null {
+  const [layer, setLayer] = useState<HTMLElement | null>(null);
+  useEffect(() => {
+    const element = document.createElement("div");
+    element.setAttribute("data-window-controls", "");
+    document.body.append(element);
+    setLayer(element);
+    return () => element.remove();
+  }, []);
+  return layer;
+}
+
 export function WindowControls() {
   const [maximized, setMaximized] = useState(false);
+  const layer = useWindowLayer();
 
   useEffect(() => {
     let gone = false;
@@ -72,7 +88,8 @@ export function WindowControls() {
   useEffect(() => watchDragRegions(), []);
 
   const label = maximized ? "Restore" : "Maximize";
-  return (
+  if (!layer) return null;
+  return createPortal(
     <>
       {!maximized &&
         resizeEdges.map(({ direction, style }) => (
@@ -114,6 +131,7 @@ export function WindowControls() {
           <X size={13} aria-hidden="true" />
         </button>
       </div>
-    </>
+    </>,
+    layer,
   );
 }

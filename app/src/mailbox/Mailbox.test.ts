@@ -303,6 +303,22 @@ describe("selection", () => {
     expect(box.openThreadId()).toBe("sent-1");
   });
 
+  test("a row selected in the Drafts view goes to the draft flow and leaves no row selected", async () => {
+    await mount([thread("a")], { "threads.byLabel": () => [thread("draft-1", { unread: 1 }), thread("draft-2")] });
+    const opened: string[] = [];
+    box.onOpenDraft((id) => opened.push(id));
+    box.changeView({ kind: "system", id: "DRAFT", name: "Drafts", accountId: 1 });
+    await settle();
+    box.select(1);
+    expect(opened).toEqual(["draft-2"]);
+    expect(box.getState().selected).toBe(-1);
+    expect(box.openThreadId()).toBeNull();
+    box.moveSelection(1);
+    expect(opened).toEqual(["draft-2", "draft-1"]);
+    expect(box.getState().selected).toBe(-1);
+    expect(sidecar.callsOf("thread.markRead")).toBe(0);
+  });
+
   test("checked threads: range, check all, and a view change clears", async () => {
     await mount([thread("a"), thread("b"), thread("c"), thread("d")]);
     box.changeView({ kind: "mailbox" });

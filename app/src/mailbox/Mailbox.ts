@@ -52,7 +52,7 @@ import {
 } from "./selection";
 import { MailboxSync } from "./sync";
 import { setUnreadCount, unreadInInbox } from "./unreadBadge";
-import { inboxView, isFolderView, isInboxLike, sameView, type View } from "./views";
+import { inboxView, isDraftsView, isFolderView, isInboxLike, sameView, type View } from "./views";
 
 export type PagingState = "idle" | "loading" | "done";
 
@@ -171,6 +171,7 @@ export class Mailbox {
   private state: MailboxState = initialState();
   private readonly listeners = new Set<() => void>();
   private readonly viewChangeListeners = new Set<() => void>();
+  private readonly draftListeners = new Set<(threadId: string) => void>();
   // Raised at every start and stop: answers from an earlier life are dropped.
   private life = 0;
   private folderSeq = 0;
@@ -212,6 +213,15 @@ export class Mailbox {
     };
   }
 
+  // A row selected in the Drafts view opens its draft in a composer instead
+  // of the reader; the selection is cleared at once.
+  onOpenDraft(listener: (threadId: string) => void): () => void {
+    this.draftListeners.add(listener);
+    return () => {
+      this.draftListeners.delete(listener);
+    };
+  }
+
   // Runs `then` with the answer unless the screen has gone meanwhile.
   private answer<T>(request: Promise<T>, then: (value: T) => void, failed?: (err: unknown) => void): Promise<void> {
     const life = this.life;
@@ -231,6 +241,12 @@ export class Mailbox {
   commit(patch: Partial<MailboxState>): void {
     const before = this.state;
     let next = this.derive({ ...before, ...patch }, before);
+    let draft: string | null = null;
+    if (isDraftsView(next.view) && next.selected >= 0) {
+      draft = next.shown[next.selected]?.id ?? null;
+      next.selected = -1;
+      next.anchor = noSelectionAnchor;
+    }
     for (let round = 0; round < 3; round++) {
       const open = next.selected >= 0 ? (next.shown[next.selected]?.id ?? null) : null;
       if (open === this.openId) break;
@@ -247,6 +263,7 @@ export class Mailbox {
       }
     }
     for (const listener of [...this.listeners]) listener();
+    if (draft !== null) for (const listener of [...this.draftListeners]) listener(draft);
   }
 
   // Fills in what follows from `next` (a fresh object, changed in place)

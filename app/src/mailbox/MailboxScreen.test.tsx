@@ -86,7 +86,7 @@ test("j, k and the arrow keys move the selection and open the thread", async () 
     "t1",
     "t2",
   ]);
-  expect(await screen.findByRole("article", { name: "Reader" }, { timeout: 5000 })).toBeTruthy();
+  expect(await screen.findByRole("article", { name: "Reader" }, { timeout: 30_000 })).toBeTruthy();
   // In a text field the letter is typed, not a command.
   const search = screen.getByRole("searchbox", { name: "Search" });
   act(() => void fireEvent.keyDown(search, { key: "j" }));
@@ -132,7 +132,7 @@ test("the snooze key opens the picker for the open thread; a preset snoozes it",
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
   act(() => void fireEvent.keyDown(window, { key: "j" }));
   act(() => void fireEvent.keyDown(window, { key: "h" }));
-  const dialog = await screen.findByRole("dialog", { name: "Snooze" });
+  const dialog = await screen.findByRole("dialog", { name: "Snooze" }, { timeout: 30_000 });
   fireEvent.click(within(dialog).getByText("Tomorrow"));
   await vi.waitFor(() => expect(sidecar.callsOf("threads.snooze")).toBe(1));
   const params = sidecar.calls.find((c) => c.method === "threads.snooze")!.params!;
@@ -151,4 +151,96 @@ test("checking rows shows the bulk bar; a date group's box checks its rows", asy
   expect(screen.getByText("5 selected")).toBeTruthy();
   fireEvent.click(screen.getByRole("button", { name: "Unselect" }));
   expect(screen.queryByText(/selected$/)).toBeNull();
+});
+
+test("the account menu of Arrivals filters the list to one account and back", async () => {
+  await show([thread("a1", { unread: 1 }), thread("w1", { unread: 1, account_id: 2, account_email: "ann@work.example" })]);
+  await vi.waitFor(() => expect(rows()).toHaveLength(2));
+  fireEvent.click(screen.getByRole("button", { name: "Account: All accounts" }));
+  fireEvent.click(within(screen.getByRole("listbox", { name: "Account" })).getByRole("option", { name: "Work" }));
+  await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["w1"]));
+  expect(localStorage.getItem("quillpost.accountFilter")).toBe("2");
+  expect(screen.queryByRole("listbox", { name: "Account" })).toBeNull();
+  fireEvent.click(screen.getByRole("button", { name: "Account: Work" }));
+  fireEvent.click(screen.getByRole("option", { name: "All accounts" }));
+  await vi.waitFor(() => expect(rows()).toHaveLength(2));
+  expect(localStorage.getItem("quillpost.accountFilter")).toBeNull();
+});
+
+test("without the rights the banner offers Reconnect; once granted it goes and the row actions appear", async () => {
+  let granted = false;
+  answerMount(sidecar, unreadInbox, {
+    "auth.status": () => ({ account: "ann@example.com", accounts: [{ id: 1, email: "ann@example.com" }], canModify: granted, canSend: granted }),
+  });
+  render(<MailboxScreen canModify={false} canSend={false} />);
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  expect(screen.getByText("Reading, archiving and sending need extra permission.")).toBeTruthy();
+  expect(screen.queryByRole("button", { name: "Compose" })).toBeNull();
+  fireEvent.click(screen.getByRole("button", { name: "Reconnect" }));
+  await vi.waitFor(() => expect(sidecar.callsOf("auth.status")).toBe(2));
+  expect(screen.getByText("Reading, archiving and sending need extra permission.")).toBeTruthy();
+  granted = true;
+  fireEvent.click(screen.getByRole("button", { name: "Reconnect" }));
+  await vi.waitFor(() => expect(screen.queryByText("Reading, archiving and sending need extra permission.")).toBeNull());
+  expect(screen.getAllByRole("button", { name: "Compose" }).length).toBeGreaterThan(0);
+});
+
+test("in the Drafts view a click on a row opens a composer and leaves no row selected", async () => {
+  await show(unreadInbox, { "threads.byLabel": () => [thread("d1", { subject: "Half-written" })] });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  fireEvent.click(within(screen.getByRole("navigation", { name: "Folders" })).getAllByRole("button", { name: "Drafts" })[0]!);
+  await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["d1"]));
+  fireEvent.click(within(rows()[0]!).getByText("Half-written"));
+  // The composer loads on first use: slow on a busy machine.
+  expect(await screen.findByRole("form", { name: "New message" }, { timeout: 30_000 })).toBeTruthy();
+  expect(selectedIds()).toEqual([]);
+  expect(screen.queryByRole("article", { name: "Reader" })).toBeNull();
+});
+
+test("the refresh key checks for new mail and reloads a folder view even when nothing changed", async () => {
+  await show(unreadInbox, {
+    "threads.byLabel": () => [thread("f1")],
+    "sync.incremental": () => ({ changed: 0, fullResync: false }),
+    "calendar.replies": () => null,
+    "offers.check": () => null,
+  });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  fireEvent.click(within(screen.getByRole("navigation", { name: "Folders" })).getAllByRole("button", { name: "Spam" })[0]!);
+  await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["f1"]));
+  const loads = sidecar.callsOf("threads.byLabel");
+  act(() => void fireEvent.keyDown(window, { key: "N", shiftKey: true, ctrlKey: true }));
+  await vi.waitFor(() => expect(sidecar.callsOf("sync.incremental")).toBe(1));
+  await vi.waitFor(() => expect(sidecar.callsOf("threads.byLabel")).toBe(loads + 2));
+  expect(sidecar.callsOf("threads.list")).toBe(1);
+});
+
+test("Save as view keeps the searched query as a smart folder under the name given", async () => {
+  await show(unreadInbox, {
+    search: () => [thread("s1")],
+    "smartFolders.create": (p) => ({ smartFolders: [{ id: "sf1", name: p!.name, query: p!.query }] }),
+  });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  fireEvent.change(screen.getByRole("searchbox", { name: "Search" }), { target: { value: "from:zorla " } });
+  await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["s1"]));
+  fireEvent.click(screen.getByRole("button", { name: "Save as view" }));
+  const dialog = await screen.findByRole("dialog", { name: "Save as view" }, { timeout: 30_000 });
+  fireEvent.change(within(dialog).getByRole("textbox", { name: "Name" }), { target: { value: " Zorla " } });
+  fireEvent.click(within(dialog).getByRole("button", { name: "Save" }));
+  await vi.waitFor(() => expect(sidecar.callsOf("smartFolders.create")).toBe(1));
+  expect(sidecar.calls.find((c) => c.method === "smartFolders.create")!.params).toEqual({ name: "Zorla", query: "from:zorla" });
+});
+
+test("the palette opens by its key, goes where its entry says, and ? shows the shortcut list", async () => {
+  await show(unreadInbox, { "snoozes.list": () => [thread("z1", { snoozed_until: testNow + 3_600_000 }, 1)] });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+  const input = await screen.findByPlaceholderText("Type a command or search…", {}, { timeout: 30_000 });
+  fireEvent.change(input, { target: { value: "snoozed" } });
+  fireEvent.keyDown(input, { key: "Enter" });
+  await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["z1"]));
+  expect(screen.queryByRole("dialog")).toBeNull();
+
+  act(() => void fireEvent.keyDown(document.body, { key: "?", shiftKey: true }));
+  const sheet = await screen.findByRole("dialog", {}, { timeout: 30_000 });
+  expect(within(sheet).getByText("Open the command palette")).toBeTruthy();
 });

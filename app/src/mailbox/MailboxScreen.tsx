@@ -6,13 +6,16 @@ import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useR
 import { ChevronUp, X } from "lucide-react";
 import { DayPanel } from "../calendar/DayPanel";
 import type { InvitationInfo } from "../calendar/invitation";
-import { collapsedFoldersStore, foldedFoldersStore, sectionOrderStore } from "../core/preferences";
+import { collapsedFoldersStore, foldedFoldersStore, loadRemoteImagesStore, sectionOrderStore } from "../core/preferences";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
+import { errorText } from "../core/shell";
+import { toggleTheme, useResolvedTheme } from "../core/theme";
+import { openWhatsNew } from "../settings/whatsNew";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
 import { snoozeThreads } from "./actions/snooze";
-import type { ThreadSummary } from "./api";
-import { accountFilterInForce } from "./filters";
+import { readAccounts, type ThreadSummary } from "./api";
+import { accountFilterInForce, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "./filters";
 import { Banners } from "./frame/Banners";
 import {
   composerAfterThreadOpened,
@@ -29,14 +32,17 @@ import { MailboxHeader } from "./frame/MailboxHeader";
 import { ToastView } from "./frame/ToastView";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
+import { paletteCommands } from "./keys/paletteCommands";
 import { useScreenKeys } from "./keys/screenKeys";
-import { ReaderLazy, SnoozePickerLazy } from "./lazyParts";
+import { CommandPaletteLazy, ReaderLazy, ShortcutsLazy, SnoozePickerLazy } from "./lazyParts";
 import { ListHeader } from "./list/ListHeader";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import type { ToolbarAction } from "./list/ToolbarOverflow";
 import { useMailbox, type Mailbox, type MailboxState } from "./Mailbox";
 import { accountDisplayName } from "./sidebar/accountNames";
 import { Sidebar } from "./sidebar/Sidebar";
+import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
+import { randomSmartFolderExample } from "./sidebar/smartFolderExamples";
 import { sidebarModel, switchSections } from "./sidebar/sidebarModel";
 import { inboxSplits } from "./splits";
 import { viewTitle, type View } from "./views";
@@ -114,7 +120,11 @@ function ComposerBar({ title, onOpen, onClose }: { title: string; onOpen: () => 
   );
 }
 
-export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
+export function MailboxScreen(props: MailboxScreenProps) {
+  // The rights start from the props and can only become true later (Reconnect).
+  const [granted, setGranted] = useState(false);
+  const canModify = props.canModify || granted;
+  const canSend = props.canSend || granted;
   const [box, state] = useMailbox({ canModify, canSend });
   const layout = useMailboxLayout();
   const { narrow } = layout;
@@ -124,6 +134,10 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
   const [prompt, setPrompt] = useState<PromptConfig | null>(null);
   const [composer, setComposer] = useState<ComposerWindow | null>(null);
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [sheetOpen, setSheetOpen] = useState(false);
+  const theme = useResolvedTheme();
+  const remoteImagesLoad = loadRemoteImagesStore.use();
   const drawer = useDayDrawer(narrow, readerInvite);
 
   const changeView = useCallback((view: View) => box.changeView(view), [box]);
@@ -167,18 +181,40 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
   }, [openId]);
 
   const openComposer = useCallback(() => setComposer((w) => openedComposer(w, "new")), []);
+  // A row of the Drafts view opens in a composer; reading the draft into it
+  // comes with the composer's draft flow.
+  useEffect(() => box.onOpenDraft(() => openComposer()), [box, openComposer]);
+
+  // "Save as view" of the search line: the query becomes a smart folder under
+  // the name asked for here, until the smart-folder builder takes this over.
+  const saveAsView = useCallback(
+    (query: string) =>
+      setPrompt({
+        title: "Save as view",
+        description: query,
+        input: { label: "Name", placeholder: randomSmartFolderExample().name },
+        confirmLabel: "Save",
+        onConfirm: (name) => void createSmartFolderFromSearch(box, name, query),
+      }),
+    [box],
+  );
+
+  // The permission banner's Reconnect: the rights are asked for again, and
+  // once the sidecar grants both the banner goes and the actions appear.
+  const reconnect = useCallback(() => {
+    readAccounts().then(
+      (status) => {
+        if (status.accounts) box.commit({ accounts: status.accounts });
+        if (status.canModify && status.canSend) {
+          setGranted(true);
+          box.showError(null);
+        }
+      },
+      (err: unknown) => box.showError(errorText(err)),
+    );
+  }, [box]);
   const closeComposer = useCallback(() => setComposer(null), []);
   const composerShown = composer !== null && composer.size !== "min";
-
-  useScreenKeys(box, {
-    fullView: readerFullView,
-    setFullView,
-    overlayOpen: snoozing !== null || prompt !== null,
-    onSnooze: setSnoozing,
-    onCycleRail: layout.cycleRail,
-    onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
-    onCloseComposer: composerShown ? closeComposer : undefined,
-  });
 
   const splits = useMemo(
     () =>
@@ -192,6 +228,26 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
       }),
     [state.view, state.inboxCache, state.categories, state.ai.sort, state.flags, state.accounts],
   );
+
+  const splitViews = useMemo(() => splits.map((split) => split.view), [splits]);
+
+  useScreenKeys(box, {
+    fullView: readerFullView,
+    setFullView,
+    overlayOpen: snoozing !== null || prompt !== null,
+    onSnooze: setSnoozing,
+    onCycleRail: layout.cycleRail,
+    onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
+    onCloseComposer: composerShown ? closeComposer : undefined,
+    onRefresh: () => void box.sync.manualRefresh(),
+    paletteOpen,
+    onTogglePalette: () => setPaletteOpen((on) => !on),
+    sheetOpen,
+    onToggleSheet: () => setSheetOpen((on) => !on),
+    onCompose: canSend ? openComposer : undefined,
+    splitViews: splitViews,
+    tabLeftToPage: composer !== null || bulkMenuAt !== null,
+  });
 
   const model = useSidebarModel(state);
   const sections = useMemo(() => switchSections(model, changeView), [model, changeView]);
@@ -268,7 +324,13 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
           />
         }
         banners={
-          <Banners canModify={canModify} canSend={canSend} error={state.error} onDismissError={() => box.showError(null)} />
+          <Banners
+            canModify={canModify}
+            canSend={canSend}
+            onReconnect={reconnect}
+            error={state.error}
+            onDismissError={() => box.showError(null)}
+          />
         }
         list={
           <ThreadList
@@ -287,6 +349,7 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
                 onChangeView={changeView}
                 onCheckAll={() => box.checkAllShown()}
                 onClearChecked={() => box.clearChecked()}
+                onSaveAsView={saveAsView}
               />
             }
           />
@@ -331,6 +394,42 @@ export function MailboxScreen({ canModify, canSend }: MailboxScreenProps) {
         </Suspense>
       )}
       {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
+      {paletteOpen && (
+        <Suspense fallback={null}>
+          <CommandPaletteLazy
+            commands={paletteCommands({
+              state,
+              canSend,
+              canModify,
+              dayPanelShown: drawer.shown && !narrow,
+              theme,
+              remoteImagesLoad,
+              checkAll: () => box.checkAllShown(),
+              compose: openComposer,
+              archiveAt: (index) => archiveThreadAt(box, index),
+              trashAt: (index) => trashThreadAt(box, index),
+              snooze: setSnoozing,
+              star: (ids, on) => starThreads(box, ids, on),
+              refresh: () => void box.sync.manualRefresh(),
+              whatsNew: openWhatsNew,
+              toggleDayPanel: drawer.toggleDayPanel,
+              toggleTheme,
+              toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),
+              setUnreadOnly,
+              setViewsUnreadOnly,
+              setAttachmentsOnly,
+              changeView,
+            })}
+            onClose={() => setPaletteOpen(false)}
+            onSearch={(query) => box.runSearch(query)}
+          />
+        </Suspense>
+      )}
+      {sheetOpen && (
+        <Suspense fallback={null}>
+          <ShortcutsLazy onClose={() => setSheetOpen(false)} />
+        </Suspense>
+      )}
     </main>
   );
 }

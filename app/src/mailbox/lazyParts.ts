@@ -6,3 +6,5 @@ export const loadSnoozePicker = () => import("./snooze/SnoozePicker");
 
 export const ReaderLazy = lazy(loadReader);
 export const SnoozePickerLazy = lazy(loadSnoozePicker);
+export const CommandPaletteLazy = lazy(() => import("../core/CommandPalette"));
+export const ShortcutsLazy = lazy(() => import("../core/Shortcuts"));

@@ -54,6 +54,11 @@ export function isFolderView(view: View): view is Extract<View, { kind: "label" 
   return view.kind === "label" || view.kind === "system";
 }
 
+// The Drafts folder, of one account or of all.
+export function isDraftsView(view: View): boolean {
+  return view.kind === "system" && view.id === "DRAFT";
+}
+
 export function sameView(a: View, b: View): boolean {
   if (a.kind !== b.kind) return false;
   switch (a.kind) {

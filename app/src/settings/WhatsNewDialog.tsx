@@ -1,6 +1,7 @@
 // The what's-new dialog. For now it opens on request and names the running
 // version; the release notes come with their own work.
 import { useEffect, useState } from "react";
+import { Overlay } from "../core/Overlay";
 import { appVersion, whatsNewEvent } from "./whatsNew";
 
 export function WhatsNewDialog() {
@@ -21,14 +22,18 @@ export function WhatsNewDialog() {
   }, []);
 
   if (!open) return null;
+  const close = () => setOpen(false);
+  // The shared frame gives it Escape, the focus trap and the focus return.
   return (
-    <div className="fixed inset-0 z-50 flex items-start justify-center bg-black/40 pt-[12vh]">
-      <div role="dialog" aria-label="What's new" className="w-96 rounded-xl border border-line bg-elevated p-5 text-ink">
-        <h2 className="text-base font-semibold">What's new{version ? ` in ${version}` : ""}</h2>
-        <button type="button" className="mt-4 text-sm text-accent" onClick={() => setOpen(false)}>
-          Close
-        </button>
-      </div>
-    </div>
+    <Overlay
+      onClose={close}
+      label="What's new"
+      panelClassName="w-full max-w-[24rem] rounded-xl border border-line bg-elevated p-5 text-ink shadow-2xl"
+    >
+      <h2 className="text-base font-semibold">What's new{version ? ` in ${version}` : ""}</h2>
+      <button type="button" className="mt-4 text-sm text-accent" onClick={close}>
+        Close
+      </button>
+    </Overlay>
   );
 }

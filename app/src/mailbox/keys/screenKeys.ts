@@ -1,9 +1,15 @@
-// The screen's keys so far: moving through the list (next/prev), Enter to
-// read the selected thread in full, the snooze key, the rail and day-panel
-// keys, and Escape to step back.
+// The screen's keys: the palette and the shortcut sheet, the rail, refresh
+// and compose keys, select-all, Tab through the inbox splits, moving through
+// the list and acting on the selected thread, and Escape to step back. The
+// order decides what a key does while a dialog or a text field has the focus.
 import { useEffect, useRef } from "react";
+import { inviteAnswerEvent, type InviteAnswer } from "../../calendar/invitation";
 import { bindingFromEvent, hasCommandModifier, matchesShortcut } from "../../core/keymap";
+import { selectAllInEmailFrame } from "../../reader/frames";
+import { archiveThreadAt, trashThreadAt } from "../actions/removal";
+import { starThreads } from "../actions/marks";
 import type { Mailbox } from "../Mailbox";
+import { sameView, type View } from "../views";
 
 export interface ScreenKeyHost {
   fullView: boolean;
@@ -16,11 +22,41 @@ export interface ScreenKeyHost {
   onToggleDayPanel?: () => void;
   // A composer shown (not minimised) closes on Escape.
   onCloseComposer?: () => void;
+  // "Get new mail and events".
+  onRefresh?: () => void;
+  // The command palette and the shortcut sheet; absent, their keys do nothing.
+  paletteOpen?: boolean;
+  onTogglePalette?: () => void;
+  sheetOpen?: boolean;
+  onToggleSheet?: () => void;
+  // A new message, when the account may send.
+  onCompose?: () => void;
+  // Tab moves through these views; a composer (even minimised) or an open
+  // menu leaves Tab to the page.
+  splitViews?: readonly View[];
+  tabLeftToPage?: boolean;
 }
+
+// The invitation keys answer the open thread's invitation; its card takes the event.
+const inviteKeys: readonly [string, InviteAnswer][] = [
+  ["inviteAccept", "accepted"],
+  ["inviteMaybe", "tentative"],
+  ["inviteDecline", "declined"],
+];
 
 function inTextField(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
+}
+
+// The split after (or before, with Shift) the shown one; the first when the
+// search box has text or the view is not a split.
+export function nextSplit(splits: readonly View[], view: View, searching: boolean, back: boolean): View | undefined {
+  const n = splits.length;
+  if (n === 0) return undefined;
+  const current = searching ? -1 : splits.findIndex((split) => sameView(split, view));
+  const next = current === -1 ? 0 : back ? (current - 1 + n) % n : (current + 1) % n;
+  return splits[next];
 }
 
 export function handleScreenKey(box: Mailbox, host: ScreenKeyHost, event: KeyboardEvent): void {
@@ -29,7 +65,13 @@ export function handleScreenKey(box: Mailbox, host: ScreenKeyHost, event: Keyboa
   const typing = inTextField(event.target);
   if (event.key === "Escape") {
     if (event.target instanceof Element && event.target.closest('[role="dialog"]')) return;
-    if (host.onCloseComposer) {
+    if (host.paletteOpen && host.onTogglePalette) {
+      event.preventDefault();
+      host.onTogglePalette();
+    } else if (host.sheetOpen && host.onToggleSheet) {
+      event.preventDefault();
+      host.onToggleSheet();
+    } else if (host.onCloseComposer) {
       event.preventDefault();
       host.onCloseComposer();
     } else if (host.fullView) {
@@ -43,33 +85,99 @@ export function handleScreenKey(box: Mailbox, host: ScreenKeyHost, event: Keyboa
     return;
   }
   const binding = bindingFromEvent(event);
-  if (binding === null || (typing && !hasCommandModifier(binding))) return;
-  if (host.onCycleRail && matchesShortcut(event, "toggleRail")) {
+  const plainTab = event.key === "Tab" && !event.ctrlKey && !event.metaKey && !event.altKey;
+  if (!plainTab && (binding === null || (typing && !hasCommandModifier(binding)))) return;
+  const fires = (id: string) => binding !== null && matchesShortcut(event, id);
+  if (host.onTogglePalette && fires("palette")) {
+    event.preventDefault();
+    host.onTogglePalette();
+    return;
+  }
+  if (host.onCycleRail && fires("toggleRail")) {
     event.preventDefault();
     host.onCycleRail();
     return;
   }
-  if (host.onToggleDayPanel && matchesShortcut(event, "dayPanel")) {
+  if (host.onRefresh && fires("refresh")) {
+    event.preventDefault();
+    // Holding the key down fetches once.
+    if (!event.repeat) host.onRefresh();
+    return;
+  }
+  const s = box.getState();
+  const selectedThread = s.selected >= 0 ? s.shown[s.selected] : undefined;
+  if (!host.paletteOpen && !host.sheetOpen && fires("compose")) {
+    if (host.onCompose) {
+      event.preventDefault();
+      host.onCompose();
+    }
+    return;
+  }
+  if (typing || host.paletteOpen) return;
+  if (host.onToggleSheet && fires("help")) {
+    event.preventDefault();
+    host.onToggleSheet();
+    return;
+  }
+  if (host.sheetOpen) return;
+  if (fires("selectAll")) {
+    event.preventDefault();
+    if (s.checked.ids.size === 0 && selectAllInEmailFrame()) return;
+    box.checkAllShown();
+    return;
+  }
+  if (plainTab) {
+    if (host.tabLeftToPage || !host.splitViews) return;
+    const next = nextSplit(host.splitViews, s.view, s.searchText.trim() !== "", event.shiftKey);
+    if (next) {
+      event.preventDefault();
+      box.changeView(next);
+    }
+    return;
+  }
+  if (host.onToggleDayPanel && fires("dayPanel")) {
     event.preventDefault();
     host.onToggleDayPanel();
     return;
   }
-  const s = box.getState();
   if (s.shown.length === 0) return;
-  if (matchesShortcut(event, "next")) {
+  const answer = selectedThread ? inviteKeys.find(([id]) => fires(id))?.[1] : undefined;
+  // Star and snooze act on the checked threads, else on the selected one.
+  const targets = s.checked.ids.size > 0 ? [...s.checked.ids] : selectedThread ? [selectedThread.id] : [];
+  const inTrash = s.view.kind === "system" && s.view.id === "TRASH";
+  if (fires("next")) {
     event.preventDefault();
     box.moveSelection(1);
-  } else if (matchesShortcut(event, "prev")) {
+  } else if (fires("prev")) {
     event.preventDefault();
     box.moveSelection(-1);
-  } else if (event.key === "Enter" && !typing && s.selected >= 0) {
+  } else if (answer) {
+    event.preventDefault();
+    window.dispatchEvent(new CustomEvent(inviteAnswerEvent, { detail: answer }));
+  } else if (event.key === "Enter" && s.selected >= 0) {
     event.preventDefault();
     host.setFullView(true);
-  } else if (matchesShortcut(event, "snooze") && box.canModify) {
-    const ids = s.checked.ids.size > 0 ? [...s.checked.ids] : s.selected >= 0 ? [s.shown[s.selected]!.id] : [];
-    if (ids.length > 0) {
+  } else if (fires("archive")) {
+    if (box.canModify && selectedThread) {
       event.preventDefault();
-      host.onSnooze(ids);
+      archiveThreadAt(box, s.selected);
+    }
+  } else if (fires("trash")) {
+    if (box.canModify && !inTrash && selectedThread && s.checked.ids.size === 0) {
+      event.preventDefault();
+      trashThreadAt(box, s.selected);
+    }
+  } else if (fires("snooze")) {
+    if (box.canModify && targets.length > 0) {
+      event.preventDefault();
+      host.onSnooze(targets);
+    }
+  } else if (fires("star")) {
+    if (box.canModify && targets.length > 0) {
+      event.preventDefault();
+      const wanted = new Set(targets);
+      const found = s.shown.filter((t) => wanted.has(t.id));
+      starThreads(box, targets, !(found.length > 0 && found.every((t) => t.starred === 1)));
     }
   }
 }

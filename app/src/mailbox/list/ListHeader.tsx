@@ -1,11 +1,12 @@
 // The sticky header of the list pane: the split strip with its filters, the
 // filter switches of folder and category views, the search line, or the bulk
 // bar while threads are checked.
-import type { ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { shortcutHint } from "../../core/keymap";
-import type { AccountInfo } from "../api";
 import { accountFilterInForce, setAccountFilter, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "../filters";
 import type { MailboxState } from "../Mailbox";
+import { accountDisplayName } from "../sidebar/accountNames";
+import { MenuSelect } from "../sidebar/MenuSelect";
 import type { InboxSplit } from "../splits";
 import { isArrivals, sameView, type View } from "../views";
 import { AttachmentsOnlyToggle, UnreadOnlyToggle } from "./FilterToggles";
@@ -25,9 +26,8 @@ export interface ListHeaderProps {
   onSaveAsView?: (query: string) => void;
 }
 
-function accountLabel(account: AccountInfo): string {
-  return account.name || account.email;
-}
+// The value of "All accounts" in the account menu.
+const allAccounts = "";
 
 function Bar({ children }: { children: ReactNode }) {
   return (
@@ -40,6 +40,7 @@ export function ListHeader(props: ListHeaderProps) {
   const { view, flags, accounts } = state;
   const searching = state.searchText.trim() !== "";
   const fade = useEdgeFade();
+  const [accountMenuOpen, setAccountMenuOpen] = useState(false);
 
   if (state.checked.ids.size > 0) {
     const unchecked = state.shown.some((t) => !state.checked.ids.has(t.id));
@@ -129,20 +130,21 @@ export function ListHeader(props: ListHeaderProps) {
         )}
         <div className="ml-auto flex shrink-0 items-center gap-2">
           {showAccounts && (
-            <select
-              aria-label="Account"
-              // Capped: the longest account label would otherwise crowd out the splits.
-              className={`field max-w-[9rem] py-0.5 text-xs ${filtered === null ? "text-muted" : ""}`}
-              value={filtered ?? ""}
-              onChange={(e) => setAccountFilter(e.target.value === "" ? null : Number(e.target.value))}
-            >
-              <option value="">All accounts</option>
-              {accounts.map((a) => (
-                <option key={a.id} value={a.id}>
-                  {accountLabel(a)}
-                </option>
-              ))}
-            </select>
+            // Capped: the longest account label would otherwise crowd out the splits.
+            <div className="max-w-[9rem] min-w-0">
+              <MenuSelect
+                label="Account"
+                options={[
+                  { value: allAccounts, label: "All accounts" },
+                  ...accounts.map((a) => ({ value: String(a.id), label: accountDisplayName(a, accounts) })),
+                ]}
+                value={filtered === null ? allAccounts : String(filtered)}
+                open={accountMenuOpen}
+                onOpenChange={setAccountMenuOpen}
+                onChange={(value) => setAccountFilter(value === allAccounts ? null : Number(value))}
+                muted={filtered === null}
+              />
+            </div>
           )}
           <AttachmentsOnlyToggle on={flags.attachmentsOnly} onChange={setAttachmentsOnly} />
           {(view.kind === "mailbox" || view.kind === "account") && (

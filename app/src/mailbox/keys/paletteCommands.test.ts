@@ -1,0 +1,131 @@
+import { describe, expect, it, vi } from "vitest";
+import { aiFeaturesOff, type AccountInfo, type ThreadSummary } from "../api";
+import { paletteCommands, type PaletteContext } from "./paletteCommands";
+
+const thread = (id: string, extra: Partial<ThreadSummary> = {}): ThreadSummary => ({
+  id,
+  account_id: 1,
+  last_message_at: 0,
+  unread: 0,
+  ...extra,
+});
+
+function context(patch: Partial<PaletteContext> = {}, state: Partial<PaletteContext["state"]> = {}): PaletteContext {
+  const noop = () => {};
+  return {
+    state: {
+      shown: [],
+      selected: -1,
+      view: { kind: "inbox" },
+      inboxCache: [],
+      accounts: [],
+      folders: [],
+      categories: [],
+      snoozedCount: 0,
+      ai: aiFeaturesOff,
+      flags: { unreadOnly: false, viewsUnreadOnly: false, attachmentsOnly: false, accountFilter: null },
+      ...state,
+    },
+    canSend: true,
+    canModify: true,
+    dayPanelShown: false,
+    theme: "light",
+    remoteImagesLoad: true,
+    checkAll: noop,
+    compose: noop,
+    archiveAt: noop,
+    trashAt: noop,
+    snooze: noop,
+    star: noop,
+    refresh: noop,
+    whatsNew: noop,
+    toggleDayPanel: noop,
+    toggleTheme: noop,
+    toggleRemoteImages: noop,
+    setUnreadOnly: noop,
+    setViewsUnreadOnly: noop,
+    setAttachmentsOnly: noop,
+    changeView: noop,
+    ...patch,
+  };
+}
+
+const ids = (c: PaletteContext) => paletteCommands(c).map((e) => e.id);
+const byId = (c: PaletteContext, id: string) => paletteCommands(c).find((e) => e.id === id);
+
+describe("paletteCommands", () => {
+  it("lists actions, then the places, with a second Actions heading before the filters", () => {
+    const accounts: AccountInfo[] = [
+      { id: 1, email: "maya@example.com", name: "Work" } as AccountInfo,
+      { id: 2, email: "maya@home.example", name: "Home" } as AccountInfo,
+    ];
+    const inbox = [thread("a", { unread: 1, category: "receipts" }), thread("b", { account_id: 2, unread: 1 }), thread("c")];
+    const c = context(
+      {},
+      {
+        shown: inbox,
+        selected: 0,
+        inboxCache: inbox,
+        accounts,
+        folders: [{ id: "Family", name: "Family", accountId: 1 }],
+        snoozedCount: 3,
+      },
+    );
+    expect(ids(c)).toEqual([
+      "select-all", "compose", "archive", "trash", "snooze", "star", "fetch", "whats-new", "day-panel", "theme",
+      "remote-images", "go-inbox", "go-mailbox", "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
+      "go-starred", "go-draft", "go-spam", "go-trash", "go-snoozed", "go-cat-receipts", "go-folder-Family",
+    ]);
+    const entries = paletteCommands(c);
+    const sections = entries.map((e) => e.section).filter((s, i, all) => s !== all[i - 1]);
+    expect(sections).toEqual(["Actions", "Go to", "Actions", "Go to", "Folders"]);
+    expect(byId(c, "select-all")?.label).toBe("Select all 3 in this list");
+    expect(byId(c, "go-inbox")?.hint).toBe("2");
+    expect(byId(c, "go-account-2")).toMatchObject({ label: "Home inbox", hint: "1" });
+    expect(byId(c, "go-snoozed")?.hint).toBe("3");
+    expect(byId(c, "go-mailbox")?.hint).toBeUndefined();
+  });
+
+  it("offers selection actions only with a selected thread and the right to change it", () => {
+    const shown = [thread("a")];
+    expect(ids(context({}, { shown }))).not.toContain("archive");
+    expect(ids(context({ canModify: false }, { shown, selected: 0 }))).not.toContain("archive");
+    expect(ids(context({ canSend: false }, { shown, selected: 0 }))).not.toContain("compose");
+    const trash = { kind: "system", id: "TRASH", name: "Trash" } as const;
+    expect(ids(context({}, { shown, selected: 0, view: trash }))).not.toContain("trash");
+  });
+
+  it("labels switches by their current state and runs them the other way", () => {
+    const star = vi.fn();
+    const shown = [thread("a", { starred: 1 })];
+    const starred = byId(context({ star }, { shown, selected: 0 }), "star")!;
+    expect(starred.label).toBe("Unstar selected message");
+    starred.run();
+    expect(star).toHaveBeenCalledWith(["a"], false);
+
+    expect(byId(context({ theme: "dark" }), "theme")?.label).toBe("Switch to light theme");
+    expect(byId(context({ dayPanelShown: true }), "day-panel")?.label).toBe("Hide my day");
+    expect(byId(context({ remoteImagesLoad: false }), "remote-images")?.label).toBe("Load remote images");
+
+    // A category view outside Arrivals has its own unread-only switch.
+    const setViewsUnreadOnly = vi.fn();
+    const flags = { unreadOnly: true, viewsUnreadOnly: false, attachmentsOnly: true, accountFilter: null };
+    const outside = context({ setViewsUnreadOnly }, { view: { kind: "category", id: "receipts" }, flags });
+    expect(byId(outside, "toggle-unread")?.label).toBe("Show unread mail only");
+    byId(outside, "toggle-unread")!.run();
+    expect(setViewsUnreadOnly).toHaveBeenCalledWith(true);
+    expect(byId(context({}, { flags }), "toggle-unread")?.label).toBe("Show read mail too");
+    expect(byId(outside, "toggle-attachments")?.label).toBe("Show mail without attachments too");
+  });
+
+  it("names a folder id held by two accounts apart", () => {
+    const folders = [
+      { id: "Family", name: "Family", accountId: 1 },
+      { id: "Family", name: "Family", accountId: 2 },
+    ];
+    expect(ids(context({}, { folders })).filter((id) => id.startsWith("go-folder"))).toEqual([
+      "go-folder-Family",
+      "go-folder-Family-2",
+    ]);
+  });
+});

@@ -1,0 +1,116 @@
+import { describe, expect, test, vi } from "vitest";
+import { inviteAnswerEvent } from "../../calendar/invitation";
+import type { Mailbox } from "../Mailbox";
+import { thread } from "../testFixtures";
+import { handleScreenKey, nextSplit, type ScreenKeyHost } from "./screenKeys";
+
+// Just what the key handler reads of the screen's model.
+function fakeBox(selected: number) {
+  const state = { shown: [thread("a"), thread("b")], selected, checked: { ids: new Set<string>() }, view: { kind: "inbox" }, searchText: "" };
+  return { getState: () => state, canModify: true, moveSelection: vi.fn(), select: vi.fn(), clearChecked: vi.fn() } as unknown as Mailbox;
+}
+
+const host = (more: Partial<ScreenKeyHost> = {}): ScreenKeyHost => ({
+  fullView: false,
+  setFullView: vi.fn(),
+  overlayOpen: false,
+  onSnooze: vi.fn(),
+  ...more,
+});
+
+function press(box: Mailbox, h: ScreenKeyHost, init: KeyboardEventInit, target: EventTarget = document.body): KeyboardEvent {
+  const event = new KeyboardEvent("keydown", { ...init, cancelable: true });
+  Object.defineProperty(event, "target", { value: target });
+  handleScreenKey(box, h, event);
+  return event;
+}
+
+test.each([
+  ["A", "accepted"],
+  ["M", "tentative"],
+  ["D", "declined"],
+])("shift+%s answers the open thread's invitation with %s", (key, answer) => {
+  const heard: unknown[] = [];
+  const listen = (e: Event) => heard.push((e as CustomEvent).detail);
+  window.addEventListener(inviteAnswerEvent, listen);
+  try {
+    const event = press(fakeBox(0), host(), { key, shiftKey: true });
+    expect(event.defaultPrevented).toBe(true);
+    expect(heard).toEqual([answer]);
+    // Without an open thread the key does nothing.
+    press(fakeBox(-1), host(), { key, shiftKey: true });
+    expect(heard).toEqual([answer]);
+  } finally {
+    window.removeEventListener(inviteAnswerEvent, listen);
+  }
+});
+
+test("the refresh key asks for new mail, also from a text field; a plain letter in a field is typed", () => {
+  const onRefresh = vi.fn();
+  const box = fakeBox(0);
+  const field = document.createElement("input");
+  press(box, host({ onRefresh }), { key: "N", shiftKey: true, ctrlKey: true }, field);
+  expect(onRefresh).toHaveBeenCalledTimes(1);
+  press(box, host({ onRefresh }), { key: "j" }, field);
+  expect(box.moveSelection).not.toHaveBeenCalled();
+});
+
+test("the palette key works from a text field; the help key opens the sheet only outside one", () => {
+  const onTogglePalette = vi.fn();
+  const onToggleSheet = vi.fn();
+  const box = fakeBox(0);
+  const field = document.createElement("input");
+  const h = host({ onTogglePalette, onToggleSheet });
+  expect(press(box, h, { key: "k", ctrlKey: true }, field).defaultPrevented).toBe(true);
+  expect(onTogglePalette).toHaveBeenCalledTimes(1);
+  press(box, h, { key: "?", shiftKey: true }, field);
+  expect(onToggleSheet).not.toHaveBeenCalled();
+  press(box, h, { key: "?", shiftKey: true });
+  expect(onToggleSheet).toHaveBeenCalledTimes(1);
+  // While the palette is open, list keys and the sheet wait.
+  press(box, host({ onToggleSheet, paletteOpen: true }), { key: "?", shiftKey: true });
+  press(box, host({ paletteOpen: true }), { key: "j" });
+  expect(onToggleSheet).toHaveBeenCalledTimes(1);
+  expect(box.moveSelection).not.toHaveBeenCalled();
+});
+
+test("holding the refresh key down fetches once", () => {
+  const onRefresh = vi.fn();
+  const box = fakeBox(0);
+  press(box, host({ onRefresh }), { key: "N", shiftKey: true, ctrlKey: true });
+  const held = press(box, host({ onRefresh }), { key: "N", shiftKey: true, ctrlKey: true, repeat: true });
+  expect(onRefresh).toHaveBeenCalledTimes(1);
+  expect(held.defaultPrevented).toBe(true);
+});
+
+describe("nextSplit", () => {
+  const all = { kind: "inbox" } as const;
+  const receipts = { kind: "category", id: "receipts", inArrivals: true } as const;
+  const other = { kind: "category", id: "other", inArrivals: true } as const;
+  const splits = [all, receipts, other];
+  test.each([
+    ["forward from the first", all, false, false, receipts],
+    ["forward wraps round", other, false, false, all],
+    ["back wraps round", all, false, true, other],
+    ["a folder goes to the first", { kind: "starred" } as const, false, false, all],
+    ["a search goes to the first", receipts, true, false, all],
+  ])("%s", (_name, view, searching, back, expected) => {
+    expect(nextSplit(splits, view, searching, back)).toEqual(expected);
+  });
+  test("no splits, no move", () => expect(nextSplit([], all, false, false)).toBeUndefined());
+});
+
+test("Tab changes the split unless a composer or menu keeps it for the page", () => {
+  const box = fakeBox(0);
+  const state = box.getState() as unknown as Record<string, unknown>;
+  state.view = { kind: "inbox" };
+  state.searchText = "";
+  (box as unknown as Record<string, unknown>).changeView = vi.fn();
+  const receipts = { kind: "category", id: "receipts", inArrivals: true } as const;
+  const splitViews = [{ kind: "inbox" } as const, receipts];
+  const kept = press(box, host({ splitViews, tabLeftToPage: true }), { key: "Tab" });
+  expect(kept.defaultPrevented).toBe(false);
+  expect(box.changeView).not.toHaveBeenCalled();
+  expect(press(box, host({ splitViews }), { key: "Tab" }).defaultPrevented).toBe(true);
+  expect(box.changeView).toHaveBeenCalledWith(receipts);
+});
