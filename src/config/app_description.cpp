@@ -76,6 +76,7 @@ WindowDefinition main_window() {
   w.javascript_disabled = false;
   w.allow_link_preview = true;
   w.disable_input_accessory_view = false;
+  w.scroll_bar_style = "default";
   w.general_autofill_enabled = true;
   return w;
 }

@@ -39,6 +39,9 @@ int run(platform::AppBuilder& builder, config::AssetTable assets) {
     } catch (const std::exception& e) {
       std::cerr << "failed to create the application description: " << e.what() << "\n";
       description_failed = true;
+    } catch (...) {
+      std::cerr << "failed to create the application description\n";
+      description_failed = true;
     }
   });
   if (!thread) {

@@ -97,6 +97,27 @@ test('an image link becomes the "email-image" event and opens nothing', async ()
   assert.equal(await session.execute('return window.__stayed === true'), true);
 });
 
+test('a refused navigation leaves the main page in place with its events', async () => {
+  await session.execute('window.__e2eImages = []; window.__stayed = true; return true');
+  // Another own page is refused at its response, an about: page at its commit.
+  await clickLink('quillpost://localhost/other.html');
+  await session.setTimeouts({ pageLoad: 2000 });
+  try {
+    await session.execute('location.href = "about:blank"; return true');
+  } finally {
+    await session.setTimeouts();
+  }
+  await session.waitFor(`return location.href === ${JSON.stringify(startPage)} && window.__stayed === true`, {
+    timeout: 10_000,
+  });
+
+  await clickLink('https://images.quillpost.invalid/msg%2F2/1');
+  const payloads = await session.waitFor('return window.__e2eImages.length > 0 && window.__e2eImages', {
+    timeout: 5000,
+  });
+  assert.deepEqual(payloads, ['/msg%2F2/1']);
+});
+
 test('a web link stays off the page and reaches the desktop link opener once', async () => {
   await session.execute('window.__stayed = true; return true');
   await clickLink('https://example.test/path?q=1');

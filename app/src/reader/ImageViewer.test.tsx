@@ -44,6 +44,20 @@ test("a zoom target opens that picture of that message; an unknown one is ignore
   expect(screen.queryByRole("button", { name: /Open/ })).toBeNull();
 });
 
+test("a zoom target never opens a remote picture that its body left blocked", () => {
+  const frame = frameWithPictures("m1", 1);
+  const remote = frame.contentDocument!.createElement("img");
+  remote.setAttribute("src", "https://tracker.example/p.gif");
+  remote.setAttribute("data-zoom-index", "1");
+  frame.contentDocument!.body.append(remote);
+  frame.setAttribute("data-remote-images-blocked", "");
+  render(<ImageViewer />);
+  act(() => openImageViewer({ messageId: "m1", index: 1 }));
+  expect(screen.queryByRole("dialog")).toBeNull();
+  act(() => openImageViewer({ messageId: "m1", index: 0 }));
+  expect(screen.getByRole("dialog", { name: "Picture 0" })).toBeTruthy();
+});
+
 test("a resolved picture opens with its note; Escape closes it and reaches no other handler", () => {
   render(<ImageViewer />);
   const other = vi.fn();

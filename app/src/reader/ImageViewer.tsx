@@ -6,7 +6,8 @@ import { Copy, Download, ExternalLink, X } from "lucide-react";
 import { errorText, inDesktopShell, useShellEvent } from "../core/shell";
 import { cannotCopyNote, copyImage, imageFileName, saveImage, type ViewerImage } from "./imageActions";
 import { openImageOutside } from "./readerSidecar";
-import { openImageEvent, parseImageLink, type ZoomTarget } from "./zoomLinks";
+import { blockedImagesAttribute } from "./emailDocument";
+import { openImageEvent, parseImageLink, zoomIndexAttribute, type ZoomTarget } from "./zoomLinks";
 
 type OpenRequest = (ZoomTarget | ViewerImage) & { note?: string };
 
@@ -22,12 +23,15 @@ export function resolveImage(request: OpenRequest): ViewerImage | null {
   if ("src" in request && typeof request.src === "string") return { src: request.src, alt: request.alt ?? "" };
   if (!("messageId" in request)) return null;
   try {
-    const doc = emailFrameOf(request.messageId)?.contentDocument;
-    const img = Array.from(doc?.querySelectorAll("img[data-zoom-index]") ?? []).find(
-      (el) => el.getAttribute("data-zoom-index") === String(request.index),
+    const frame = emailFrameOf(request.messageId);
+    const img = Array.from(frame?.contentDocument?.querySelectorAll(`img[${zoomIndexAttribute}]`) ?? []).find(
+      (el) => el.getAttribute(zoomIndexAttribute) === String(request.index),
     ) as HTMLImageElement | undefined;
-    if (!img) return null;
-    return { src: img.currentSrc || img.getAttribute("src") || "", alt: img.getAttribute("alt") ?? "" };
+    if (!frame || !img) return null;
+    const src = img.currentSrc || img.getAttribute("src") || "";
+    // The viewer never loads a remote picture that its body left blocked.
+    if (frame.hasAttribute(blockedImagesAttribute) && /^\s*https?:/i.test(src)) return null;
+    return { src, alt: img.getAttribute("alt") ?? "" };
   } catch {
     return null;
   }

@@ -31,11 +31,19 @@ describe("linkPeekPlacement", () => {
   });
 
   test("on the right when the link sits low on the left, where the pill would cover it", () => {
-    expect(linkPeekPlacement(area, 1200, 800, { left: 320, right: 400, top: 600, bottom: 640 })).toEqual({
+    expect(linkPeekPlacement(area, 1200, 800, { left: 320, right: 400, top: 670, bottom: 690 })).toEqual({
       bottom: 108,
       right: 108,
       maxWidth: 784,
     });
+  });
+
+  test.each([
+    ["high on the left", { left: 320, right: 400, top: 100, bottom: 120 }],
+    ["40 px or more above the bottom", { left: 320, right: 400, top: 640, bottom: 660 }],
+    ["low on the right half", { left: 800, right: 900, top: 670, bottom: 690 }],
+  ])("stays on the left for a link %s", (_, link) => {
+    expect(linkPeekPlacement(area, 1200, 800, link).left).toBe(308);
   });
 
   test("an area that reaches below the window uses the window's bottom", () => {

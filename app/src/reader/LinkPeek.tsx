@@ -50,7 +50,8 @@ export function linkPeekPlacement(area: Box, windowWidth: number, windowHeight: 
   const b = Math.min(area.bottom, windowHeight);
   const maxWidth = Math.max(0, area.right - area.left - 16);
   const inLeftHalf = link.left < (area.left + area.right) / 2;
-  const right = link.bottom < b - 40 && inLeftHalf;
+  // Lower on the screen: a larger window coordinate.
+  const right = link.bottom > b - 40 && inLeftHalf;
   return right
     ? { bottom: windowHeight - b + 8, right: windowWidth - area.right + 8, maxWidth }
     : { bottom: windowHeight - b + 8, left: area.left + 8, maxWidth };

@@ -64,7 +64,9 @@ export function cleanLinksInHtml(html: string): string {
   let changed = false;
   for (const link of Array.from(doc.querySelectorAll("a[href]"))) {
     const href = link.getAttribute("href")!;
-    const cleaned = cleanTrackingUrl(href);
+    // The sanitiser keeps a leading space that browsers skip when they follow the link.
+    const lead = /^[\u0000-\u0020]*/.exec(href)![0];
+    const cleaned = lead + cleanTrackingUrl(href.slice(lead.length));
     if (cleaned !== href) {
       link.setAttribute("href", cleaned);
       changed = true;

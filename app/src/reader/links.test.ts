@@ -143,6 +143,12 @@ describe("cleanLinksInHtml", () => {
     );
   });
 
+  test("a link kept with a leading space, which browsers skip, is cleaned and keeps the space", () => {
+    expect(cleanLinksInHtml('<a href=" https://example.com/?utm_source=a&amp;id=1">x</a>')).toBe(
+      '<a href=" https://example.com/?id=1">x</a>',
+    );
+  });
+
   test.each([
     ["no hint", '<a  href="https://example.com/?id=1">x</a>'],
     ["a hint but no link changes", '<a  href="mailto:a@b.c?utm_source=x">x</a><img src="https://e.com/?utm_source=1">'],
@@ -188,6 +194,16 @@ describe("zoom links", () => {
     ["only pictures in links", '<a href="https://e.com/"><img src="cid:x"></a>'],
   ])("%s: the text comes back unchanged", (_, html) => {
     expect(wrapImagesInZoomLinks(html, "m1", false)).toBe(html);
+  });
+
+  test("a picture number written by the sender is dropped, so only wrapped pictures carry one", () => {
+    const html =
+      '<a href="https://shop.example/"><img data-zoom-index="0" src="https://tracker.example/p.gif"></a><img src="cid:logo">';
+    const doc = new DOMParser().parseFromString(wrapImagesInZoomLinks(html, "m1", false), "text/html");
+    const numbered = Array.from(doc.querySelectorAll("[data-zoom-index]"));
+    expect(numbered.map((img) => img.getAttribute("src"))).toEqual(["cid:logo"]);
+    const onlyPlanted = '<a href="https://shop.example/"><img data-zoom-index="3" src="https://tracker.example/p.gif"></a>';
+    expect(wrapImagesInZoomLinks(onlyPlanted, "m1", false)).not.toContain("data-zoom-index");
   });
 
   test("a message id with a slash is encoded and comes back whole", () => {

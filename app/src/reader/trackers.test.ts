@@ -1,4 +1,5 @@
 import { describe, expect, test } from "vitest";
+import { sanitizeEmailHtml } from "./sanitize";
 import { blockedTrackersText, isHiddenImage, removeTrackerImages, trackerName, trackerTable } from "./trackers";
 
 describe("trackerName", () => {
@@ -121,6 +122,13 @@ describe("removeTrackerImages", () => {
       '<p>Hi</p><a href="https://example.com/"></a><img src="https://example.com/hero.jpg" width="600">' +
         '<img src="cid:spacer" width="1" height="1"><img src="data:image/gif;base64,R0lGOD" width="1" height="1">',
     );
+  });
+
+  test("a pixel whose address starts with white space, which browsers skip, is removed too", () => {
+    const html = sanitizeEmailHtml(
+      '<img src=" https://us5.list-manage.com/track/open.php?u=1"><img src="\thttps://example.com/p.gif" width="1" height="1">',
+    );
+    expect(removeTrackerImages(html)).toEqual({ html: "", blocked: [{ name: "Mailchimp" }, { name: null }] });
   });
 
   test("a hidden picture with an address that does not parse is still removed", () => {

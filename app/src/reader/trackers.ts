@@ -113,13 +113,15 @@ export function isHiddenImage(img: Element): boolean {
 
 const anyImage = /<img\b/i;
 const remoteSource = /^https?:/i;
+// Browsers load " https://…" like "https://…"; the sanitiser keeps such a space.
+const leadingUrlSpace = /^[\u0000-\u0020]+/;
 
 export function removeTrackerImages(html: string): { html: string; blocked: BlockedTracker[] } {
   if (!html || !anyImage.test(html)) return { html, blocked: [] };
   const doc = parseHtmlFragment(html);
   const blocked: BlockedTracker[] = [];
   for (const img of Array.from(doc.querySelectorAll("img"))) {
-    const src = img.getAttribute("src") ?? "";
+    const src = (img.getAttribute("src") ?? "").replace(leadingUrlSpace, "");
     if (!remoteSource.test(src)) continue;
     const name = trackerName(src);
     if (name !== null || isHiddenImage(img)) {

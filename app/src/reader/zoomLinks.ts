@@ -47,17 +47,24 @@ const anyImage = /<img\b/i;
 const inlineSource = /^(?:data|cid):/i;
 const remoteSource = /^https?:/i;
 
+// The attribute the viewer finds a wrapped picture by.
+export const zoomIndexAttribute = "data-zoom-index";
+
 export function wrapImagesInZoomLinks(html: string, messageId: string, includeRemote: boolean): string {
   if (!html || !anyImage.test(html)) return html;
   // Parsed as a body, so style elements at the start stay where they are.
   const doc = parseHtmlFragment(html);
+  // Only the reader numbers pictures: a number the sender wrote could point the
+  // viewer at a picture that was left blocked.
+  const planted = Array.from(doc.querySelectorAll(`[${zoomIndexAttribute}]`));
+  for (const el of planted) el.removeAttribute(zoomIndexAttribute);
   let index = 0;
   for (const img of Array.from(doc.querySelectorAll("img"))) {
     const src = img.getAttribute("src") ?? "";
     const wanted = inlineSource.test(src) || (includeRemote && remoteSource.test(src));
     // A picture inside the sender's own link follows that link.
     if (!wanted || img.closest("a")) continue;
-    img.setAttribute("data-zoom-index", String(index));
+    img.setAttribute(zoomIndexAttribute, String(index));
     const link = doc.createElement("a");
     link.setAttribute("href", zoomLink(messageId, index));
     link.setAttribute("style", "cursor:zoom-in");
@@ -65,5 +72,5 @@ export function wrapImagesInZoomLinks(html: string, messageId: string, includeRe
     link.appendChild(img);
     index++;
   }
-  return index > 0 ? doc.body.innerHTML : html;
+  return index > 0 || planted.length > 0 ? doc.body.innerHTML : html;
 }

@@ -1,6 +1,7 @@
 #include "platform/gtk/web_window.h"
 
 #include <cmath>
+#include <utility>
 
 #include "config/app_description.h"
 #include "platform/bridge.h"
@@ -360,15 +361,25 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   return decide(w->host_.navigation_allowed(*w, uri));
 }
 
-void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<WebWindow*>(self);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
-      w->page_has_bridge_ = false;
+      // The page shown keeps its bridge until another page commits: a load that
+      // is cancelled leaves it in place.
       break;
     case WEBKIT_LOAD_COMMITTED:
+      if (const std::string uri = w->url(); decided_at_commit(uri) && !w->host_.navigation_allowed(*w, uri)) {
+        w->page_has_bridge_ = false;
+        w->returning_to_page_ = webkit_web_view_can_go_back(view);
+        if (w->returning_to_page_) webkit_web_view_go_back(view);
+        break;
+      }
       // The bridge script is injected only into pages of the own origin.
       w->page_has_bridge_ = starts_with(w->url(), own_origin_prefix());
+      // The page going back usually comes from the page cache with its listeners
+      // in place; a reloaded one registers its own again.
+      if (std::exchange(w->returning_to_page_, false)) break;
       w->host_.page_committed(*w);
       break;
     case WEBKIT_LOAD_FINISHED:

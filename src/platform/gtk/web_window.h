@@ -91,6 +91,8 @@ class WebWindow final : public Window {
   WebKitWebView* view_ = nullptr;  // owned by window_
   WebKitUserContentManager* content_ = nullptr;  // owned by view_
   bool page_has_bridge_ = false;
+  // A refused commit is being undone by going back to the page before it.
+  bool returning_to_page_ = false;
   int width_ = 0, height_ = 0, x_ = 0, y_ = 0;
   // The last pointer press on the page, which a drag started from the page continues.
   guint press_button_ = 1;

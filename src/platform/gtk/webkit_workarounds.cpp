@@ -39,6 +39,8 @@ std::string main_frame_response_uri(WebKitResponsePolicyDecision* decision) {
   return uri ? uri : "";
 }
 
+bool decided_at_commit(const std::string& uri) { return uri.rfind("about:", 0) == 0; }
+
 void fix_size_of_unresizable_window(GtkWidget* child, int width, int height) {
   gtk_widget_set_size_request(child, width, height);
 }

@@ -34,6 +34,10 @@ bool decided_at_response(const std::string& uri);
 // The address of the main frame's page that `decision` answers for, or empty
 // when it answers for anything else.
 std::string main_frame_response_uri(WebKitResponsePolicyDecision* decision);
+// WebKitGTK asks no response decision for about: documents and commits them
+// before a stop at load start can land, so the main frame's navigation to one
+// is judged at its commit and, when refused, undone by going back.
+bool decided_at_commit(const std::string& uri);
 
 // A GtkWindow that is not resizable takes its child's size request as its size
 // and ignores the default size, so the wanted size goes on the child.
