@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "supervisor/sidecar.h"
 #include "update/installer.h"
 #include "update/testdata/updater_test_app.h"
@@ -66,8 +69,14 @@ class UpdateRestart : public ::testing::Test {
     launcher = std::make_shared<RecordingLauncher>(sidecar);
     t.state->options.launcher = launcher;
     t.state->options.temp_root = dir.path();
+    t.state->options.sidecar_restart_delay = std::chrono::milliseconds(50);
     t.state->status.state = "ready";
     t.state->status.version = "0.6.0";
+  }
+
+  // A start of the sidecar still waiting must not outlive the fake application.
+  ~UpdateRestart() override {
+    std::this_thread::sleep_for(t.state->options.sidecar_restart_delay + std::chrono::seconds(1));
   }
 
   void wait_with(const std::string& package) {
@@ -87,6 +96,13 @@ class UpdateRestart : public ::testing::Test {
     for (const auto& spec : t.app.launches())
       if (spec.program.filename() == "quillpost-sidecar") ++n;
     return n;
+  }
+  // The sidecar is started again on a thread of its own after a short wait.
+  size_t sidecar_launches_after_the_wait() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sidecar_launches() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return sidecar_launches();
   }
 
   static inline ScratchDir* keys_dir = nullptr;
@@ -130,7 +146,8 @@ TEST_F(UpdateRestart, AFailedInstallShowsErrorAndStartsTheSidecarAgain) {
   ASSERT_EQ(t.app.emitted().size(), 1u);
   EXPECT_EQ(t.app.emitted()[0].payload, platform::Json(to_json(status)));
   EXPECT_EQ(t.app.exit_code(), std::nullopt);
-  EXPECT_EQ(sidecar_launches(), 1u);
+  EXPECT_EQ(sidecar_launches(), 0u);  // not before the stopped child's supervision has seen it end
+  EXPECT_EQ(sidecar_launches_after_the_wait(), 1u);
   auto log = t.logged();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log[0], "update install failed: Exec format error (os error 8)");
@@ -155,6 +172,22 @@ TEST_F(UpdateRestart, InstallErrorsOfThePackageReachTheStatus) {
   EXPECT_TRUE(launcher->calls.empty());
 }
 
+// The supervisor restarts a child it finds stored; one already there when the
+// wait ends is not joined by a second.
+TEST_F(UpdateRestart, NoSecondSidecarWhenOneIsThereAfterTheWait) {
+  wait_with("MZ the new version");
+  launcher->error = "Exec format error (os error 8)";
+  update_restart(t.app);
+  bool other_killed = false;
+  {
+    std::lock_guard lock(sidecar->mutex);
+    sidecar->child = std::make_unique<FakeChild>(&other_killed);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(sidecar_launches(), 0u);
+  EXPECT_EQ(update_status(*t.state).state, "error");
+}
+
 TEST_F(UpdateRestart, NothingWaitingRestartsTheProgram) {
   t.state->status.state = "idle";
   update_restart(t.app);
@@ -163,7 +196,7 @@ TEST_F(UpdateRestart, NothingWaitingRestartsTheProgram) {
   EXPECT_TRUE(launcher->calls.empty());
   EXPECT_TRUE(t.app.emitted().empty());
   // The fake cannot restart: the program goes on, and so must its engine.
-  EXPECT_EQ(sidecar_launches(), 1u);
+  EXPECT_EQ(sidecar_launches_after_the_wait(), 1u);
   EXPECT_EQ(t.logged().at(0), "update restart failed: restart is not possible in a test");
 }
 

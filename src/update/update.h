@@ -72,6 +72,9 @@ struct UpdaterOptions {
   // Tests only: a CA bundle that replaces the system trust store.
   std::optional<std::filesystem::path> ca_bundle;
   LoopTiming loop;
+  // How long a failed install or restart waits before it starts the sidecar
+  // again: the supervision of the stopped child must first have seen it end.
+  std::chrono::milliseconds sidecar_restart_delay{std::chrono::seconds(2)};
   // Starts the installer; null: through the application's process launch.
   std::shared_ptr<InstallerLauncher> launcher;
   // Where the installer's private directory is made; empty: the system's
@@ -104,8 +107,8 @@ UpdateStatus update_status(UpdateState& state);
 UpdateStatus update_check(platform::AppHandle& app);
 // Stops the sidecar, then installs the waiting update (the program then
 // exits) or restarts the program. Returns when the install failed (the state
-// then shows "error" and the sidecar is started again), and after the exit or
-// restart has been asked for.
+// then shows "error" and the sidecar is started again shortly after, unless a
+// child is there by then), and after the exit or restart has been asked for.
 void update_restart(platform::AppHandle& app);
 
 }  // namespace qp::update

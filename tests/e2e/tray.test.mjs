@@ -26,6 +26,58 @@ after(async () => {
 
 const shellJson = () => join(desktop.appDataDir, 'shell.json');
 
+// The tray menu as a tray host sees it: libayatana-appindicator exports it
+// over D-Bus (com.canonical.dbusmenu) even while no host is there.
+const menuPath = '/org/ayatana/NotificationItem/quillpost_main/Menu';
+
+async function gdbus(args) {
+  const { stdout } = await run('gdbus', ['call', '--session', '--timeout', '3', ...args], { env: desktop.env });
+  return stdout;
+}
+
+// The bus name that serves the tray menu.
+async function trayBusName() {
+  const names = await gdbus([
+    '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.ListNames',
+  ]);
+  for (const [name] of names.matchAll(/:\d+\.\d+/g)) {
+    try {
+      await gdbus(['--dest', name, '--object-path', menuPath, '--method', 'com.canonical.dbusmenu.GetLayout', '0', '--', '-1', '[]']);
+      return name;
+    } catch {
+      // not the program, or no menu there
+    }
+  }
+  throw new Error('no bus name serves the tray menu');
+}
+
+// The top-level entries: {id, label} for items, {id, separator: true} for separators.
+async function trayMenu(name) {
+  const layout = await gdbus([
+    '--dest', name, '--object-path', menuPath, '--method', 'com.canonical.dbusmenu.GetLayout', '0', '--', '-1', '[]',
+  ]);
+  const entries = [];
+  for (const m of layout.matchAll(/<\((\d+), \{([^}]*)\}/g)) {
+    const props = m[2];
+    if (/'visible': <false>/.test(props)) continue;
+    if (/'type': <'separator'>/.test(props)) entries.push({ id: Number(m[1]), separator: true });
+    else {
+      const label = props.match(/'label': <'((?:[^'\\]|\\.)*)'>/)?.[1] ?? null;
+      const shortcut = props.match(/'shortcut': <(\[\[[^\]]*\]\])>/)?.[1];
+      entries.push({ id: Number(m[1]), label, ...(shortcut ? { shortcut } : {}) });
+    }
+  }
+  return entries;
+}
+
+async function click(name, id) {
+  await gdbus([
+    '--dest', name, '--object-path', menuPath, '--method', 'com.canonical.dbusmenu.Event',
+    String(id), 'clicked', '<0>', '0',
+  ]);
+}
+
 test('with no tray host the program still reaches its main window', async () => {
   const { stdout } = await run(
     'dbus-send',
@@ -82,4 +134,54 @@ test('set_tray_unread takes a count and refuses a negative one', async () => {
     const answer = await invoke(session, 'set_tray_unread', { count });
     assert.match(answer.err ?? '', /^invalid args `count` for command `set_tray_unread`: /, String(count));
   }
+});
+
+test('the tray menu as a host sees it, and its choices reach the page', async () => {
+  await session.execute(`
+    window.__e2eTray = [];
+    return Promise.all(['tray-settings', 'tray-open-event'].map((event) =>
+      window.__quillpost.listen(event, (e) => window.__e2eTray.push([event, e.payload])))).then(() => true);`);
+  const items = [
+    { kind: 'note', label: 'Today' },
+    { kind: 'event', label: 'Stand_up 9:00', start: 1765612800000 },
+    { kind: 'separator' },
+  ];
+  assert.deepEqual(await invoke(session, 'set_tray_agenda', { on: true, title: '1 event', items }), { ok: null });
+
+  const name = await trayBusName();
+  const menu = await poll(async () => {
+    const m = await trayMenu(name);
+    return m.some((e) => e.label?.includes('Stand')) && m;
+  }, { what: 'the agenda in the tray menu' });
+  const shape = menu.map((e) => (e.separator ? '---' : e.label));
+  // dbusmenu writes a literal "_" doubled: a host shows it as it is, not as a mnemonic.
+  assert.deepEqual(shape, ['Today', 'Stand__up 9:00', '---', '---', 'Open Quillpost', 'Settings\u2026', '---', 'Quit Quillpost']);
+  assert.equal(menu.find((e) => e.label === 'Settings\u2026').shortcut, "[['Control', 'comma']]");
+
+  // Closing the main window only hides it; "Settings…" brings it back.
+  assert.deepEqual(await invoke(session, 'plugin:window|close'), { ok: null });
+  assert.equal(await session.waitFor('return document.visibilityState === "hidden"'), true);
+  await click(name, menu.find((e) => e.label === 'Settings\u2026').id);
+  await click(name, menu.find((e) => e.label?.startsWith('Stand')).id);
+  await click(name, menu.find((e) => e.label === 'Today').id); // disabled: nothing
+  const seen = await poll(
+    async () => {
+      const events = await session.execute('return window.__e2eTray');
+      return events.length >= 2 && events;
+    },
+    { what: 'the tray events in the page' },
+  );
+  assert.deepEqual(seen, [
+    ['tray-settings', null],
+    ['tray-open-event', 1765612800000],
+  ]);
+  assert.equal(await session.waitFor('return document.visibilityState === "visible"'), true);
+
+  // Switched off: only the fixed entries are left.
+  assert.deepEqual(await invoke(session, 'set_tray_agenda', { on: false, title: null, items: [] }), { ok: null });
+  const fixed = await poll(async () => {
+    const m = await trayMenu(name);
+    return !m.some((e) => e.label === 'Today') && m;
+  }, { what: 'the agenda to leave the tray menu' });
+  assert.deepEqual(fixed.map((e) => (e.separator ? '---' : e.label)), ['Open Quillpost', 'Settings\u2026', '---', 'Quit Quillpost']);
 });

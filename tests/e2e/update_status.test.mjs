@@ -2,7 +2,9 @@
 // (its first check is a minute after start, so it is still idle here).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Desktop, invoke } from './desktop.mjs';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Desktop, invoke, poll } from './desktop.mjs';
 
 let desktop;
 let session;
@@ -41,4 +43,60 @@ test('the page may listen for "update-status"', async () => {
     ),
     'function',
   );
+});
+
+// The sidecar's own record of itself, once it has written one.
+function sidecarRecord(desktop) {
+  try {
+    return JSON.parse(readFileSync(join(desktop.appDataDir, 'runtime.json'), 'utf8'));
+  } catch {
+    return null;
+  }
+}
+const parentOf = (pid) => Number(readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
+const argumentsOf = (pid) => readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
+const gone = (pid) => !existsSync(`/proc/${pid}`) || / Z /.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+
+test('update_restart with nothing waiting stops the sidecar and starts the program again with its arguments', async () => {
+  const own = await Desktop.start();
+  let page;
+  let shell;
+  try {
+    page = await own.open(['--hidden']);
+    await page.waitFor('return document.documentElement.dataset.booted === "1"');
+    const first = await poll(() => sidecarRecord(own)?.pid, { what: 'the first sidecar' });
+    shell = parentOf(first);
+    const args = argumentsOf(shell);
+    assert.ok(args.includes('--hidden'), args.join(' '));
+
+    // Neither the call nor the driver's request may answer: the program is replaced before they could.
+    await page.execute('window.__quillpost.invoke("update_restart", {}); return true;').catch(() => {});
+    const second = await poll(
+      () => {
+        const pid = sidecarRecord(own)?.pid;
+        return pid && pid !== first && pid;
+      },
+      { timeout: 20_000, what: 'a sidecar of the restarted program' },
+    );
+    assert.ok(gone(first), 'the first sidecar was stopped');
+    // Started again in place: the same process runs the program anew, with the same arguments.
+    assert.equal(parentOf(second), shell);
+    assert.deepEqual(argumentsOf(shell), args);
+    assert.match(readFileSync(`/proc/${shell}/comm`, 'utf8'), /quillpost/);
+    // "--hidden" again: no window, yet the restarted program holds the single-instance claim.
+    assert.equal((await own.viewableWindows('Quillpost')).length, 0);
+    const handedOver = await own.startProgram([]);
+    assert.deepEqual({ code: handedOver.code, signal: handedOver.signal }, { code: 0, signal: null });
+    await poll(async () => (await own.viewableWindows('Quillpost')).length === 1, { what: 'the main window' });
+  } finally {
+    await page?.delete().catch(() => {});
+    if (shell) {
+      try {
+        process.kill(shell, 'SIGTERM');
+      } catch {
+        // already gone
+      }
+    }
+    await own.stop();
+  }
 });

@@ -125,6 +125,11 @@ std::optional<Accelerator> parse_accelerator(const std::string& text) {
 
 GtkWidget* build_tray_menu(const std::vector<MenuEntry>& entries, std::function<void(const std::string&)> on_choose) {
   GtkWidget* menu = gtk_menu_new();
+  // A tray host learns an item's shortcut from an accelerator in the menu's
+  // group (dbusmenu reads it there); the group is added to no window.
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  gtk_menu_set_accel_group(GTK_MENU(menu), accelerators);
+  g_object_unref(accelerators);
   for (const auto& entry : entries) {
     GtkWidget* item;
     if (entry.kind == MenuEntry::Kind::Separator) {
@@ -136,8 +141,10 @@ GtkWidget* build_tray_menu(const std::vector<MenuEntry>& entries, std::function<
       gtk_label_set_use_underline(GTK_LABEL(label), FALSE);
       gtk_widget_set_sensitive(item, entry.enabled);
       if (!entry.accelerator.empty() && GTK_IS_ACCEL_LABEL(label)) {
-        if (auto a = parse_accelerator(entry.accelerator))
+        if (auto a = parse_accelerator(entry.accelerator)) {
+          gtk_widget_add_accelerator(item, "activate", accelerators, a->key, a->modifiers, GTK_ACCEL_VISIBLE);
           gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), a->key, a->modifiers);
+        }
       }
       if (!entry.id.empty()) {
         g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), new Choice{entry.id, on_choose},

@@ -18,8 +18,9 @@ namespace qp::platform::gtk {
 
 // A GtkMenu of `entries` (floating reference). Labels are plain text: no markup
 // and no mnemonic, so "_" shows as "_". A disabled item is insensitive, an
-// accelerator is shown beside its item (it does not act as a shortcut), and
-// choosing an item with an id calls `on_choose` with it. Main thread.
+// accelerator is shown beside its item and named to a tray host (no window
+// takes it as a shortcut), and choosing an item with an id calls `on_choose`
+// with it. Main thread.
 GtkWidget* build_tray_menu(const std::vector<MenuEntry>& entries, std::function<void(const std::string&)> on_choose);
 
 // The key and modifiers of an accelerator text such as "CmdOrCtrl+,"; nullopt

@@ -121,6 +121,11 @@ TEST_F(TrayMenuTest, EntriesKeepTheirOrderKindAndState) {
   gchar* shown = gtk_accelerator_get_label(key, mods);
   EXPECT_STREQ(shown, "Ctrl+,");
   g_free(shown);
+  // A tray host reads the shortcut from the menu's accelerator group.
+  GList* closures = gtk_widget_list_accel_closures(items[3]);
+  EXPECT_EQ(g_list_length(closures), 1u);
+  g_list_free(closures);
+  EXPECT_TRUE(gtk_menu_get_accel_group(GTK_MENU(menu)));
 }
 
 TEST_F(TrayMenuTest, ChoosingAnItemReportsItsIdOnlyWhenItHasOneAndIsEnabled) {
