@@ -11,9 +11,25 @@ std::string dump(const nlohmann::json& frame) {
 }  // namespace
 
 ClientFrame parse_client_frame(std::string_view text) {
-  auto frame = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // Copying and writing JSON recurse, so a value nested a million deep would
+  // overflow the stack; anything below the limit is left out while parsing
+  // (which itself does not recurse) and the frame is refused.
+  bool too_deep = false;
+  auto frame = nlohmann::json::parse(
+      text,
+      [&too_deep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth <= kMaxFrameDepth) return true;
+        too_deep = true;
+        return false;
+      },
+      /*allow_exceptions=*/false);
   if (frame.is_discarded()) return BadFrame{nullptr, "malformed frame: not JSON"};
   if (!frame.is_object()) return BadFrame{nullptr, "malformed frame: not an object"};
+  if (too_deep) {
+    auto id = frame.find("id");
+    bool answerable = id != frame.end() && id->is_number() && frame.value("type", nlohmann::json()) == "rpc";
+    return BadFrame{answerable ? *id : nlohmann::json(nullptr), "malformed frame: nested too deeply"};
+  }
   auto type = frame.find("type");
   if (type == frame.end() || !type->is_string()) return BadFrame{nullptr, "malformed frame: no type"};
   const auto& kind = type->get_ref<const std::string&>();

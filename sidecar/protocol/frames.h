@@ -34,7 +34,12 @@ struct BadFrame {
 
 using ClientFrame = std::variant<HelloFrame, PingFrame, RpcFrame, BadFrame>;
 
-// Reads one text message from the page. Never throws.
+// How deep arrays and objects may nest in a frame (the frame object itself is
+// level 0); the page's requests stay far below it.
+inline constexpr int kMaxFrameDepth = 64;
+
+// Reads one text message from the page; a frame nested deeper than
+// kMaxFrameDepth is a BadFrame. Never throws.
 ClientFrame parse_client_frame(std::string_view text);
 
 std::string welcome_frame(const nlohmann::json& fields);

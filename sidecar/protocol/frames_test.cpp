@@ -49,6 +49,29 @@ TEST(ClientFrames, AnswersWhatCannotBeServedWithTheIdWhenThereIsOne) {
   }
 }
 
+TEST(ClientFrames, NestingDeeperThanTheLimitIsRefusedWithTheRequestsId) {
+  // `params` is level 1, so the innermost array of `n` brackets sits at level n + 1.
+  auto rpc_with_arrays = [](int n) {
+    return R"({"type":"rpc","id":3,"method":"x","params":{"a":)" + std::string(static_cast<size_t>(n), '[') +
+           std::string(static_cast<size_t>(n), ']') + "}}";
+  };
+  auto fits = parse_client_frame(rpc_with_arrays(kMaxFrameDepth - 1));
+  ASSERT_TRUE(std::holds_alternative<RpcFrame>(fits));
+  auto deep = parse_client_frame(rpc_with_arrays(kMaxFrameDepth));
+  ASSERT_TRUE(std::holds_alternative<BadFrame>(deep));
+  EXPECT_EQ(std::get<BadFrame>(deep).id, 3);
+  EXPECT_EQ(std::get<BadFrame>(deep).message, "malformed frame: nested too deeply");
+
+  const std::string million(1'000'000, '['), closing(1'000'000, ']');
+  for (const std::string& text : {R"({"type":"ping","t":)" + million + closing + "}",
+                                  R"({"type":"hello","token":"t","x":)" + million + closing + "}",
+                                  million + closing}) {
+    auto frame = parse_client_frame(text);
+    ASSERT_TRUE(std::holds_alternative<BadFrame>(frame));
+    EXPECT_EQ(std::get<BadFrame>(frame).id, nullptr);
+  }
+}
+
 TEST(ServerFrames, HaveTheShapesThePageReads) {
   EXPECT_EQ(nlohmann::json::parse(pong_frame(nlohmann::json(12.25))), (nlohmann::json{{"type", "pong"}, {"t", 12.25}}));
   EXPECT_EQ(nlohmann::json::parse(pong_frame(std::nullopt)), (nlohmann::json{{"type", "pong"}}));

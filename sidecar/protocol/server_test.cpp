@@ -220,6 +220,23 @@ TEST_F(SidecarServer, ClosesOnAFrameAboveTheSizeLimit) {
   EXPECT_TRUE(WsClient::connect(port_)) << "the server goes on after closing one connection";
 }
 
+TEST_F(SidecarServer, DeeplyNestedFramesAreRefusedNotFollowedDown) {
+  start();
+  auto client = welcomed_client();
+  const std::string open(1'000'000, '['), close(1'000'000, ']');
+  client->send(R"({"type":"ping","t":)" + open + close + "}");
+  auto pong_answer = client->receive(10s);
+  ASSERT_TRUE(pong_answer);
+  EXPECT_EQ((*pong_answer)["type"], "rpc-error");
+  client->send(R"({"type":"rpc","id":5,"method":"echo","params":{"a":)" + open + close + "}}");
+  auto rpc_answer = client->receive(10s);
+  ASSERT_TRUE(rpc_answer);
+  EXPECT_EQ((*rpc_answer)["type"], "rpc-error");
+  EXPECT_EQ((*rpc_answer)["id"], 5);
+  client->send(R"({"type":"ping","t":1})");
+  EXPECT_EQ((*client->receive())["type"], "pong");
+}
+
 TEST_F(SidecarServer, RefusesUpgradesFromOtherOrigins) {
   start();
   EXPECT_EQ(testing::upgrade_status(port_, std::nullopt), 101);

@@ -25,6 +25,9 @@ struct SidecarState {
 struct SidecarChild {
   std::mutex mutex;
   std::unique_ptr<platform::ChildProcess> child;  // guarded by mutex
+  // Which launch `child` came from (counted from 1), so that a supervision
+  // task restarts only its own child and never one started by someone else.
+  uint64_t launch = 0;  // guarded by mutex
 };
 
 // Launches the sidecar found next to the program, with QUILLPOST_DATA_DIR set,

@@ -50,9 +50,11 @@ Status start_sidecar(platform::AppHandle& app, uint32_t attempt) {
   if (!launched) return fail(launched.error());
 
   std::unique_ptr<platform::ChildProcess> earlier;
+  uint64_t launch = 0;
   {
     std::lock_guard lock(children->mutex);
     earlier = std::exchange(children->child, std::move(launched->process));
+    launch = ++children->launch;
   }
   earlier.reset();  // released, not killed: only its standard input closes
 
@@ -60,7 +62,7 @@ Status start_sidecar(platform::AppHandle& app, uint32_t attempt) {
   auto running = std::make_shared<std::atomic<bool>>(true);
 
   auto record = std::make_shared<SupervisionRecord>(
-      SupervisionRecord{&app, std::move(launched->events), *dir, launched_at, attempt, running, runtime});
+      SupervisionRecord{&app, std::move(launched->events), *dir, launched_at, attempt, running, runtime, launch});
   if (auto s = runtime->spawn([record] { supervise_sidecar(std::move(*record)); }); !s) return s;
 
   if (auto s = runtime->spawn([state, path = *dir / "runtime.json", running, runtime] {

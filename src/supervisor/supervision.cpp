@@ -14,23 +14,26 @@ std::string optional_number(std::optional<int32_t> value) {
   return value ? "Some(" + std::to_string(*value) + ")" : "None";
 }
 
-bool child_handle_present(platform::AppHandle& app) {
-  auto state = app.states().get<SidecarChild>();
+// Whether SidecarChild still holds this task's child. A child stored by a
+// later start (the update command starting the engine again after a stop)
+// belongs to that start, and restarting here would drop it for yet another.
+bool own_child_present(const SupervisionRecord& record) {
+  auto state = record.app->states().get<SidecarChild>();
   if (!state) return false;
   std::lock_guard lock(state->mutex);
-  return state->child != nullptr;
+  return state->child != nullptr && state->launch == record.launch;
 }
 
 void handle_exit(SupervisionRecord& record, const platform::ChildEvent& ended) {
   append_sidecar_log(record.data_dir, exit_line(ended.code, ended.signal));
-  const bool present = child_handle_present(*record.app);
+  const bool present = own_child_present(record);
   const auto ran_for = std::max(record.runtime->now() - record.launched_at, TaskRuntime::Clock::duration::zero());
   const uint32_t next = next_attempt(record.attempt, ran_for);
   if (!present || next >= kQuickFailureLimit) return;
 
   record.runtime->task_delay(kRestartDelay);
   // A stop during the delay (an update being installed) must win over the restart.
-  if (!child_handle_present(*record.app)) return;
+  if (!own_child_present(record)) return;
   append_shell_line(record.data_dir, "starting the sidecar again");
   if (auto started = start_sidecar(*record.app, next); !started)
     append_shell_line(record.data_dir, "restart failed: " + started.error());

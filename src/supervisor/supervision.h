@@ -35,6 +35,7 @@ struct SupervisionRecord {
   uint32_t attempt = 0;  // the quick-failure count of this launch
   ChildRunning running;
   std::shared_ptr<TaskRuntime> runtime;
+  uint64_t launch = 0;  // SidecarChild::launch of this task's child
 };
 
 // Runs until the child's termination has been handled or its event stream

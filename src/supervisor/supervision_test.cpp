@@ -206,6 +206,59 @@ TEST(Supervision, AStopDuringTheRestartDelayPreventsTheRestart) {
   EXPECT_EQ(box.app.launches().size(), 1u);
 }
 
+TEST(Supervision, AChildStartedElsewhereIsNotReplacedWhenTheEarlierOneEnds) {
+  SidecarSandbox box;
+  // Lives until its standard input closes, as the real sidecar does.
+  box.install("echo up; exec cat >/dev/null");
+  std::atomic<bool> restarting{false};
+  box.runtime->on_task_delay = [&](TaskRuntime::Clock::duration) { restarting = true; };
+  ASSERT_TRUE(start_sidecar(box.app, 0).ok());
+  ASSERT_TRUE(eventually([&] { return box.log() == "up\n"; }));
+  // A second start (the update command's, say) releases the first child,
+  // which then ends; its task must leave the second child alone.
+  ASSERT_TRUE(start_sidecar(box.app, 0).ok());
+  const std::string exit_0 = "[shell] sidecar exited (code Some(0), signal None)\n";
+  // The second child's first line and the first one's exit come in either order.
+  ASSERT_TRUE(eventually([&] {
+    auto log = box.log();
+    return log == "up\nup\n" + exit_0 || log == "up\n" + exit_0 + "up\n";
+  })) << box.log();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(restarting);
+  EXPECT_EQ(box.app.launches().size(), 2u);
+  EXPECT_EQ(box.log().find("starting the sidecar again"), std::string::npos);
+  EXPECT_TRUE(box.child->child);
+}
+
+TEST(Supervision, TheOldHandshakeLastsThroughTheDelayAndIsGoneFromTheRestartOn) {
+  SidecarSandbox box;
+  box.install(R"(printf '{"port":7,"token":"first"}' > "$QUILLPOST_DATA_DIR/runtime.json"; sleep 0.3; exit 1)");
+  std::optional<nlohmann::ordered_json> during_delay;
+  box.runtime->on_task_delay = [&](TaskRuntime::Clock::duration) {
+    if (auto kept = get_handshake(*box.state); kept.ok()) during_delay = *kept;
+  };
+  bool empty_at_restart = false;
+  auto launches = std::make_shared<int>(0);
+  box.app.launcher = [&, launches](const platform::LaunchSpec& spec) -> Result<platform::LaunchedChild> {
+    if (++*launches == 1) return platform::posix::launch_process(spec);
+    empty_at_restart = !get_handshake(*box.state).ok() && !std::filesystem::exists(box.data / "runtime.json");
+    return fail("gone");
+  };
+  ASSERT_TRUE(start_sidecar(box.app, 0).ok());
+  ASSERT_TRUE(box.runtime->wait_idle());
+  ASSERT_TRUE(during_delay);
+  EXPECT_EQ(*during_delay, nlohmann::ordered_json::parse(R"({"port":7,"token":"first"})"));
+  EXPECT_TRUE(empty_at_restart);
+  // The chain ended with a failed launch: nothing is handed out any more.
+  auto after = get_handshake(*box.state);
+  ASSERT_FALSE(after.ok());
+  EXPECT_EQ(after.error(), "sidecar-not-ready");
+  EXPECT_EQ(box.log(),
+            "[shell] sidecar exited (code Some(1), signal None)\n"
+            "[shell] starting the sidecar again\n"
+            "[shell] restart failed: gone\n");
+}
+
 TEST(Supervision, TheLastLinesOfADyingSidecarPrecedeItsExitLine) {
   SidecarSandbox box;
   box.install("echo 'opening the store'; printf 'fatal: disk full' >&2; kill -KILL $$");
