@@ -4,7 +4,9 @@
 //
 //   first rows: from the arrival of a list reply (the WebSocket message event
 //     in the page) to the first frame painted after the rows changed, for the
-//     first inbox list of Arrivals (200 threads) and for one view of 50,000
+//     first inbox list of Arrivals (200 threads; the median over several
+//     loads of the page, each in a fresh renderer, QP_BENCH_INBOX_LOADS, 5 by
+//     default) and for one view of 50,000
 //     threads (a search that matches the whole generated store; parsing the
 //     reply counts).
 //   selection: from a "j" key press (the event's time stamp) to the frame
@@ -29,7 +31,11 @@
 //   temporary directory; QP_BENCH_NO_MINIFY=1 keeps its names for profiling.
 //   QP_BENCH_TRACE=<dir> writes performance traces of the three phases
 //   (inbox.json, big-list.json, keys.json, the keys over the first 100
-//   presses) for the DevTools Performance panel; traced figures run slower.
+//   presses) for the DevTools Performance panel, with marks where a reply's
+//   clock starts and where its rows were painted; traced figures run slower.
+//   With traces it also prints the page's main-thread CPU time for the same
+//   spans, a figure that a shared, busy machine disturbs much less.
+//   QP_BENCH_INBOX_ONLY=1 stops after the inbox figure.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -54,6 +60,7 @@ async function run() {
   const appDir = join(root, 'app');
   const THREADS = 50_000;
   const PRESSES = 500;
+  const INBOX_LOADS = Math.max(1, Number(process.env.QP_BENCH_INBOX_LOADS ?? 5));
   const FRAME_MS = 1000 / 60;
   if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
 
@@ -104,21 +111,33 @@ async function run() {
 
     const chrome = await launchChromium(profile);
     stops.push(() => chrome.close());
-    const page = await chrome.openPage();
+    let page = null;
     const traceDir = process.env.QP_BENCH_TRACE ? resolve(process.env.QP_BENCH_TRACE) : null;
     if (traceDir) mkdirSync(traceDir, { recursive: true });
+    const traces = new Map();
     const traced = async (name, body) => {
       if (!traceDir) return body();
       await chrome.startTrace();
       try {
         return await body();
       } finally {
-        writeFileSync(join(traceDir, `${name}.json`), await chrome.endTrace());
+        const text = await chrome.endTrace();
+        writeFileSync(join(traceDir, `${name}.json`), text);
+        traces.set(name, traceEvents(text));
       }
     };
-    await page.send('Page.enable');
-    await page.send('Runtime.enable');
-    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${instrument})()` });
+    // The page's main-thread CPU time, read from the traces: a busy machine
+    // stretches it far less than the wall clock.
+    const cpuLine = () => {
+      if (!traceDir) return null;
+      const parts = [];
+      // Not for the big list: its reply's task also holds this script's own parse.
+      const inboxCpu = traces.has('inbox') ? cpuBetweenMarks(traces.get('inbox'), 'reply threads.list', 'painted threads.list') : null;
+      if (inboxCpu !== null) parts.push(`inbox reply to paint ${inboxCpu.toFixed(1)} ms (first load)`);
+      const keys = traces.has('keys') ? keyTaskCpu(traces.get('keys')) : [];
+      if (keys.length) parts.push(`key task p50 ${percentile(keys, 50).toFixed(1)} ms, p95 ${percentile(keys, 95).toFixed(1)} ms (${keys.length} presses)`);
+      return parts.length ? `main-thread CPU in the traces (slowed by tracing, little by the load): ${parts.join('; ')}` : null;
+    };
     const evaluate = async (expression) => {
       const { result, exceptionDetails } = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
       if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
@@ -126,10 +145,37 @@ async function run() {
     };
     const waitFor = (what, expression, timeoutMs = 60_000) => until(what, () => evaluate(expression), timeoutMs, 20);
 
-    const inbox = await traced('inbox', async () => {
-      await page.send('Page.navigate', { url });
-      return waitFor('the inbox rows', "window.__bench && window.__bench.firstRows('threads.list')");
-    });
+    // Each inbox figure comes from a page in a browser context of its own (a
+    // fresh renderer: code, fonts and caches start cold, as at the program's
+    // start); the trace is of the first, and the last page stays for the rest.
+    const inboxes = [];
+    for (let i = 0; i < INBOX_LOADS; i++) {
+      await page?.close();
+      page = await chrome.openPage();
+      await page.send('Page.enable');
+      await page.send('Runtime.enable');
+      await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${instrument})()` });
+      // The page area that the browser's first tab had at its window size.
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 657, deviceScaleFactor: 1, mobile: false });
+      const load = async () => {
+        await page.send('Page.navigate', { url });
+        return waitFor('the inbox rows', "window.__bench && window.__bench.firstRows('threads.list')");
+      };
+      inboxes.push(i === 0 ? await traced('inbox', load) : await load());
+    }
+    const inbox = inboxes[0];
+    const inboxTimes = inboxes.map((r) => r.ms);
+    const ms = (v) => `${v.toFixed(1)} ms`;
+    const inboxLine = () =>
+      `first rows painted after the inbox list arrived (${inbox.bytes} bytes), each load in a fresh renderer: ` +
+      `median ${ms(percentile(inboxTimes, 50))}, min ${ms(Math.min(...inboxTimes))}, max ${ms(Math.max(...inboxTimes))} ` +
+      `over ${inboxTimes.length} loads (${inboxTimes.map((t) => t.toFixed(0)).join(', ')} ms)`;
+    if (process.env.QP_BENCH_INBOX_ONLY) {
+      console.log(inboxLine());
+      if (cpuLine()) console.log(cpuLine());
+      console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+      return;
+    }
 
     await evaluate("window.__bench.firstRows('search'); document.querySelector('input[type=search]').focus()");
     const big = await traced('big-list', async () => {
@@ -158,8 +204,7 @@ async function run() {
     const handled = results.map((r) => r.handled);
     const selected = await evaluate("document.querySelector('[aria-selected=\"true\"][data-thread-id]')?.dataset.threadId ?? null");
 
-    const ms = (v) => `${v.toFixed(1)} ms`;
-    console.log(`first rows painted after the inbox list arrived (${inbox.bytes} bytes): ${ms(inbox.ms)}`);
+    console.log(inboxLine());
     console.log(`first rows painted after the ${THREADS}-thread list arrived (${(big.bytes / 1e6).toFixed(1)} MB): ${ms(big.ms)} (the page's parse of it: ${ms(big.parseMs)})`);
     console.log(
       `j to painted selection over ${PRESSES} presses in ${THREADS} threads: p50 ${ms(percentile(times, 50))}, ` +
@@ -170,6 +215,7 @@ async function run() {
       `  painted by the first frame after the key: ${(firstFrame * 100).toFixed(1)} % of presses; ` +
         `frame start to paint p50 ${ms(percentile(frameWork, 50))}, p95 ${ms(percentile(frameWork, 95))}`,
     );
+    if (cpuLine()) console.log(cpuLine());
     console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
     if (!selected) console.log('warning: no selected row at the end');
   } finally {
@@ -188,6 +234,37 @@ function sleep(ms) {
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
+}
+
+function traceEvents(text) {
+  const parsed = JSON.parse(text);
+  return Array.isArray(parsed) ? parsed : parsed.traceEvents;
+}
+
+// Top-level tasks of one thread, in order.
+function threadTasks(events, pid, tid) {
+  return events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && e.pid === pid && e.tid === tid).sort((a, b) => a.ts - b.ts);
+}
+
+// CPU of the thread's tasks from the one running at mark `from` to mark `to`.
+function cpuBetweenMarks(events, from, to) {
+  const start = events.findLast((e) => e.name === from);
+  const end = events.findLast((e) => e.name === to);
+  if (!start || !end) return null;
+  const tasks = threadTasks(events, start.pid, start.tid).filter((t) => t.ts + t.dur > start.ts && t.ts < end.ts);
+  if (tasks.some((t) => t.tdur === undefined)) return null;
+  return tasks.reduce((sum, t) => sum + t.tdur, 0) / 1000;
+}
+
+// CPU of each task that dispatched a keydown.
+function keyTaskCpu(events) {
+  const keys = events.filter((e) => e.name === 'EventDispatch' && e.args?.data?.type === 'keydown');
+  if (!keys.length) return [];
+  const tasks = threadTasks(events, keys[0].pid, keys[0].tid);
+  return keys.flatMap((k) => {
+    const task = tasks.findLast((t) => t.ts <= k.ts);
+    return task && task.tdur !== undefined && k.ts < task.ts + task.dur ? [task.tdur / 1000] : [];
+  });
 }
 
 function freePort() {
@@ -211,7 +288,7 @@ async function until(what, test, timeoutMs = 60_000, everyMs = 100) {
   }
 }
 
-// Debian's chromium with a DevTools endpoint; `openPage` attaches to its tab.
+// Debian's chromium with a DevTools endpoint; `openPage` opens a tab in it.
 async function launchChromium(profile) {
   const proc = spawn('/usr/bin/chromium', [
     '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -259,11 +336,18 @@ async function launchChromium(profile) {
       ws.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
     });
   return {
+    // A tab in a browser context of its own, so in a renderer of its own.
     async openPage() {
-      const { targetInfos } = await send('Target.getTargets');
-      const tab = targetInfos.find((t) => t.type === 'page');
-      const { sessionId } = await send('Target.attachToTarget', { targetId: tab.targetId, flatten: true });
-      return { send: (method, params) => send(method, params, sessionId) };
+      const { browserContextId } = await send('Target.createBrowserContext', { disposeOnDetach: true });
+      const { targetId } = await send('Target.createTarget', { url: 'about:blank', browserContextId });
+      const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+      return {
+        send: (method, params) => send(method, params, sessionId),
+        async close() {
+          await send('Target.closeTarget', { targetId });
+          await send('Target.disposeBrowserContext', { browserContextId });
+        },
+      };
     },
     async startTrace() {
       await send('Tracing.start', {
@@ -336,6 +420,8 @@ function instrument() {
           reply.t += reply.parseMs;
         }
         replies.push(reply);
+        // Marks for the traces: where each reply's clock starts.
+        performance.mark(`reply ${reply.method}`, { startTime: reply.t });
       });
     }
     send(data) {
@@ -357,7 +443,11 @@ function instrument() {
       const list = listBox();
       if (!reply || !list || !list.querySelector('[role="option"]') || list.style.height === heightBefore) return;
       observer.disconnect();
-      afterPaint((t) => painted.set(method, { ms: t - reply.t, bytes: reply.bytes, parseMs: reply.parseMs }));
+      performance.mark(`rows ${method}`);
+      afterPaint((t) => {
+        performance.mark(`painted ${method}`, { startTime: t });
+        painted.set(method, { ms: t - reply.t, bytes: reply.bytes, parseMs: reply.parseMs });
+      });
     });
     const start = () =>
       observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['style'] });
