@@ -11,11 +11,13 @@ vi.mock("../core/sidecar/client", async (importOriginal) => {
 const { sidecar: realSidecar } = await import("../core/sidecar");
 const sidecar = realSidecar as unknown as FakeSidecar;
 const { Mailbox } = await import("./Mailbox");
-const { setAttachmentsOnly } = await import("./filters");
+const { setAttachmentsOnly, shownThreads } = await import("./filters");
+const { keepShownChecked } = await import("./selection");
 const { archiveThreadAt } = await import("./actions/removal");
 const { answerMount, settle, thread } = await import("./testFixtures");
 type ThreadSummary = import("./api").ThreadSummary;
 type MailboxType = import("./Mailbox").Mailbox;
+type View = import("./views").View;
 
 let box: MailboxType;
 
@@ -333,6 +335,93 @@ describe("selection", () => {
     expect([...box.getState().checked.ids]).toEqual(["d"]);
     box.changeView({ kind: "inbox" });
     expect(box.getState().checked.ids.size).toBe(0);
+  });
+});
+
+describe("opening a thread patches the shown list where it changes", () => {
+  // Pinned and read, unread, read, unread, unread with an attachment, unread of account 2.
+  const list = () => [
+    thread("p", { pinned: 1, category: "primary" }),
+    thread("a", { unread: 1, category: "primary" }),
+    thread("r", { category: "primary" }),
+    thread("b", { unread: 1, category: "primary" }),
+    thread("c", { unread: 1, attachment: true }),
+    thread("x", { unread: 1, account_id: 2 }),
+  ];
+  const work: View = { kind: "label", id: "Label_1", name: "Work" };
+  const cases: {
+    name: string;
+    view: View;
+    unreadOnly?: boolean;
+    viewsUnreadOnly?: boolean;
+    accountFilter?: number;
+    search?: string;
+    hidden?: string[];
+    final: string[];
+  }[] = [
+    { name: "Arrivals: the kept read thread drops when the next opens", view: { kind: "inbox" }, final: ["p"] },
+    { name: "Arrivals with the account filter", view: { kind: "inbox" }, accountFilter: 1, final: ["p"] },
+    { name: "Arrivals with a thread in the undo window", view: { kind: "inbox" }, hidden: ["b"], final: ["p"] },
+    { name: "Inbox: nothing filtered, read threads stay", view: { kind: "mailbox" }, final: ["p", "a", "r", "b", "c", "x"] },
+    { name: "Inbox with unread-only", view: { kind: "mailbox" }, unreadOnly: true, final: ["p"] },
+    { name: "an account: filtered, but not unread-only", view: { kind: "account", accountId: 1 }, final: ["p", "a", "r", "b", "c"] },
+    { name: "a folder without unread-only", view: work, final: ["p", "a", "r", "b", "c", "x"] },
+    { name: "a folder with unread-only", view: work, unreadOnly: true, final: ["p"] },
+    { name: "a category outside Arrivals with its own switch", view: { kind: "category", id: "primary" }, viewsUnreadOnly: true, final: ["p"] },
+    { name: "search text: unread-only is not in force", view: { kind: "inbox" }, search: "from:ann", final: ["p", "a", "r", "b", "c", "x"] },
+    { name: "Sent: never unread-only", view: { kind: "system", id: "SENT", name: "Sent" }, unreadOnly: true, final: ["p", "a", "r", "b", "c", "x"] },
+  ];
+
+  // The shown list and the checked set are what filtering the whole list afresh gives.
+  function expectAsIfFilteredAfresh() {
+    const s = box.getState();
+    const fresh = shownThreads({
+      loadedList: s.loadedList ?? [],
+      hiddenThreadIds: s.hiddenThreadIds,
+      view: s.view,
+      searchText: s.searchText,
+      keptReadIds: s.keptReadIds,
+      flags: s.flags,
+      accounts: s.accounts,
+    });
+    expect(s.shown.map((t) => t.id)).toEqual(fresh.map((t) => t.id));
+    s.shown.forEach((t, i) => expect(t).toBe(fresh[i]));
+    expect(s.checked).toEqual(keepShownChecked(s.checked, fresh));
+    if (s.selected >= 0) expect(s.shown[s.selected]!.id).toBe(box.openThreadId());
+    if (s.inboxCache && s.loadedList && s.view.kind !== "system" && s.view.kind !== "label" && !s.searchText) {
+      expect(s.inboxCache).toBe(s.loadedList);
+    }
+  }
+
+  test.each(cases)("$name", async (c) => {
+    unreadOnlyStore.set(!!c.unreadOnly);
+    viewsUnreadOnlyStore.set(!!c.viewsUnreadOnly);
+    if (c.accountFilter !== undefined) accountFilterStore.set(c.accountFilter);
+    await mount(list(), { "thread.markRead": () => null, "threads.byLabel": () => list(), search: () => list() });
+    box.changeView(c.view);
+    await settle();
+    if (c.search) {
+      box.runSearch(c.search);
+      await settle();
+    }
+    if (c.hidden) box.commit({ hiddenThreadIds: new Set(c.hidden) });
+    expectAsIfFilteredAfresh();
+    const steps: (() => void)[] = [
+      () => box.moveSelection(1),
+      () => box.moveSelection(1),
+      // The open thread is checked, then left: an unread-only list drops it from the checked set too.
+      () => box.toggleCheck(box.getState().selected, false),
+      () => box.moveSelection(1),
+      () => box.moveSelection(-1),
+      () => box.select(box.getState().shown.length - 1),
+      () => box.moveSelection(-1),
+      () => box.select(-1),
+    ];
+    for (const step of steps) {
+      step();
+      expectAsIfFilteredAfresh();
+    }
+    expect(ids()).toEqual(c.final);
   });
 });
 

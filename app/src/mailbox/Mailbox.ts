@@ -34,6 +34,7 @@ import {
   attachmentsOnly,
   currentFilterFlags,
   subscribeAttachmentsOnly,
+  keepsInUnreadList,
   shownThreads,
   unreadOnlyInForce,
   type FilterFlags,
@@ -148,6 +149,12 @@ function initialState(): MailboxState {
 
 const hasSearch = (s: { searchText: string }) => s.searchText.trim() !== "";
 
+// Where a thread is in a list (looked for at `hint` first); -1 when it is not there.
+function threadIndex(list: readonly ThreadSummary[] | null, id: string, hint = -1): number {
+  if (!list) return -1;
+  return list[hint]?.id === id ? hint : list.findIndex((t) => t.id === id);
+}
+
 // Patch one thread of a list by id (looked for at `hint` first); the same
 // list when it is not there.
 function patchThread(
@@ -157,7 +164,7 @@ function patchThread(
   hint = -1,
 ): readonly ThreadSummary[] | null {
   if (!list) return list;
-  const i = list[hint]?.id === id ? hint : list.findIndex((t) => t.id === id);
+  const i = threadIndex(list, id, hint);
   if (i < 0) return list;
   const next = list.slice();
   next[i] = { ...list[i]!, ...patch };
@@ -251,7 +258,8 @@ export class Mailbox {
       const open = next.selected >= 0 ? (next.shown[next.selected]?.id ?? null) : null;
       if (open === this.openId) break;
       this.openId = open;
-      next = this.derive(this.openThread({ ...next }, open), next);
+      const opened = this.openThread({ ...next }, open);
+      next = this.derive(opened.next, next, opened.shownFollows);
     }
     if (next.selected === -1 && next.keptReadIds.size > 0) next = this.derive({ ...next, keptReadIds: noIds }, next);
     this.state = next;
@@ -267,8 +275,8 @@ export class Mailbox {
   }
 
   // Fills in what follows from `next` (a fresh object, changed in place)
-  // compared with `prev`.
-  private derive(next: MailboxState, prev: MailboxState): MailboxState {
+  // compared with `prev`. `shownFollows`: `next.shown` already matches its list.
+  private derive(next: MailboxState, prev: MailboxState, shownFollows = false): MailboxState {
     const listChanged =
       next.loadedList !== prev.loadedList ||
       next.hiddenThreadIds !== prev.hiddenThreadIds ||
@@ -277,7 +285,7 @@ export class Mailbox {
       next.keptReadIds !== prev.keptReadIds ||
       next.flags !== prev.flags ||
       next.accounts !== prev.accounts;
-    if (listChanged) {
+    if (listChanged && !shownFollows) {
       next.shown = next.loadedList
         ? shownThreads({
             loadedList: next.loadedList,
@@ -313,20 +321,55 @@ export class Mailbox {
   // A thread became the open one: it is shown read (and marked read), and an
   // unread-only list keeps exactly this thread while it is open. The anchor
   // already names it, so the selection follows it if rows above drop out.
-  private openThread(next: MailboxState, id: string | null): MailboxState {
-    if (id === null) return next;
-    const thread = next.shown[next.selected]!;
+  // Only this thread's unread flag and the kept thread can change what the
+  // filters keep, so the shown list is patched there rather than filtered
+  // afresh over the whole list; `shownFollows` tells `derive` so.
+  private openThread(next: MailboxState, id: string | null): { next: MailboxState; shownFollows: boolean } {
+    if (id === null) return { next, shownFollows: false };
+    const at = next.selected;
+    const thread = next.shown[at]!;
+    const listBefore = next.loadedList;
+    let shown = next.shown;
+    let ownShown = false;
+    let follows = true;
     if (thread.unread === 1) {
       if (this.canModify) {
         next.folderCounts = adjustedFolderCounts(next.folderCounts, next.view, [thread], "read", 1);
         this.answer(markThreadRead(id), () => this.refreshFolderCounts());
       }
       const wasCache = next.inboxCache === next.loadedList;
-      next.loadedList = patchThread(next.loadedList, id, { unread: 0 }, next.selected);
+      const i = threadIndex(next.loadedList, id, at);
+      next.loadedList = patchThread(next.loadedList, id, { unread: 0 }, i);
       next.inboxCache = wasCache ? next.loadedList : patchThread(next.inboxCache, id, { unread: 0 });
+      if (i < 0) {
+        follows = false;
+      } else if (shown === listBefore) {
+        // Nothing is filtered out: the list is what is shown.
+        shown = next.loadedList!;
+      } else {
+        const patched = shown.slice();
+        patched[at] = next.loadedList![i]!;
+        shown = patched;
+        ownShown = true;
+      }
     }
-    if (unreadOnlyInForce(next.view, next.searchText, next.flags)) next.keptReadIds = new Set([id]);
-    return next;
+    if (unreadOnlyInForce(next.view, next.searchText, next.flags)) {
+      const kept = new Set([id]);
+      // A thread kept before drops out unless it stays on its own.
+      for (const before of next.keptReadIds) {
+        if (before === id) continue;
+        const i = shown.findIndex((t) => t.id === before);
+        if (i < 0 || keepsInUnreadList(shown[i]!, kept)) continue;
+        if (!ownShown) {
+          shown = shown.slice();
+          ownShown = true;
+        }
+        (shown as ThreadSummary[]).splice(i, 1);
+      }
+      next.keptReadIds = kept;
+    }
+    if (follows) next.shown = shown;
+    return { next, shownFollows: follows };
   }
 
   // ---------------------------------------------------------------- life

@@ -35,7 +35,7 @@ import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { paletteCommands } from "./keys/paletteCommands";
 import { useScreenKeys } from "./keys/screenKeys";
 import { CommandPaletteLazy, ReaderLazy, ShortcutsLazy, SnoozePickerLazy } from "./lazyParts";
-import { ListHeader } from "./list/ListHeader";
+import { ListHeader, type CheckedSummary } from "./list/ListHeader";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import type { ToolbarAction } from "./list/ToolbarOverflow";
 import { useMailbox, type Mailbox, type MailboxState } from "./Mailbox";
@@ -54,8 +54,14 @@ export interface MailboxScreenProps {
   canSend: boolean;
 }
 
-function bulkActions(box: Mailbox, state: MailboxState, onSnooze: (ids: string[]) => void): ToolbarAction[] {
-  if (state.checked.ids.size === 0) return [];
+const noBulkActions: ToolbarAction[] = [];
+
+function bulkActions(
+  box: Mailbox,
+  state: Pick<MailboxState, "checked" | "shown">,
+  onSnooze: (ids: string[]) => void,
+): ToolbarAction[] {
+  if (state.checked.ids.size === 0) return noBulkActions;
   const ids = () => [...box.getState().checked.ids];
   const checked = state.shown.filter((t) => state.checked.ids.has(t.id));
   const allStarred = checked.every((t) => t.starred === 1);
@@ -214,6 +220,13 @@ export function MailboxScreen(props: MailboxScreenProps) {
     );
   }, [box]);
   const closeComposer = useCallback(() => setComposer(null), []);
+  // Handed to memoised parts, so they keep one identity across renders.
+  const runSearch = useCallback((text: string, wait: boolean) => box.runSearch(text, wait), [box]);
+  const fetchAll = useCallback(() => void box.sync.fullSync(), [box]);
+  const checkAllShown = useCallback(() => box.checkAllShown(), [box]);
+  const clearChecked = useCallback(() => box.clearChecked(), [box]);
+  const closeReader = useCallback(() => box.select(-1), [box]);
+  const toggleFullView = useCallback(() => setFullView((on) => !on), []);
   const composerShown = composer !== null && composer.size !== "min";
 
   const splits = useMemo(
@@ -256,24 +269,39 @@ export function MailboxScreen(props: MailboxScreenProps) {
     () => state.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, state.accounts) })),
     [state.accounts],
   );
+  const { checked, shown } = state;
+  const checkedSummary = useMemo<CheckedSummary | null>(
+    () =>
+      checked.ids.size === 0
+        ? null
+        : { count: checked.ids.size, shownCount: shown.length, unchecked: shown.some((t) => !checked.ids.has(t.id)) },
+    [checked, shown],
+  );
+  const bulk = useMemo(() => bulkActions(box, { checked, shown }, setSnoozing), [box, checked, shown]);
 
   // The list paints the new selection first; the reader follows.
   const reading = useDeferredValue(open);
-  const reader = open ? (
-    <Suspense fallback={<p className="p-6 text-sm text-muted">Loading…</p>}>
-      {reading && (
-        <ReaderLazy
-          key={reading.id}
-          threadId={reading.id}
-          refreshKey={`${reading.message_count ?? 0}:${reading.last_message_at ?? 0}:0`}
-          onInvite={setReaderInvite}
-          onBack={narrow ? () => box.select(-1) : undefined}
-          fullView={narrow ? undefined : readerFullView}
-          onToggleFullView={narrow ? undefined : () => setFullView((on) => !on)}
-        />
-      )}
-    </Suspense>
-  ) : null;
+  const threadOpen = !!open;
+  // One element while its inputs stay, so the reader is left alone while only the list moves.
+  const reader = useMemo(
+    () =>
+      threadOpen ? (
+        <Suspense fallback={<p className="p-6 text-sm text-muted">Loading…</p>}>
+          {reading && (
+            <ReaderLazy
+              key={reading.id}
+              threadId={reading.id}
+              refreshKey={`${reading.message_count ?? 0}:${reading.last_message_at ?? 0}:0`}
+              onInvite={setReaderInvite}
+              onBack={narrow ? closeReader : undefined}
+              fullView={narrow ? undefined : readerFullView}
+              onToggleFullView={narrow ? undefined : toggleFullView}
+            />
+          )}
+        </Suspense>
+      ) : null,
+    [threadOpen, reading, narrow, readerFullView, closeReader, toggleFullView],
+  );
 
   const composerPane = composer ? (
     <Suspense fallback={<p className="flex h-full items-center justify-center text-sm text-muted">Loading composer…</p>}>
@@ -314,12 +342,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
             railHidden={layout.railMode === "hidden"}
             drawerShown={drawer.shown && !narrow}
             searchText={state.searchText}
-            onSearch={(text, wait) => box.runSearch(text, wait)}
+            onSearch={runSearch}
             canSend={canSend}
             onCompose={openComposer}
             fetching={state.fetching}
             checking={state.checking}
-            onFetch={() => void box.sync.fullSync()}
+            onFetch={fetchAll}
             onCycleRail={layout.cycleRail}
           />
         }
@@ -340,15 +368,19 @@ export function MailboxScreen(props: MailboxScreenProps) {
             handlers={handlers}
             header={
               <ListHeader
-                state={state}
+                view={state.view}
+                flags={state.flags}
+                accounts={state.accounts}
+                searchText={state.searchText}
+                checked={checkedSummary}
                 splits={splits}
                 canModify={canModify}
-                bulkActions={bulkActions(box, state, setSnoozing)}
+                bulkActions={bulk}
                 bulkMenuAt={bulkMenuAt}
                 onBulkMenu={setBulkMenuAt}
                 onChangeView={changeView}
-                onCheckAll={() => box.checkAllShown()}
-                onClearChecked={() => box.clearChecked()}
+                onCheckAll={checkAllShown}
+                onClearChecked={clearChecked}
                 onSaveAsView={saveAsView}
               />
             }

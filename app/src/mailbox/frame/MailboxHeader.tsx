@@ -1,6 +1,6 @@
 // The header row: the rail button and the folder switch menu, the search box,
 // and Compose and the fetch button. It is also the window's drag region.
-import type { KeyboardEvent } from "react";
+import { memo, type KeyboardEvent } from "react";
 import { PanelLeft, RefreshCw, Search, SquarePen } from "lucide-react";
 import { dragRegion } from "../../core/dragRegion";
 import { shortcutHint, useKeymapVersion } from "../../core/keymap";
@@ -34,7 +34,8 @@ function overlayTitleBar(): boolean {
 const iconButton =
   "flex size-8 shrink-0 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink focus-visible:outline-2 focus-visible:outline-accent";
 
-export function MailboxHeader(props: MailboxHeaderProps) {
+// Memoised: nothing here follows the selection.
+export const MailboxHeader = memo(function MailboxHeader(props: MailboxHeaderProps) {
   // Hints follow every rebinding.
   useKeymapVersion();
   const { fetching, checking } = props;
@@ -111,4 +112,4 @@ export function MailboxHeader(props: MailboxHeaderProps) {
       </div>
     </header>
   );
-}
+});

@@ -1,10 +1,17 @@
 // The sticky header of the list pane: the split strip with its filters, the
 // filter switches of folder and category views, the search line, or the bulk
 // bar while threads are checked.
-import { useState, type ReactNode } from "react";
-import { shortcutHint } from "../../core/keymap";
-import { accountFilterInForce, setAccountFilter, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "../filters";
-import type { MailboxState } from "../Mailbox";
+import { memo, useState, type ReactNode } from "react";
+import { shortcutHint, useKeymapVersion } from "../../core/keymap";
+import type { AccountInfo } from "../api";
+import {
+  accountFilterInForce,
+  setAccountFilter,
+  setAttachmentsOnly,
+  setUnreadOnly,
+  setViewsUnreadOnly,
+  type FilterFlags,
+} from "../filters";
 import { accountDisplayName } from "../sidebar/accountNames";
 import { MenuSelect } from "../sidebar/MenuSelect";
 import type { InboxSplit } from "../splits";
@@ -13,8 +20,21 @@ import { AttachmentsOnlyToggle, UnreadOnlyToggle } from "./FilterToggles";
 import { ToolbarOverflow, type ToolbarAction } from "./ToolbarOverflow";
 import { useEdgeFade } from "./useEdgeFade";
 
+// The checked threads as the bulk bar tells them; null while none is checked.
+export interface CheckedSummary {
+  count: number;
+  shownCount: number;
+  // Some shown thread is not checked.
+  unchecked: boolean;
+}
+
+// Only what the header shows, so that moving the selection leaves it alone.
 export interface ListHeaderProps {
-  state: MailboxState;
+  view: View;
+  flags: FilterFlags;
+  accounts: readonly AccountInfo[];
+  searchText: string;
+  checked: CheckedSummary | null;
   splits: InboxSplit[];
   canModify: boolean;
   bulkActions: ToolbarAction[];
@@ -35,27 +55,27 @@ function Bar({ children }: { children: ReactNode }) {
   );
 }
 
-export function ListHeader(props: ListHeaderProps) {
-  const { state, splits } = props;
-  const { view, flags, accounts } = state;
-  const searching = state.searchText.trim() !== "";
+export const ListHeader = memo(function ListHeader(props: ListHeaderProps) {
+  const { splits, view, flags, accounts, checked } = props;
+  // Hints follow every rebinding.
+  useKeymapVersion();
+  const searching = props.searchText.trim() !== "";
   const fade = useEdgeFade();
   const [accountMenuOpen, setAccountMenuOpen] = useState(false);
 
-  if (state.checked.ids.size > 0) {
-    const unchecked = state.shown.some((t) => !state.checked.ids.has(t.id));
+  if (checked) {
     const hint = shortcutHint("selectAll");
     return (
       <Bar>
-        <span className="shrink-0 text-sm text-ink">{state.checked.ids.size} selected</span>
-        {unchecked && (
+        <span className="shrink-0 text-sm text-ink">{checked.count} selected</span>
+        {checked.unchecked && (
           <button
             type="button"
             className="shrink-0 text-xs text-muted hover:text-ink"
             title={hint ? `Select all (${hint})` : "Select all"}
             onClick={props.onCheckAll}
           >
-            Select all {state.shown.length}
+            Select all {checked.shownCount}
           </button>
         )}
         <button
@@ -74,7 +94,7 @@ export function ListHeader(props: ListHeaderProps) {
   }
 
   if (searching) {
-    const query = state.searchText.trim();
+    const query = props.searchText.trim();
     return (
       <Bar>
         <span className="min-w-0 flex-1 truncate font-mono text-xs text-muted" title={query}>
@@ -170,4 +190,4 @@ export function ListHeader(props: ListHeaderProps) {
     );
   }
   return null;
-}
+});

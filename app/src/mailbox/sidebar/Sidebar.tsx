@@ -2,11 +2,11 @@
 // user's order (mail, views, one per account), and Calendar and Settings at
 // the bottom. It folds and moves sections, edits folders, categories and
 // smart folders, and takes threads dropped on folders.
-import { useEffect, useRef, useState, type DragEvent, type MouseEvent } from "react";
+import { memo, useEffect, useRef, useState, type DragEvent, type MouseEvent } from "react";
 import { CalendarDays, Settings as SettingsIcon, SquarePen } from "lucide-react";
 import { ContextMenu, type ContextMenuItem } from "../../core/ContextMenu";
 import { dragRegion } from "../../core/dragRegion";
-import { shortcutHint } from "../../core/keymap";
+import { shortcutHint, useKeymapVersion } from "../../core/keymap";
 import {
   collapsedFoldersStore,
   collapsedSectionsStore,
@@ -82,8 +82,11 @@ function toggled<T>(list: readonly T[], item: T): T[] {
   return list.includes(item) ? list.filter((x) => x !== item) : [...list, item];
 }
 
-export function Sidebar(props: SidebarProps) {
+// Memoised: the screen renders on every selection change, the rail seldom needs to.
+export const Sidebar = memo(function Sidebar(props: SidebarProps) {
   const { box, model } = props;
+  // Hints follow every rebinding.
+  useKeymapVersion();
   const compact = useRailCompact();
   const collapsedSections = collapsedSectionsStore.use();
   const collapsedFolders = collapsedFoldersStore.use();
@@ -372,4 +375,4 @@ export function Sidebar(props: SidebarProps) {
       )}
     </div>
   );
-}
+});
