@@ -34,9 +34,14 @@ const darkQuery = "(prefers-color-scheme: dark)";
 // How long the web view may take to follow the window's theme back to the system's.
 const systemRecheckMs = 150;
 
+// One query list, asked for again only when matchMedia itself is replaced.
+let darkList: { source: Window["matchMedia"]; list: MediaQueryList | undefined } | null = null;
+
 function darkMedia(): MediaQueryList | undefined {
   try {
-    return typeof window.matchMedia === "function" ? window.matchMedia(darkQuery) : undefined;
+    if (typeof window.matchMedia !== "function") return undefined;
+    if (darkList?.source !== window.matchMedia) darkList = { source: window.matchMedia, list: window.matchMedia(darkQuery) };
+    return darkList.list;
   } catch {
     return undefined;
   }

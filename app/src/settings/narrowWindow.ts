@@ -4,8 +4,14 @@ import { useSyncExternalStore } from "react";
 
 export const narrowWindowQuery = "(max-width: 799px)";
 
+// One query list, asked for again only when matchMedia itself is replaced:
+// the check runs on every render of the screen.
+let cached: { source: Window["matchMedia"]; list: MediaQueryList } | null = null;
+
 function query(): MediaQueryList | null {
-  return typeof window !== "undefined" && typeof window.matchMedia === "function" ? window.matchMedia(narrowWindowQuery) : null;
+  if (typeof window === "undefined" || typeof window.matchMedia !== "function") return null;
+  if (cached?.source !== window.matchMedia) cached = { source: window.matchMedia, list: window.matchMedia(narrowWindowQuery) };
+  return cached.list;
 }
 
 function subscribe(listener: () => void): () => void {
