@@ -1,5 +1,6 @@
 import { expect, test, vi } from "vitest";
-import { companyDomain, senderMenuItems } from "./senderMenu";
+import { companyDomain } from "../core/companyDomain";
+import { senderMenuItems } from "./senderMenu";
 
 test("companyDomain: lower case, nothing for public mail services or no at sign", () => {
   expect(companyDomain("ann@Acme-Outdoor.COM")).toBe("acme-outdoor.com");

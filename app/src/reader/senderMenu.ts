@@ -1,5 +1,6 @@
 // The menu of a sender or recipient name in a message: copy, write to,
 // find mail from them or their company, block.
+import { companyDomain } from "../core/companyDomain";
 import type { ContextMenuItem } from "../core/ContextMenu";
 
 export interface SenderMenuTarget {
@@ -11,33 +12,6 @@ export interface SenderMenuHandlers {
   onComposeTo?: (address: string) => void;
   onSearchFrom?: (text: string) => void;
   onBlockSender?: (name: string, email: string) => void;
-}
-
-// Public mail services, whose domain says nothing about a sender's company.
-export const publicMailDomains: ReadonlySet<string> = new Set([
-  "gmail.com",
-  "googlemail.com",
-  "icloud.com",
-  "me.com",
-  "mac.com",
-  "outlook.com",
-  "hotmail.com",
-  "live.com",
-  "yahoo.com",
-  "proton.me",
-  "protonmail.com",
-  "gmx.com",
-  "aol.com",
-]);
-
-// The company part of an address, or null for none or a public mail service.
-// (The mailbox screen has the same rule; the reader keeps its own copy so it
-// needs nothing from the mailbox's internals.)
-export function companyDomain(address: string): string | null {
-  const parts = address.split("@");
-  if (parts.length < 2) return null;
-  const domain = parts[1]!.trim().toLowerCase();
-  return domain && !publicMailDomains.has(domain) ? domain : null;
 }
 
 const copy = (text: string) => {

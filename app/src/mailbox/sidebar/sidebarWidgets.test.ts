@@ -1,7 +1,7 @@
 import { afterEach, expect, test } from "vitest";
 import { Tag, Plane } from "lucide-react";
 import { railHoverExpandStore } from "../../core/preferences";
-import { companyDomain } from "./companyDomain";
+import { companyDomain } from "../../core/companyDomain";
 import { folderIcon, folderIconChoices } from "./folderIcons";
 import { looksLikeSearchSyntax } from "./searchSyntax";
 import { randomSmartFolderExample, smartFolderExamples } from "./smartFolderExamples";

@@ -1,5 +1,5 @@
 // Whether an address belongs to a company: its domain, unless that is a
-// public mail service.
+// public mail service. The rail and the reader's sender menu both ask.
 export const publicMailDomains: ReadonlySet<string> = new Set([
   "gmail.com",
   "googlemail.com",
