@@ -407,10 +407,10 @@ export class Mailbox {
       subscribeAttachmentsOnly(onAttachments),
     ];
     this.answer(readAiStatus(), (status) => this.takeAiSwitches(status.enabled));
-    this.answer(listFolders(), (folders) => {
-      this.commit({ folders });
-      void this.loadFolderCounts();
-    });
+    this.answer(listFolders(), (folders) => this.commit({ folders }));
+    // Asked for ahead of the inbox list, so that its answer does not land
+    // between the list's reply and the rows' first frame.
+    void this.loadFolderCounts();
     this.answer(listCategories(), (categories) => this.commit({ categories }));
     this.answer(listSmartFolders(), (smartFolders) => this.commit({ smartFolders }));
     this.answer(listTags(), (tags) => this.commit({ tags }));

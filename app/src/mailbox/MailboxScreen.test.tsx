@@ -12,7 +12,7 @@ vi.mock("../core/sidecar/client", async (importOriginal) => {
 const { sidecar: realSidecar } = await import("../core/sidecar");
 const sidecar = realSidecar as unknown as FakeSidecar;
 const { MailboxScreen } = await import("./MailboxScreen");
-const { answerMount, testNow, thread } = await import("./testFixtures");
+const { afterPaint, answerMount, settle, testNow, thread } = await import("./testFixtures");
 type ThreadSummary = import("./api").ThreadSummary;
 
 // jsdom lays nothing out; the virtual list needs a pane with a height.
@@ -243,4 +243,25 @@ test("the palette opens by its key, goes where its entry says, and ? shows the s
   act(() => void fireEvent.keyDown(document.body, { key: "?", shiftKey: true }));
   const sheet = await screen.findByRole("dialog", {}, { timeout: 30_000 });
   expect(within(sheet).getByText("Open the command palette")).toBeTruthy();
+});
+
+test("while the first list is on its way no row is exposed; then its rows alone, and the rail's counts after their frame", async () => {
+  localStorage.setItem("quillpost.layout", JSON.stringify({ railMode: "icons" }));
+  let reply: (list: ThreadSummary[]) => void = () => {};
+  answerMount(sidecar, [], { "threads.list": () => new Promise<ThreadSummary[]>((resolve) => (reply = resolve)) });
+  render(<MailboxScreen canModify canSend />);
+  await act(settle);
+  expect(screen.getByText("Loading Arrivals…")).toBeTruthy();
+  expect(screen.queryAllByRole("option")).toEqual([]);
+  expect(headings()).toEqual([]);
+
+  await act(async () => {
+    reply([thread("a", { unread: 1 }), thread("b", { unread: 1 })]);
+    await settle();
+  });
+  expect(rows().map((r) => r.dataset.threadId)).toEqual(["a", "b"]);
+  expect(document.querySelectorAll("[data-thread-id]")).toHaveLength(2);
+  expect(screen.queryByRole("button", { name: "Arrivals, 2 unread" })).toBeNull();
+  await act(afterPaint);
+  expect(screen.getByRole("button", { name: "Arrivals, 2 unread" })).toBeTruthy();
 });

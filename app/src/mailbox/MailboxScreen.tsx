@@ -83,8 +83,27 @@ function bulkActions(
   ];
 }
 
+// The inbox cache as the rail and the split strip take it: the first list
+// reaches them once its rows have painted, so that frame holds the rows alone.
+function useRailInboxCache(inboxCache: MailboxState["inboxCache"]): MailboxState["inboxCache"] {
+  const [caughtUp, setCaughtUp] = useState(false);
+  const arrived = inboxCache !== null;
+  useEffect(() => {
+    if (!arrived || caughtUp) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setCaughtUp(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [arrived, caughtUp]);
+  return caughtUp ? inboxCache : null;
+}
+
 // The sidebar's places with the stored folds and order.
-function useSidebarModel(state: MailboxState) {
+function useSidebarModel(state: MailboxState, inboxCache: MailboxState["inboxCache"]) {
   const sectionOrder = sectionOrderStore.use();
   const folded = foldedFoldersStore.use();
   const collapsed = collapsedFoldersStore.use();
@@ -92,7 +111,7 @@ function useSidebarModel(state: MailboxState) {
     () =>
       sidebarModel({
         view: state.view,
-        inboxCache: state.inboxCache,
+        inboxCache,
         folders: state.folders,
         categories: state.categories,
         smartFolders: state.smartFolders,
@@ -105,7 +124,7 @@ function useSidebarModel(state: MailboxState) {
         foldedFolders: new Set(folded),
         collapsedFolders: new Set(collapsed),
       }),
-    [state.view, state.inboxCache, state.folders, state.categories, state.smartFolders, state.accounts, state.folderCounts, state.snoozedCount, state.ai.sort, state.flags.accountFilter, sectionOrder, folded, collapsed],
+    [state.view, inboxCache, state.folders, state.categories, state.smartFolders, state.accounts, state.folderCounts, state.snoozedCount, state.ai.sort, state.flags.accountFilter, sectionOrder, folded, collapsed],
   );
 }
 
@@ -229,17 +248,18 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const toggleFullView = useCallback(() => setFullView((on) => !on), []);
   const composerShown = composer !== null && composer.size !== "min";
 
+  const railInboxCache = useRailInboxCache(state.inboxCache);
   const splits = useMemo(
     () =>
       inboxSplits({
         view: state.view,
-        inboxCache: state.inboxCache ?? [],
+        inboxCache: railInboxCache ?? [],
         categories: state.categories,
         aiSort: state.ai.sort,
         accountFilter: accountFilterInForce(state.flags.accountFilter, state.accounts),
         unreadOnly: state.flags.unreadOnly,
       }),
-    [state.view, state.inboxCache, state.categories, state.ai.sort, state.flags, state.accounts],
+    [state.view, railInboxCache, state.categories, state.ai.sort, state.flags, state.accounts],
   );
 
   const splitViews = useMemo(() => splits.map((split) => split.view), [splits]);
@@ -262,7 +282,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
     tabLeftToPage: composer !== null || bulkMenuAt !== null,
   });
 
-  const model = useSidebarModel(state);
+  const model = useSidebarModel(state, railInboxCache);
   const sections = useMemo(() => switchSections(model, changeView), [model, changeView]);
   const title = viewTitle(state.view, state.categories, state.accounts);
   const dayAccounts = useMemo(

@@ -55,3 +55,11 @@ export function answerMount(sidecar: FakeSidecar, inbox: ThreadSummary[], more: 
 export async function settle(): Promise<void> {
   for (let i = 0; i < 30; i++) await Promise.resolve();
 }
+
+// Past the next painted frame, when the rail and the split strip take in a
+// first list.
+export async function afterPaint(): Promise<void> {
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  await settle();
+}

@@ -4,7 +4,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { useToday } from "../../calendar/today";
 import { formatFullDateTime, formatListDate } from "../../core/dates";
-import type { ThreadSummary } from "../api";
+import { normalizeThread, type ThreadSummary } from "../api";
 import { categoryMeta, type CategoryMeta } from "../categoryMeta";
 import { dateGroupLabels, dateHeadings, type DateHeading } from "../dateHeadings";
 import { attachmentsOnlyInForce, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly, unreadOnlyInForce } from "../filters";
@@ -209,6 +209,63 @@ function prepareDateFormats(): void {
   }
 }
 if (typeof window !== "undefined") setTimeout(prepareDateFormats, 0);
+
+// Rows like the real ones, laid out unseen while the first list is on its
+// way: the first rows then find their code compiled and their fonts and
+// text runs ready, instead of paying for that after the reply.
+const noop = () => {};
+function warmUpThreads(now: number): ThreadSummary[] {
+  const thread = (id: string, unread: 0 | 1, at: number, count: number) =>
+    normalizeThread({
+      id,
+      account_id: 0,
+      // Letters, figures and the marks that mail is full of (dashes, quotes,
+      // accents, arrows, currency), so fallback fonts are looked up now.
+      subject: "Quarterly planning · notes — the 2024 review (draft #3)",
+      snippet: "Thanks! See “the draft” – it’s €500 → Göteborg, São Paulo, Zürich & Ørestad?",
+      from_name: "Alex Morgan-Lindqvist",
+      last_message_at: at,
+      message_count: count,
+      unread,
+      attachment: 1,
+    });
+  return [thread("warm-up-1", 1, now, 3), thread("warm-up-2", 0, now - 40 * 86_400_000, 1)];
+}
+
+function RowWarmUp({ handlers, unreadOnly }: { handlers: ThreadListHandlers; unreadOnly: boolean }) {
+  const [threads] = useState(() => warmUpThreads(Date.now()));
+  const heading = useMemo<DateHeading>(() => ({ index: 0, group: "today", end: 1 }), []);
+  return (
+    <div aria-hidden className="invisible absolute top-0 left-0 w-full">
+      <DateHeadingRow heading={heading} first unreadOnly={unreadOnly} state="none" anyChecked={false} onSet={noop} />
+      {threads.map((thread, index) => (
+        <ThreadRow
+          key={thread.id}
+          thread={thread}
+          index={index}
+          selected={false}
+          checked={false}
+          anyChecked={false}
+          showUnreadDot={!unreadOnly}
+          readerOpen={false}
+          modifyable={false}
+          showAccount={false}
+          showLabels={false}
+          lined={false}
+          onSelect={handlers.onSelect}
+          onOpenFullView={handlers.onOpenFullView}
+          onToggleCheck={handlers.onToggleCheck}
+          onContextMenu={handlers.onContextMenu}
+          onStar={handlers.onStar}
+          onMark={handlers.onMark}
+          onPin={handlers.onPin}
+          onArchive={handlers.onArchive}
+          menuOpen={false}
+        />
+      ))}
+    </div>
+  );
+}
 
 // A number that changes when the list holds other ids or another order.
 function useIdsVersion(shown: readonly ThreadSummary[]): number {
@@ -425,6 +482,7 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
         className={`relative w-full [contain:strict] ${rowsContainer}`}
         style={{ height: virtualizer.getTotalSize() }}
       >
+        {state.loadedList === null && <RowWarmUp handlers={handlers} unreadOnly={unreadOnly} />}
         {items.map((item) => {
           const thread = shown[item.index];
           if (!thread) return null;

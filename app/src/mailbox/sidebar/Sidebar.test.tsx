@@ -19,7 +19,7 @@ vi.mock("../../core/sidecar/client", async (importOriginal) => {
 const { sidecar: realSidecar } = await import("../../core/sidecar");
 const sidecar = realSidecar as unknown as FakeSidecar;
 const { MailboxScreen } = await import("../MailboxScreen");
-const { answerMount, settle, testNow, thread } = await import("../testFixtures");
+const { afterPaint, answerMount, settle, testNow, thread } = await import("../testFixtures");
 type Folder = import("../api").Folder;
 
 const folders: Folder[] = [
@@ -57,7 +57,7 @@ async function show(more: Parameters<typeof answerMount>[2] = {}) {
   });
   render(<MailboxScreen canModify canSend />);
   await screen.findByRole("listbox", { name: "Arrivals" });
-  await act(settle);
+  await act(afterPaint);
   return within(screen.getByRole("navigation", { name: "Folders" }));
 }
 
