@@ -255,10 +255,14 @@ int64_t next_position(Database& db, std::string_view sql) {
   return stmt.int64(0);
 }
 
-bool category_exists(Database& db, const std::string& id) {
-  auto stmt = db.prepare("SELECT 1 FROM categories WHERE id = ?1");
+bool row_exists(Database& db, const char* sql, const std::string& id) {
+  auto stmt = db.prepare(sql);
   stmt.bind(1, id);
   return stmt.step();
+}
+
+bool category_exists(Database& db, const std::string& id) {
+  return row_exists(db, "SELECT 1 FROM categories WHERE id = ?1", id);
 }
 
 MethodResult categories_create(MethodContext& ctx, const nlohmann::json& params) {
@@ -303,25 +307,32 @@ MethodResult categories_delete(MethodContext& ctx, const nlohmann::json& params)
   });
 }
 
-MethodResult categories_set_icon(MethodContext& ctx, const nlohmann::json& params) {
+// A view's new icon, for categories and smart folders alike: `update` sets
+// ?2 on the row of id ?1, and the answer is that kind's list under `key`.
+template <typename List>
+MethodResult set_view_icon(MethodContext& ctx, const nlohmann::json& params, const char* update_sql, const char* key,
+                           List list) {
   auto id = string_param(params, "id");
   if (!id) return fail(id.error());
   auto icon = icon_param(params, true);
   if (!icon) return fail(icon.error());
   return ctx.store.run([&](Database& db) -> MethodResult {
-    auto update = db.prepare("UPDATE categories SET icon = ?2 WHERE id = ?1");
+    auto update = db.prepare(update_sql);
     update.bind_all(*id, *icon).run();
     if (db.changes() == 0) return fail("This view no longer exists.");
-    return nlohmann::json{{"categories", category_list(db)}};
+    return nlohmann::json{{key, list(db)}};
   });
+}
+
+MethodResult categories_set_icon(MethodContext& ctx, const nlohmann::json& params) {
+  return set_view_icon(ctx, params, "UPDATE categories SET icon = ?2 WHERE id = ?1", "categories",
+                       [](Database& db) { return category_list(db); });
 }
 
 // ------------------------------------------------------------------ smart folders
 
 bool smart_folder_exists(Database& db, const std::string& id) {
-  auto stmt = db.prepare("SELECT 1 FROM smart_folders WHERE id = ?1");
-  stmt.bind(1, id);
-  return stmt.step();
+  return row_exists(db, "SELECT 1 FROM smart_folders WHERE id = ?1", id);
 }
 
 MethodResult smart_folders_create(MethodContext& ctx, const nlohmann::json& params) {
@@ -369,16 +380,8 @@ MethodResult smart_folders_delete(MethodContext& ctx, const nlohmann::json& para
 }
 
 MethodResult smart_folders_set_icon(MethodContext& ctx, const nlohmann::json& params) {
-  auto id = string_param(params, "id");
-  if (!id) return fail(id.error());
-  auto icon = icon_param(params, true);
-  if (!icon) return fail(icon.error());
-  return ctx.store.run([&](Database& db) -> MethodResult {
-    auto update = db.prepare("UPDATE smart_folders SET icon = ?2 WHERE id = ?1");
-    update.bind_all(*id, *icon).run();
-    if (db.changes() == 0) return fail("This view no longer exists.");
-    return nlohmann::json{{"smartFolders", smart_folder_list(db)}};
-  });
+  return set_view_icon(ctx, params, "UPDATE smart_folders SET icon = ?2 WHERE id = ?1", "smartFolders",
+                       [](Database& db) { return smart_folder_list(db); });
 }
 
 }  // namespace

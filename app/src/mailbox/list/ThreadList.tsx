@@ -64,6 +64,12 @@ export interface ThreadListHandlers {
   onLoadOlder: () => void;
 }
 
+// The handlers every row takes, as the same functions each time.
+function rowHandlers(h: ThreadListHandlers) {
+  const { onSelect, onOpenFullView, onToggleCheck, onContextMenu, onStar, onMark, onPin, onArchive } = h;
+  return { onSelect, onOpenFullView, onToggleCheck, onContextMenu, onStar, onMark, onPin, onArchive };
+}
+
 export interface ThreadListProps {
   state: MailboxState;
   canModify: boolean;
@@ -252,14 +258,7 @@ function RowWarmUp({ handlers, unreadOnly }: { handlers: ThreadListHandlers; unr
           showAccount={false}
           showLabels={false}
           lined={false}
-          onSelect={handlers.onSelect}
-          onOpenFullView={handlers.onOpenFullView}
-          onToggleCheck={handlers.onToggleCheck}
-          onContextMenu={handlers.onContextMenu}
-          onStar={handlers.onStar}
-          onMark={handlers.onMark}
-          onPin={handlers.onPin}
-          onArchive={handlers.onArchive}
+          {...rowHandlers(handlers)}
           menuOpen={false}
         />
       ))}
@@ -520,14 +519,7 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
                 showLabels={prefs.labels}
                 lined={prefs.lines}
                 category={metaById(thread.category)}
-                onSelect={handlers.onSelect}
-                onOpenFullView={handlers.onOpenFullView}
-                onToggleCheck={handlers.onToggleCheck}
-                onContextMenu={handlers.onContextMenu}
-                onStar={handlers.onStar}
-                onMark={handlers.onMark}
-                onPin={handlers.onPin}
-                onArchive={handlers.onArchive}
+                {...rowHandlers(handlers)}
                 onTrash={view.kind === "system" && view.id === "TRASH" ? undefined : handlers.onTrash}
                 menuOpen={menuThreadId === thread.id}
               />
