@@ -256,8 +256,9 @@ export class Desktop {
     const ids = [...stdout.matchAll(/^\s+(0x[0-9a-f]+) "([^"]*)"/gm)].filter((m) => m[2] === title).map((m) => m[1]);
     const viewable = [];
     for (const id of ids) {
-      const info = await run('xwininfo', ['-id', id], { env: this.env });
-      if (/Map State: IsViewable/.test(info.stdout)) viewable.push(id);
+      // A window destroyed since the listing (a closing card) is not viewable.
+      const info = await run('xwininfo', ['-id', id], { env: this.env }).catch(() => null);
+      if (info && /Map State: IsViewable/.test(info.stdout)) viewable.push(id);
     }
     return viewable;
   }
