@@ -1,5 +1,6 @@
 // Demo and test methods of the stand-in engine; a real engine has none.
 #include "methods/method_table.h"
+#include "methods/params.h"
 #include "store/demo_data.h"
 
 namespace qp::sidecar {
@@ -29,8 +30,31 @@ MethodResult dev_deliver(MethodContext& ctx, const nlohmann::json&) {
   return nlohmann::json{{"threadId", mail.thread_id}};
 }
 
+// dev.fail {method, message?, delayMs?}: the next call of `method` fails with
+// `message` (when given) and answers `delayMs` late (when given). → {ok}.
+MethodResult dev_fail(MethodContext& ctx, const nlohmann::json& params) {
+  auto method = string_param(params, "method");
+  if (!method) return fail(method.error());
+  if (method->empty()) return fail("invalid params: method must not be empty");
+  auto delay = int_param(params, "delayMs", 0, 0, 600'000);
+  if (!delay) return fail(delay.error());
+  Fault fault;
+  fault.delay_ms = *delay;
+  if (auto it = params.find("message"); it != params.end() && !it->is_null()) {
+    auto message = string_param(params, "message");
+    if (!message) return fail(message.error());
+    fault.message = *message;
+  }
+  if (!fault.message && fault.delay_ms == 0) fault.message = "simulated failure of " + *method;
+  ctx.faults->arm(*method, std::move(fault));
+  return nlohmann::json{{"ok", true}};
+}
+
 }  // namespace
 
-void add_dev_methods(MethodTable& table) { table.add("dev.deliver", dev_deliver); }
+void add_dev_methods(MethodTable& table) {
+  table.add("dev.deliver", dev_deliver);
+  table.add("dev.fail", dev_fail);
+}
 
 }  // namespace qp::sidecar

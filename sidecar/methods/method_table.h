@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "methods/fault_plan.h"
 #include "platform/result.h"
 #include "protocol/notices.h"
 #include "store/store.h"
@@ -23,6 +25,8 @@ struct MethodContext {
   Store& store;
   Notices& notices;
   std::function<int64_t()> now_ms;  // wall clock, ms since the epoch
+  // Faults `dev.fail` armed; the dispatcher applies them before a call.
+  std::shared_ptr<FaultPlan> faults = std::make_shared<FaultPlan>();
 };
 
 using MethodResult = Result<nlohmann::json>;
