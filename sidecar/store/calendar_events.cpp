@@ -36,9 +36,11 @@ std::string compact(std::string text) {
   return text;
 }
 
-nlohmann::json json_or(const std::string& text, nlohmann::json fallback) {
+// A stored JSON list; an empty one when it is not a list.
+nlohmann::json json_list(const std::string& text) {
+  if (text.empty() || text == "[]") return nlohmann::json::array();
   auto parsed = nlohmann::json::parse(text, nullptr, false);
-  return parsed.is_discarded() || parsed.type() != fallback.type() ? fallback : parsed;
+  return parsed.is_array() ? parsed : nlohmann::json::array();
 }
 
 // One event row, the fields every occurrence shares.
@@ -90,6 +92,7 @@ class RangeReader {
   RangeReader(int64_t from, int64_t to) : from_(from), to_(to) {}
 
   void single(const Row& row) {
+    lists_ = {json_list(row.reminders), json_list(row.people)};
     if (row.all_day) {
       auto first = parse_date_text(row.start_at);
       auto after = parse_date_text(row.end_at);
@@ -107,6 +110,7 @@ class RangeReader {
     auto rule = parse_repeat_rule(row.repeat_rule.value_or(""));
     // A rule this engine cannot read is left out rather than shown wrongly.
     if (!rule) return;
+    lists_ = {json_list(row.reminders), json_list(row.people)};
     if (row.all_day) {
       auto first = parse_date_text(row.local_start.value_or(row.start_at));
       auto first_end = parse_date_text(row.end_at);
@@ -173,11 +177,11 @@ class RangeReader {
         {"allDay", row.all_day},
         {"response", row.response ? nlohmann::json(*row.response) : nlohmann::json(nullptr)},
         {"busy", row.busy},
-        {"reminders", json_or(row.reminders, nlohmann::json::array())},
+        {"reminders", lists_.first},
         {"meetingUrl", row.meeting_url ? nlohmann::json(*row.meeting_url) : nlohmann::json(nullptr)},
         {"location", row.location},
         {"notes", row.notes},
-        {"people", json_or(row.people, nlohmann::json::array())},
+        {"people", lists_.second},
         {"organizer", row.organizer},
         {"organizedByMe", row.organized_by_me},
         {"recurring", row.recurring || row.repeat_rule.has_value()},
@@ -187,6 +191,8 @@ class RangeReader {
   }
 
   int64_t from_, to_;
+  // The row's reminders and people, read once for all its occurrences.
+  std::pair<nlohmann::json, nlohmann::json> lists_;
   std::unordered_map<std::string, std::optional<ZoneClock>> zones_;
   std::vector<Occurrence> found_;
 };
