@@ -13,7 +13,7 @@ import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { WindowControls } from "../core/WindowControls";
 import { dragRegion } from "../core/dragRegion";
 import type { PaletteCommand } from "../core/palette";
-import { EventFieldsSample, InvitationCardsSample } from "./calendarSamples";
+import { EventBlocksSample, EventFieldsSample, InvitationCardsSample } from "./calendarSamples";
 import { ProseSample, TimeButtonsSample } from "./samples";
 
 const CommandPalette = lazy(() => import("../core/CommandPalette"));
@@ -536,6 +536,9 @@ export function Gallery() {
           </Section>
           <Section title="Invitation cards">
             <InvitationCardsSample />
+          </Section>
+          <Section title="Event blocks">
+            <EventBlocksSample />
           </Section>
           <Section title="Column resizer">
             <Resizer />

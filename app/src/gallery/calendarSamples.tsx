@@ -3,6 +3,7 @@
 import { useState } from "react";
 import { AlignLeft, Bell, CalendarDays, Clock, MapPin, Repeat, Users } from "lucide-react";
 import { AnswerNoteField } from "../calendar/AnswerNoteField";
+import { calendarKey, eventBlockStyle, responseSuffix } from "../calendar/calendarColours";
 import { DateTimeFields, EventTimeSummary, RepeatSelect } from "../calendar/DateTimeFields";
 import { draftTimes, type EventDraft } from "../calendar/drafts";
 import { BusySelect, DetailRow, NotesField, PanelHeader, TextField } from "../calendar/EventFields";
@@ -11,6 +12,7 @@ import type { InvitationInfo } from "../calendar/invitation";
 import { PeoplePicker } from "../calendar/PeoplePicker";
 import { ReminderList } from "../calendar/ReminderFields";
 import { maxReminders } from "../calendar/reminders";
+import { ResponseOutline } from "../calendar/ResponseOutline";
 
 function todayText(): string {
   const d = new Date();
@@ -101,6 +103,35 @@ export function InvitationCardsSample() {
         messageId="reply"
         keyboard={false}
       />
+    </div>
+  );
+}
+
+const blocks: { title: string; calendar: string; response: string | null }[] = [
+  { title: "Portfolio review", calendar: calendarKey(1, "maya.lindqvist@gmail.com"), response: "accepted" },
+  { title: "Book club", calendar: calendarKey(4, "Home"), response: "needs-action" },
+  { title: "Conference: Form & Function", calendar: calendarKey(3, "Calendar"), response: "tentative" },
+  { title: "Board game night", calendar: calendarKey(3, "Calendar"), response: "declined" },
+  { title: "Design crit", calendar: calendarKey(1, "Work: Projects"), response: null },
+];
+
+// Event blocks by answer, at rest and selected, on the calendars' own colours.
+export function EventBlocksSample() {
+  return (
+    <div className="grid grid-flow-col grid-rows-5 gap-2">
+      {[false, true].map((selected) =>
+        blocks.map((b) => (
+          <div
+            key={`${b.title}-${selected}`}
+            title={b.title + responseSuffix(b.response)}
+            className="relative rounded-r-md px-2 py-1 text-xs"
+            style={eventBlockStyle(b.calendar, selected, b.response)}
+          >
+            <span className={b.response === "declined" ? "text-muted line-through" : "text-ink"}>{b.title}</span>
+            <ResponseOutline calendar={b.calendar} response={b.response} />
+          </div>
+        )),
+      )}
     </div>
   );
 }
