@@ -25,6 +25,7 @@
 #include "protocol/token.h"
 #include "runtime/data_dir.h"
 #include "runtime/runtime_file.h"
+#include "store/demo_calendar.h"
 #include "store/demo_data.h"
 #include "store/store.h"
 
@@ -84,6 +85,15 @@ int generate(Store& store, int64_t count) {
   return 0;
 }
 
+int generate_calendar(Store& store, const std::string& kind) {
+  auto started = std::chrono::steady_clock::now();
+  GeneratedEvents what = kind == "week" ? GeneratedEvents::crowded_week : GeneratedEvents::year;
+  int64_t added = store.run([&](Database& db) { return generate_events(db, what, wall_ms()); });
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  say("generated " + std::to_string(added) + " events in " + std::to_string(ms.count()) + " ms");
+  return 0;
+}
+
 }  // namespace
 
 Result<EngineArgs> parse_engine_args(const std::vector<std::string>& args) {
@@ -100,9 +110,14 @@ Result<EngineArgs> parse_engine_args(const std::vector<std::string>& args) {
       }
       parsed.generate = n;
       ++i;
+    } else if (args[i] == "--generate-events") {
+      if (i + 1 >= args.size() || (args[i + 1] != "year" && args[i + 1] != "week")) {
+        return fail("--generate-events needs year or week");
+      }
+      parsed.generate_events = args[++i];
     } else {
       return fail("unknown argument: " + args[i] +
-                  " (usage: quillpost-sidecar [--no-stdin-watch] [--generate N])");
+                  " (usage: quillpost-sidecar [--no-stdin-watch] [--generate N] [--generate-events year|week])");
     }
   }
   return parsed;
@@ -128,6 +143,7 @@ int run_engine(const EngineArgs& args) {
   try {
     store = std::make_unique<Store>(*dir + "/mail.db");
     if (args.generate) return generate(*store, *args.generate);
+    if (args.generate_events) return generate_calendar(*store, *args.generate_events);
     if (store->created()) {
       const char* demo = std::getenv("QUILLPOST_DEMO");
       if (demo && std::string_view(demo) == "empty") {

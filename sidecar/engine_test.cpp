@@ -46,7 +46,7 @@ TEST(SidecarEngine, WritesItsHandshakeAndServesThePage) {
   ASSERT_TRUE(client->hello((*handshake)["token"]));
   auto status = call(*client, 1, "auth.status");
   EXPECT_EQ(status["type"], "rpc-result");
-  EXPECT_EQ(status["result"]["accounts"].size(), 2u);
+  EXPECT_EQ(status["result"]["accounts"].size(), 4u);
   auto unknown = call(*client, 2, "x");
   EXPECT_EQ(unknown, (nlohmann::json{{"type", "rpc-error"}, {"id", 2}, {"error", {{"message", "unknown method: x"}}}}));
   auto threads = call(*client, 3, "threads.list");
@@ -130,8 +130,10 @@ TEST(SidecarArgs, AreCheckedBeforeAnythingStarts) {
   EXPECT_FALSE(parse_engine_args({}).value().generate.has_value());
   EXPECT_FALSE(parse_engine_args({"--no-stdin-watch"}).value().watch_stdin);
   EXPECT_EQ(parse_engine_args({"--generate", "100000"}).value().generate, 100000);
+  EXPECT_EQ(parse_engine_args({"--generate-events", "week"}).value().generate_events, "week");
   for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
-           {"--generate"}, {"--generate", "0"}, {"--generate", "12x"}, {"--generate", ""}, {"--verbose"}}) {
+           {"--generate"}, {"--generate", "0"}, {"--generate", "12x"}, {"--generate", ""}, {"--verbose"},
+           {"--generate-events"}, {"--generate-events", "month"}}) {
     EXPECT_FALSE(parse_engine_args(bad).ok()) << bad[0];
   }
 }

@@ -313,3 +313,25 @@ describe("ContextMenu in a real browser", () => {
     expect(await page.getByRole("menu").count()).toBe(0);
   });
 });
+
+describe("calendar fields", () => {
+  test("the people picker, reminders and the all-day switch in a real browser", async () => {
+    await openGallery("light");
+    const fields = page.locator("[data-gallery-event-fields]");
+    await fields.scrollIntoViewIfNeeded();
+    const people = fields.getByRole("combobox", { name: "Invite people" });
+    await people.fill("Ann Example <Ann@Example.COM>");
+    await people.press("Enter");
+    await fields.getByTitle("ann@example.com").waitFor();
+    // Without a sidecar nothing is suggested, and the typed text still works.
+    expect(await page.getByRole("listbox", { name: "Suggested people" }).count()).toBe(0);
+    await fields.getByRole("button", { name: "Add reminder" }).click();
+    expect(await fields.getByRole("combobox", { name: "Reminder" }).count()).toBe(2);
+    await fields.getByLabel("All day").check();
+    await fields.getByLabel("Last day").waitFor();
+    await shot("light-event-fields");
+    await fields.getByLabel("All day").uncheck();
+    await fields.getByLabel("Starts").waitFor();
+    expect(browser.errors).toEqual([]);
+  });
+});

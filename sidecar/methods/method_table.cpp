@@ -43,6 +43,8 @@ const MethodTable& method_table() {
     add_thread_change_methods(t);
     add_search_methods(t);
     add_reader_methods(t);
+    add_calendar_methods(t);
+    add_contact_methods(t);
     return t;
   }();
   return table;

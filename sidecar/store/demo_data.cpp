@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/demo_calendar.h"
 #include "store/demo_files.h"
 #include "store/demo_text.h"
 #include "store/mail_writer.h"
@@ -67,12 +68,6 @@ int64_t day_plus(int64_t ms, int days, int hour = 0, int minute = 0) {
   return local_ms(tm);
 }
 
-int64_t monday_of_week(int64_t ms) {
-  std::tm tm = local_tm(ms);
-  int since_monday = (tm.tm_wday + 6) % 7;
-  return day_plus(ms, -since_monday);
-}
-
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 std::string iso_date(int64_t ms) {
@@ -87,13 +82,6 @@ std::string iso_local(int64_t ms) {
   if (off < 0) off = -off;
   return iso_date(ms) + "T" + two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec) + sign +
          two(static_cast<int>(off / 60)) + ":" + two(static_cast<int>(off % 60));
-}
-
-// The local time of an ISO text written by iso_local.
-int64_t parse_local(const std::string& iso) {
-  std::tm tm{};
-  strptime(iso.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
-  return local_ms(tm);
 }
 
 std::string ical_utc(int64_t ms) {
@@ -585,73 +573,7 @@ void insert_accounts(Database& db, int64_t now_ms) {
       " ('travel', 'Travel', 'Bookings, tickets and itineraries', 'stone', 'plane', 0);"
       "INSERT INTO smart_folders (id, name, query, icon, position) VALUES"
       " ('sf-clients', 'Clients', 'account:maya@lindqvist.studio -from:forgehub.dev', 'briefcase', 0),"
-      " ('sf-attachments', 'With attachments', 'has:attachment', 'file-text', 1);"
-      "INSERT INTO calendars (account_id, id, name, color, writable, is_primary) VALUES"
-      " (1, 'primary', 'maya.lindqvist@gmail.com', NULL, 1, 1),"
-      " (1, 'family', 'Family', '#10b981', 1, 0),"
-      " (2, 'studio', 'Studio', NULL, 1, 1);");
-}
-
-struct DemoEvent {
-  int account;
-  const char* calendar;
-  const char* title;
-  int day;  // 0 = Monday of the current week
-  int hour, minute, minutes;
-  bool all_day;
-  const char* meeting_url;
-  const char* location;
-  const char* response;  // nullptr: none
-};
-
-void insert_week_events(Database& db, Rng& rng, int64_t now_ms,
-                        const std::vector<std::pair<NewInvitation, int>>& invitations) {
-  const DemoEvent events[] = {
-      {1, "primary", "Climbing with Ben", 5, 10, 0, 120, false, nullptr, "Klätterverket", "accepted"},
-      {2, "studio", "Portfolio review", 1, 14, 0, 60, false, "https://meet.google.com/xkq-rbzu-ptn", "", "accepted"},
-      {2, "studio", "Focus: Northwind moodboards", 0, 9, 0, 180, false, nullptr, "", nullptr},
-      {1, "primary", "Lunch with Jonas", 2, 12, 0, 60, false, nullptr, "Café Pascal", "accepted"},
-      {2, "studio", "Acme weekly sync", 3, 15, 30, 30, false, "https://acme-outdoor.zoom.us/j/84823456712", "",
-       "accepted"},
-      {1, "family", "Mamma's birthday", 4, 0, 0, 0, true, nullptr, "", nullptr},
-      {1, "primary", "Dentist", 3, 8, 15, 45, false, nullptr, "Folktandvården Södermalm", nullptr},
-      {2, "studio", "Studio open house", 4, 17, 0, 180, false, nullptr, "Skeppsbron 12", nullptr},
-      {1, "primary", "Yoga", 1, 7, 0, 60, false, nullptr, "", nullptr},
-      {1, "primary", "Yoga", 3, 7, 0, 60, false, nullptr, "", nullptr},
-  };
-  auto insert = db.prepare(
-      "INSERT INTO events (account_id, id, calendar_id, href, uid, title, start_at, end_at, all_day, start_ms,"
-      " end_ms, response, busy, reminders, meeting_url, location, notes, people, organizer, organized_by_me,"
-      " recurring) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
-      " ?20, ?21)");
-  int64_t monday = monday_of_week(now_ms);
-  for (const auto& e : events) {
-    std::string id = rng.hex_id();
-    int64_t start = e.all_day ? day_plus(monday, e.day) : day_plus(monday, e.day, e.hour, e.minute);
-    int64_t end = e.all_day ? day_plus(monday, e.day + 1) : start + e.minutes * kMinute;
-    std::string owner = e.account == 1 ? std::string(kMeGmail.email) : std::string(kMeStudio.email);
-    nlohmann::json people = nlohmann::json::array();
-    if (e.response) people.push_back({{"name", "Maya Lindqvist"}, {"email", owner}, {"response", e.response}});
-    insert.bind_all(e.account, id, e.calendar, "/calendars/" + std::string(e.calendar) + "/" + id + ".ics",
-                    id + "@quillpost-demo", e.title, e.all_day ? iso_date(start) : iso_local(start),
-                    e.all_day ? iso_date(end) : iso_local(end), e.all_day, start, end,
-                    e.response ? std::optional<std::string>(e.response) : std::nullopt, !e.all_day,
-                    e.all_day ? "[]" : "[10]",
-                    e.meeting_url ? std::optional<std::string>(e.meeting_url) : std::nullopt, e.location, "",
-                    people.dump(), owner, e.response == nullptr, std::string_view(e.title) == "Yoga");
-    insert.run();
-  }
-  // The invitations waiting for an answer are in the calendar too.
-  for (const auto& [inv, account] : invitations) {
-    int64_t start_ms = parse_local(inv.start);
-    int64_t end_ms = parse_local(inv.end);
-    std::string id = rng.hex_id();
-    std::string owner = account == 1 ? std::string(kMeGmail.email) : std::string(kMeStudio.email);
-    insert.bind_all(account, id, account == 1 ? "primary" : "studio", "/calendars/invites/" + id + ".ics", inv.uid,
-                    inv.title, inv.start, inv.end, false, start_ms, end_ms, "needs-action", true, "[10]",
-                    inv.meeting_url, inv.location, "", inv.attendees.dump(), inv.organizer.email, false, false);
-    insert.run();
-  }
+      " ('sf-attachments', 'With attachments', 'has:attachment', 'file-text', 1);");
 }
 
 }  // namespace
@@ -775,7 +697,7 @@ void seed_demo_store(Database& db, int64_t now_ms) {
     if (t.starred && t.account_id == 1) t.label_ids.push_back("STARRED");
   }
   for (const auto& t : threads) writer.add_thread(t);
-  insert_week_events(db, rng, now_ms, invitations);
+  seed_demo_calendars(db, now_ms, invitations);
   tx.commit();
 }
 

@@ -26,12 +26,13 @@ class DemoStore : public ::testing::Test {
   std::unique_ptr<Store> store_;
 };
 
-TEST_F(DemoStore, HasAGmailAndAnImapAccountWithTheirFolders) {
-  EXPECT_EQ(count("SELECT count(*) FROM accounts WHERE provider = 'gmail'"), 1);
-  EXPECT_EQ(count("SELECT count(*) FROM accounts WHERE provider = 'imap'"), 1);
+TEST_F(DemoStore, HasAGmailAnImapAnOutlookAndAnIcloudAccountWithTheirFolders) {
+  for (const char* provider : {"gmail", "imap", "outlook", "icloud"}) {
+    EXPECT_EQ(count(std::string("SELECT count(*) FROM accounts WHERE provider = '") + provider + "'"), 1) << provider;
+  }
   EXPECT_EQ(count("SELECT count(*) FROM labels WHERE account_id = 1 AND kind = 'category'"), 5);
   for (const char* kind : {"inbox", "sent", "drafts", "spam", "trash"}) {
-    EXPECT_EQ(count(std::string("SELECT count(*) FROM labels WHERE kind = '") + kind + "'"), 2) << kind;
+    EXPECT_EQ(count(std::string("SELECT count(*) FROM labels WHERE kind = '") + kind + "'"), 4) << kind;
   }
   EXPECT_EQ(count("SELECT count(*) FROM labels WHERE account_id = 2 AND id = 'Clients.Acme'"), 1);
   EXPECT_EQ(count("SELECT count(*) FROM signatures"), 2);
@@ -85,9 +86,10 @@ TEST_F(DemoStore, CarriesRealAttachmentsAndAnInlineImage) {
 
 TEST_F(DemoStore, HasInvitationsAndTheCurrentWeeksEvents) {
   EXPECT_EQ(count("SELECT count(*) FROM invitations WHERE method = 'REQUEST' AND ical LIKE '%METHOD:REQUEST%'"), 2);
+  // The IMAP account's invitation has no calendar copy: its calendars are not read.
   EXPECT_EQ(count("SELECT count(*) FROM invitations i JOIN events e ON e.uid = i.uid"
                   " WHERE e.response = 'needs-action'"),
-            2);
+            1);
   EXPECT_EQ(count("SELECT count(*) FROM threads WHERE has_invite = 1"), 2);
   int64_t week = 7LL * 24 * 3600 * 1000;
   EXPECT_GE(count("SELECT count(*) FROM events WHERE start_ms >= " + std::to_string(kNow - week) +

@@ -15,6 +15,8 @@ export interface SidecarOptions {
   dataDir?: string;
   // "empty": no account, for onboarding; the demo data otherwise.
   demo?: "empty";
+  // The stand-in's own time zone (TZ), which its demo calendar follows.
+  timeZone?: string;
   // Another executable that speaks the same start-up contract (tests of the harness).
   executable?: string;
   timeoutMs?: number;
@@ -65,6 +67,7 @@ export async function startSidecar(options: SidecarOptions = {}): Promise<Sideca
   const env: NodeJS.ProcessEnv = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
   delete env.QUILLPOST_DEMO;
   if (options.demo) env.QUILLPOST_DEMO = options.demo;
+  if (options.timeZone) env.TZ = options.timeZone;
   const child = startChild(executable, [], { cwd: dataDir, env });
 
   const deadline = Date.now() + (options.timeoutMs ?? 20_000);
