@@ -5,6 +5,7 @@
 import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ChevronUp, X } from "lucide-react";
 import { DayPanel } from "../calendar/DayPanel";
+import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { collapsedFoldersStore, foldedFoldersStore, loadRemoteImagesStore, sectionOrderStore } from "../core/preferences";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
@@ -164,6 +165,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const theme = useResolvedTheme();
   const remoteImagesLoad = loadRemoteImagesStore.use();
   const drawer = useDayDrawer(narrow, readerInvite);
+  // A new event sent after the day panel closed reports its failure here.
+  useEffect(() => onUnhostedCreateFailure((message) => box.showError(`Couldn't add the event: ${message}`)), [box]);
 
   const changeView = useCallback((view: View) => box.changeView(view), [box]);
 
