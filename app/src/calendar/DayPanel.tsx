@@ -211,8 +211,9 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
     [draft, day, today, readyIds, defaultAccountId],
   );
 
+  // The closing drawer draws the draft until its transition ends (at once without one).
   const closeDraft = () => {
-    setClosingDraft(draft);
+    setClosingDraft(motionMs() > 0 ? draft : null);
     setDraft(null);
   };
 
@@ -321,28 +322,31 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
   // The drawer opening or closing keeps the grid's content still; a draft just
   // opened is brought one hour below the top as the drawer opens.
   const drawerOpen = draft !== null;
+  const drawerWas = useRef(drawerOpen);
   useLayoutEffect(() => {
     const el = scroller.current;
-    if (!el) return;
+    if (!el || drawerWas.current === drawerOpen) return;
+    drawerWas.current = drawerOpen;
     const duration = motionMs();
     const startTop = el.getBoundingClientRect().top;
     const startScroll = el.scrollTop;
     let target: number | null = null;
     if (drawerOpen && scrollToDraft.current && draftStart !== null && dayStart(draftStart) === dayRef.current) {
-      const top = gridOffset(draftStart, dayRef.current);
+      // Held still, the grid shows [startScroll + growth, startScroll + its height) once the drawer is open.
       const formHeight = Math.min(drawer.current?.scrollHeight ?? 0, window.innerHeight * 0.62);
-      const visibleAfter = el.clientHeight - Math.max(0, formHeight - (drawer.current?.clientHeight ?? 0));
-      if (top < startScroll || top + hourHeight > startScroll + visibleAfter) target = Math.max(0, top - hourHeight);
+      const growth = Math.max(0, formHeight - (drawer.current?.clientHeight ?? 0));
+      const top = gridOffset(draftStart, dayRef.current);
+      if (top < startScroll + growth || top + hourHeight > startScroll + el.clientHeight) target = Math.max(0, top - hourHeight);
     }
     scrollToDraft.current = false;
-    if (duration === 0 || typeof requestAnimationFrame !== "function") {
+    if (typeof requestAnimationFrame !== "function") {
       if (target !== null) el.scrollTop = target;
       return;
     }
     const began = performance.now();
     let frame = requestAnimationFrame(function step(time) {
-      const elapsed = time - began;
-      const progress = Math.min(1, elapsed / duration);
+      const elapsed = Math.max(0, time - began);
+      const progress = duration === 0 ? 1 : Math.min(1, elapsed / duration);
       const held = startScroll + (el.getBoundingClientRect().top - startTop);
       el.scrollTop = target === null ? held : held * (1 - progress) + target * progress;
       if (elapsed < duration + 60) frame = requestAnimationFrame(step);
