@@ -135,7 +135,7 @@ test.skipIf(!built)("a new event from the grid: Undo sends nothing, the next one
 
   await newEventAt(5, "Pottery class");
   // Drawn at once as waiting; a real event only once the call went out and the panel read it back.
-  await expect.poll(() => block("Pottery class").getAttribute("data-block"), { timeout: 30_000, intervals: [500] }).toMatch(/^\d+:/);
+  await expect.poll(() => block("Pottery class").getAttribute("data-block"), { timeout: 30_000, interval: 500 }).toMatch(/^\d+:/);
   expect(sent.filter((m) => m === "calendar.create")).toHaveLength(1);
   expect((await eventsAround()).filter((e) => e.title === "Pottery class")).toHaveLength(1);
 
