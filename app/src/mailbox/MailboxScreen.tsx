@@ -15,6 +15,7 @@ import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
 import { snoozeThreads } from "./actions/snooze";
 import { readAccounts, type ThreadSummary } from "./api";
+import { changeView as showView, loadOlder } from "./loading";
 import { accountFilterInForce, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "./filters";
 import { Banners } from "./frame/Banners";
 import {
@@ -38,7 +39,16 @@ import { CommandPaletteLazy, ReaderLazy, ShortcutsLazy, SnoozePickerLazy } from 
 import { ListHeader, type CheckedSummary } from "./list/ListHeader";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import type { ToolbarAction } from "./list/ToolbarOverflow";
-import { useMailbox, type Mailbox, type MailboxState } from "./Mailbox";
+import type { CountsState } from "./model/countsStore";
+import type { ListState } from "./model/listState";
+import type { Mailbox } from "./model/Mailbox";
+import type { PlacesState } from "./model/placesStore";
+import type { SelectionState } from "./model/selectionState";
+import { useStore } from "./model/store";
+import { takeAccounts } from "./placesLoading";
+import { useMailbox } from "./screenLife";
+import { runSearch as search } from "./searchBox";
+import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
 import { accountDisplayName } from "./sidebar/accountNames";
 import { Sidebar } from "./sidebar/Sidebar";
 import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
@@ -58,11 +68,11 @@ const noBulkActions: ToolbarAction[] = [];
 
 function bulkActions(
   box: Mailbox,
-  state: Pick<MailboxState, "checked" | "shown">,
+  state: { checked: SelectionState["checked"]; shown: ListState["shown"] },
   onSnooze: (ids: string[]) => void,
 ): ToolbarAction[] {
   if (state.checked.ids.size === 0) return noBulkActions;
-  const ids = () => [...box.getState().checked.ids];
+  const ids = () => [...box.selection.getState().checked.ids];
   const checked = state.shown.filter((t) => state.checked.ids.has(t.id));
   const allStarred = checked.every((t) => t.starred === 1);
   const allPinned = checked.every((t) => t.pinned === 1);
@@ -85,7 +95,7 @@ function bulkActions(
 
 // The inbox cache as the rail and the split strip take it: the first list
 // reaches them once its rows have painted, so that frame holds the rows alone.
-function useRailInboxCache(inboxCache: MailboxState["inboxCache"]): MailboxState["inboxCache"] {
+function useRailInboxCache(inboxCache: ListState["inboxCache"]): ListState["inboxCache"] {
   const [caughtUp, setCaughtUp] = useState(false);
   const arrived = inboxCache !== null;
   useEffect(() => {
@@ -103,28 +113,33 @@ function useRailInboxCache(inboxCache: MailboxState["inboxCache"]): MailboxState
 }
 
 // The sidebar's places with the stored folds and order.
-function useSidebarModel(state: MailboxState, inboxCache: MailboxState["inboxCache"]) {
+function useSidebarModel(
+  list: ListState,
+  places: PlacesState,
+  counts: CountsState,
+  inboxCache: ListState["inboxCache"],
+) {
   const sectionOrder = sectionOrderStore.use();
   const folded = foldedFoldersStore.use();
   const collapsed = collapsedFoldersStore.use();
   return useMemo(
     () =>
       sidebarModel({
-        view: state.view,
+        view: list.view,
         inboxCache,
-        folders: state.folders,
-        categories: state.categories,
-        smartFolders: state.smartFolders,
-        accounts: state.accounts,
-        folderCounts: state.folderCounts,
-        snoozedCount: state.snoozedCount,
-        aiSort: state.ai.sort,
-        accountFilter: accountFilterInForce(state.flags.accountFilter, state.accounts),
+        folders: places.folders,
+        categories: places.categories,
+        smartFolders: places.smartFolders,
+        accounts: places.accounts,
+        folderCounts: counts.folderCounts,
+        snoozedCount: counts.snoozedCount,
+        aiSort: places.ai.sort,
+        accountFilter: accountFilterInForce(list.flags.accountFilter, places.accounts),
         sectionOrder,
         foldedFolders: new Set(folded),
         collapsedFolders: new Set(collapsed),
       }),
-    [state.view, inboxCache, state.folders, state.categories, state.smartFolders, state.accounts, state.folderCounts, state.snoozedCount, state.ai.sort, state.flags.accountFilter, sectionOrder, folded, collapsed],
+    [list.view, inboxCache, places, counts, list.flags.accountFilter, sectionOrder, folded, collapsed],
   );
 }
 
@@ -150,7 +165,13 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [granted, setGranted] = useState(false);
   const canModify = props.canModify || granted;
   const canSend = props.canSend || granted;
-  const [box, state] = useMailbox({ canModify, canSend });
+  const { box, sync } = useMailbox({ canModify, canSend });
+  const list = useStore(box.list);
+  const selection = useStore(box.selection);
+  const places = useStore(box.places);
+  const counts = useStore(box.counts);
+  const notices = useStore(box.notices);
+  const syncStatus = useStore(box.syncStatus);
   const layout = useMailboxLayout();
   const { narrow } = layout;
   const [fullView, setFullView] = useState(false);
@@ -165,7 +186,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const remoteImagesLoad = loadRemoteImagesStore.use();
   const drawer = useDayDrawer(narrow, readerInvite);
 
-  const changeView = useCallback((view: View) => box.changeView(view), [box]);
+  const changeView = useCallback((view: View) => showView(box, view), [box]);
 
   // A view change makes room for the new list.
   const narrowRef = useRef(narrow);
@@ -177,25 +198,25 @@ export function MailboxScreen(props: MailboxScreenProps) {
 
   const handlers = useMemo<ThreadListHandlers>(
     () => ({
-      onSelect: (index) => box.select(index),
+      onSelect: (index) => select(box, index),
       onOpenFullView: (index) => {
-        box.select(index);
+        select(box, index);
         if (!narrowRef.current) setFullView(true);
       },
-      onToggleCheck: (index, range) => box.toggleCheck(index, range),
-      onSetRowsChecked: (from, to, on) => box.setRowsChecked(from, to, on),
+      onToggleCheck: (index, range) => toggleCheck(box, index, range),
+      onSetRowsChecked: (from, to, on) => setRowsChecked(box, from, to, on),
       onContextMenu: (event: MouseEvent, _thread: ThreadSummary) => event.preventDefault(),
       onStar: (ids, on) => starThreads(box, ids, on),
       onMark: (id, read) => markThread(box, id, read),
       onPin: (ids, on) => pinThreads(box, ids, on),
       onArchive: (index) => archiveThreadAt(box, index),
       onTrash: (index) => trashThreadAt(box, index),
-      onLoadOlder: () => void box.loadOlder(),
+      onLoadOlder: () => void loadOlder(box),
     }),
     [box],
   );
 
-  const open = state.selected >= 0 ? state.shown[state.selected] : undefined;
+  const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
   // Full view ends when no thread is open; narrow windows have none.
   const readerFullView = fullView && !!open && !narrow;
@@ -229,37 +250,37 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const reconnect = useCallback(() => {
     readAccounts().then(
       (status) => {
-        if (status.accounts) box.commit({ accounts: status.accounts });
+        if (status.accounts) takeAccounts(box, status.accounts);
         if (status.canModify && status.canSend) {
           setGranted(true);
-          box.showError(null);
+          box.notices.showError(null);
         }
       },
-      (err: unknown) => box.showError(errorText(err)),
+      (err: unknown) => box.notices.showError(errorText(err)),
     );
   }, [box]);
   const closeComposer = useCallback(() => setComposer(null), []);
   // Handed to memoised parts, so they keep one identity across renders.
-  const runSearch = useCallback((text: string, wait: boolean) => box.runSearch(text, wait), [box]);
-  const fetchAll = useCallback(() => void box.sync.fullSync(), [box]);
-  const checkAllShown = useCallback(() => box.checkAllShown(), [box]);
-  const clearChecked = useCallback(() => box.clearChecked(), [box]);
-  const closeReader = useCallback(() => box.select(-1), [box]);
+  const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
+  const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
+  const checkAll = useCallback(() => checkAllShown(box), [box]);
+  const uncheckAll = useCallback(() => clearChecked(box), [box]);
+  const closeReader = useCallback(() => select(box, -1), [box]);
   const toggleFullView = useCallback(() => setFullView((on) => !on), []);
   const composerShown = composer !== null && composer.size !== "min";
 
-  const railInboxCache = useRailInboxCache(state.inboxCache);
+  const railInboxCache = useRailInboxCache(list.inboxCache);
   const splits = useMemo(
     () =>
       inboxSplits({
-        view: state.view,
+        view: list.view,
         inboxCache: railInboxCache ?? [],
-        categories: state.categories,
-        aiSort: state.ai.sort,
-        accountFilter: accountFilterInForce(state.flags.accountFilter, state.accounts),
-        unreadOnly: state.flags.unreadOnly,
+        categories: places.categories,
+        aiSort: places.ai.sort,
+        accountFilter: accountFilterInForce(list.flags.accountFilter, places.accounts),
+        unreadOnly: list.flags.unreadOnly,
       }),
-    [state.view, railInboxCache, state.categories, state.ai.sort, state.flags, state.accounts],
+    [list.view, railInboxCache, places.categories, places.ai.sort, list.flags, places.accounts],
   );
 
   const splitViews = useMemo(() => splits.map((split) => split.view), [splits]);
@@ -272,7 +293,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
     onCloseComposer: composerShown ? closeComposer : undefined,
-    onRefresh: () => void box.sync.manualRefresh(),
+    onRefresh: () => void sync.manualRefresh(),
     paletteOpen,
     onTogglePalette: () => setPaletteOpen((on) => !on),
     sheetOpen,
@@ -282,14 +303,15 @@ export function MailboxScreen(props: MailboxScreenProps) {
     tabLeftToPage: composer !== null || bulkMenuAt !== null,
   });
 
-  const model = useSidebarModel(state, railInboxCache);
+  const model = useSidebarModel(list, places, counts, railInboxCache);
   const sections = useMemo(() => switchSections(model, changeView), [model, changeView]);
-  const title = viewTitle(state.view, state.categories, state.accounts);
+  const title = viewTitle(list.view, places.categories, places.accounts);
   const dayAccounts = useMemo(
-    () => state.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, state.accounts) })),
-    [state.accounts],
+    () => places.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, places.accounts) })),
+    [places.accounts],
   );
-  const { checked, shown } = state;
+  const { checked } = selection;
+  const { shown } = list;
   const checkedSummary = useMemo<CheckedSummary | null>(
     () =>
       checked.ids.size === 0
@@ -346,7 +368,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             box={box}
             model={model}
             canSend={canSend}
-            aiSort={state.ai.sort}
+            aiSort={places.ai.sort}
             expandRail={layout.expandRail}
             onOpen={changeView}
             onCompose={openComposer}
@@ -361,12 +383,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
             railWidth={layout.railWidth}
             railHidden={layout.railMode === "hidden"}
             drawerShown={drawer.shown && !narrow}
-            searchText={state.searchText}
+            searchText={list.searchText}
             onSearch={runSearch}
             canSend={canSend}
             onCompose={openComposer}
-            fetching={state.fetching}
-            checking={state.checking}
+            fetching={syncStatus.fetching}
+            checking={syncStatus.checking}
             onFetch={fetchAll}
             onCycleRail={layout.cycleRail}
           />
@@ -376,22 +398,26 @@ export function MailboxScreen(props: MailboxScreenProps) {
             canModify={canModify}
             canSend={canSend}
             onReconnect={reconnect}
-            error={state.error}
-            onDismissError={() => box.showError(null)}
+            error={notices.error}
+            onDismissError={() => box.notices.showError(null)}
           />
         }
         list={
           <ThreadList
-            state={state}
+            list={list}
+            selection={selection}
+            accounts={places.accounts}
+            categories={places.categories}
+            fetching={syncStatus.fetching}
             canModify={canModify}
             readerOpen={!!open}
             handlers={handlers}
             header={
               <ListHeader
-                view={state.view}
-                flags={state.flags}
-                accounts={state.accounts}
-                searchText={state.searchText}
+                view={list.view}
+                flags={list.flags}
+                accounts={places.accounts}
+                searchText={list.searchText}
                 checked={checkedSummary}
                 splits={splits}
                 canModify={canModify}
@@ -399,8 +425,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
                 bulkMenuAt={bulkMenuAt}
                 onBulkMenu={setBulkMenuAt}
                 onChangeView={changeView}
-                onCheckAll={checkAllShown}
-                onClearChecked={clearChecked}
+                onCheckAll={checkAll}
+                onClearChecked={uncheckAll}
                 onSaveAsView={saveAsView}
               />
             }
@@ -420,12 +446,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
             invite={readerInvite}
             peek={false}
             accounts={dayAccounts}
-            defaultAccountId={accountFilterInForce(state.flags.accountFilter, state.accounts)}
+            defaultAccountId={accountFilterInForce(list.flags.accountFilter, places.accounts)}
           />
         }
         overlays={
           <>
-            <ToastView toast={state.toast} onDone={() => box.hideToast()} />
+            <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
             {composer?.size === "min" && (
               <ComposerBar
                 title="New message"
@@ -450,19 +476,19 @@ export function MailboxScreen(props: MailboxScreenProps) {
         <Suspense fallback={null}>
           <CommandPaletteLazy
             commands={paletteCommands({
-              state,
+              state: { ...list, ...selection, ...places, ...counts },
               canSend,
               canModify,
               dayPanelShown: drawer.shown && !narrow,
               theme,
               remoteImagesLoad,
-              checkAll: () => box.checkAllShown(),
+              checkAll,
               compose: openComposer,
               archiveAt: (index) => archiveThreadAt(box, index),
               trashAt: (index) => trashThreadAt(box, index),
               snooze: setSnoozing,
               star: (ids, on) => starThreads(box, ids, on),
-              refresh: () => void box.sync.manualRefresh(),
+              refresh: () => void sync.manualRefresh(),
               whatsNew: openWhatsNew,
               toggleDayPanel: drawer.toggleDayPanel,
               toggleTheme,
@@ -473,7 +499,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               changeView,
             })}
             onClose={() => setPaletteOpen(false)}
-            onSearch={(query) => box.runSearch(query)}
+            onSearch={(query) => search(box, query)}
           />
         </Suspense>
       )}

@@ -1,13 +1,12 @@
 import { describe, expect, test, vi } from "vitest";
 import { inviteAnswerEvent } from "../../calendar/invitation";
-import type { Mailbox } from "../Mailbox";
 import { thread } from "../testFixtures";
-import { handleScreenKey, nextSplit, type ScreenKeyHost } from "./screenKeys";
+import { handleScreenKey, nextSplit, type ScreenKeyHost, type ScreenKeyModel } from "./screenKeys";
 
 // Just what the key handler reads of the screen's model.
 function fakeBox(selected: number) {
   const state = { shown: [thread("a"), thread("b")], selected, checked: { ids: new Set<string>() }, view: { kind: "inbox" }, searchText: "" };
-  return { getState: () => state, canModify: true, moveSelection: vi.fn(), select: vi.fn(), clearChecked: vi.fn() } as unknown as Mailbox;
+  return { getState: () => state, canModify: true, moveSelection: vi.fn(), select: vi.fn(), clearChecked: vi.fn() } as unknown as ScreenKeyModel;
 }
 
 const host = (more: Partial<ScreenKeyHost> = {}): ScreenKeyHost => ({
@@ -18,7 +17,7 @@ const host = (more: Partial<ScreenKeyHost> = {}): ScreenKeyHost => ({
   ...more,
 });
 
-function press(box: Mailbox, h: ScreenKeyHost, init: KeyboardEventInit, target: EventTarget = document.body): KeyboardEvent {
+function press(box: ScreenKeyModel, h: ScreenKeyHost, init: KeyboardEventInit, target: EventTarget = document.body): KeyboardEvent {
   const event = new KeyboardEvent("keydown", { ...init, cancelable: true });
   Object.defineProperty(event, "target", { value: target });
   handleScreenKey(box, h, event);
