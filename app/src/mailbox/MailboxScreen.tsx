@@ -1,170 +1,52 @@
 // The mailbox screen: one view of the user's mail at a time, its thread list
-// and the open thread. The model (`Mailbox`) holds the lists, selection and
-// synchronisation; the layout hooks hold the panes, the rail and the day
-// drawer; this component puts the parts into the frame.
-import { lazy, Suspense, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
-import { ChevronUp, X } from "lucide-react";
+// and the open thread. The model (`useMailbox`) holds the lists, selection
+// and synchronisation; the layout hooks hold the panes, the rail and the day
+// drawer; the composer window, the dialogs and the bulk bar have their own
+// hooks and parts. This component puts the parts into the frame.
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { DayPanel } from "../calendar/DayPanel";
 import type { InvitationInfo } from "../calendar/invitation";
-import { collapsedFoldersStore, foldedFoldersStore, loadRemoteImagesStore, sectionOrderStore } from "../core/preferences";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
-import { errorText } from "../core/shell";
-import { toggleTheme, useResolvedTheme } from "../core/theme";
-import { openWhatsNew } from "../settings/whatsNew";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
-import { snoozeThreads } from "./actions/snooze";
-import { readAccounts, type ThreadSummary } from "./api";
-import { changeView as showView, loadOlder } from "./loading";
-import { accountFilterInForce, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "./filters";
+import type { ThreadSummary } from "./api";
+import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
-import {
-  composerAfterThreadOpened,
-  composerAfterViewChange,
-  dockedComposer,
-  isDocked,
-  minimisedComposer,
-  openedComposer,
-  restoredComposer,
-  type ComposerWindow,
-} from "./frame/composerWindow";
+import { ComposerBar, ComposerPane } from "./frame/ComposerPane";
 import { MailboxFrame } from "./frame/MailboxFrame";
 import { MailboxHeader } from "./frame/MailboxHeader";
+import { ReaderPane } from "./frame/ReaderPane";
 import { ToastView } from "./frame/ToastView";
+import { useComposerWindow } from "./frame/useComposerWindow";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
-import { paletteCommands } from "./keys/paletteCommands";
+import { useRights } from "./frame/useRights";
+import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
-import { CommandPaletteLazy, ReaderLazy, ShortcutsLazy, SnoozePickerLazy } from "./lazyParts";
-import { ListHeader, type CheckedSummary } from "./list/ListHeader";
+import { ListHeader } from "./list/ListHeader";
+import { saveAsViewPrompt } from "./list/saveAsView";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
-import type { ToolbarAction } from "./list/ToolbarOverflow";
-import type { CountsState } from "./model/countsStore";
-import type { ListState } from "./model/listState";
-import type { Mailbox } from "./model/Mailbox";
-import type { PlacesState } from "./model/placesStore";
-import type { SelectionState } from "./model/selectionState";
+import { useBulkActions } from "./list/useBulkActions";
+import { changeView as showView, loadOlder } from "./loading";
 import { useStore } from "./model/store";
-import { takeAccounts } from "./placesLoading";
+import { reconnect as askRightsAgain } from "./placesLoading";
 import { useMailbox } from "./screenLife";
 import { runSearch as search } from "./searchBox";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
 import { accountDisplayName } from "./sidebar/accountNames";
+import { useInboxSplits, useRailInboxCache, useSidebarModel } from "./sidebar/railData";
 import { Sidebar } from "./sidebar/Sidebar";
-import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
-import { randomSmartFolderExample } from "./sidebar/smartFolderExamples";
-import { sidebarModel, switchSections } from "./sidebar/sidebarModel";
-import { inboxSplits } from "./splits";
+import { switchSections } from "./sidebar/sidebarModel";
+import { SnoozeDialog } from "./snooze/SnoozeDialog";
 import { viewTitle, type View } from "./views";
-
-const ComposerLazy = lazy(() => import("../composer/Composer"));
 
 export interface MailboxScreenProps {
   canModify: boolean;
   canSend: boolean;
 }
 
-const noBulkActions: ToolbarAction[] = [];
-
-function bulkActions(
-  box: Mailbox,
-  state: { checked: SelectionState["checked"]; shown: ListState["shown"] },
-  onSnooze: (ids: string[]) => void,
-): ToolbarAction[] {
-  if (state.checked.ids.size === 0) return noBulkActions;
-  const ids = () => [...box.selection.getState().checked.ids];
-  const checked = state.shown.filter((t) => state.checked.ids.has(t.id));
-  const allStarred = checked.every((t) => t.starred === 1);
-  const allPinned = checked.every((t) => t.pinned === 1);
-  const button = (label: string, run: () => void) => (
-    <button type="button" className="rounded-md px-2 py-0.5 text-xs text-muted hover:bg-hover hover:text-ink" onClick={run}>
-      {label}
-    </button>
-  );
-  const action = (key: string, label: string, run: () => void): ToolbarAction => ({
-    key,
-    node: button(label, run),
-    item: { label, onClick: run },
-  });
-  return [
-    action("star", allStarred ? "Unstar" : "Star", () => starThreads(box, ids(), !allStarred)),
-    action("pin", allPinned ? "Unpin" : "Pin", () => pinThreads(box, ids(), !allPinned)),
-    action("snooze", "Snooze", () => onSnooze(ids())),
-  ];
-}
-
-// The inbox cache as the rail and the split strip take it: the first list
-// reaches them once its rows have painted, so that frame holds the rows alone.
-function useRailInboxCache(inboxCache: ListState["inboxCache"]): ListState["inboxCache"] {
-  const [caughtUp, setCaughtUp] = useState(false);
-  const arrived = inboxCache !== null;
-  useEffect(() => {
-    if (!arrived || caughtUp) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setCaughtUp(true), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [arrived, caughtUp]);
-  return caughtUp ? inboxCache : null;
-}
-
-// The sidebar's places with the stored folds and order.
-function useSidebarModel(
-  list: ListState,
-  places: PlacesState,
-  counts: CountsState,
-  inboxCache: ListState["inboxCache"],
-) {
-  const sectionOrder = sectionOrderStore.use();
-  const folded = foldedFoldersStore.use();
-  const collapsed = collapsedFoldersStore.use();
-  return useMemo(
-    () =>
-      sidebarModel({
-        view: list.view,
-        inboxCache,
-        folders: places.folders,
-        categories: places.categories,
-        smartFolders: places.smartFolders,
-        accounts: places.accounts,
-        folderCounts: counts.folderCounts,
-        snoozedCount: counts.snoozedCount,
-        aiSort: places.ai.sort,
-        accountFilter: accountFilterInForce(list.flags.accountFilter, places.accounts),
-        sectionOrder,
-        foldedFolders: new Set(folded),
-        collapsedFolders: new Set(collapsed),
-      }),
-    [list.view, inboxCache, places, counts, list.flags.accountFilter, sectionOrder, folded, collapsed],
-  );
-}
-
-// The minimised composer: a bar at the bottom right.
-function ComposerBar({ title, onOpen, onClose }: { title: string; onOpen: () => void; onClose: () => void }) {
-  return (
-    <div className="anim-toast-in fixed right-4 bottom-4 z-40 flex w-72 items-center gap-1 rounded-lg border border-line bg-elevated py-1 pr-1 pl-3 shadow-xl">
-      <button type="button" className="min-w-0 flex-1 truncate text-left text-sm font-medium text-ink" title="Open" onClick={onOpen}>
-        {title}
-      </button>
-      <button type="button" className="flex size-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink" aria-label="Open" title="Open" onClick={onOpen}>
-        <ChevronUp size={15} aria-hidden />
-      </button>
-      <button type="button" className="flex size-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink" aria-label="Close" title="Close" onClick={onClose}>
-        <X size={15} aria-hidden />
-      </button>
-    </div>
-  );
-}
-
 export function MailboxScreen(props: MailboxScreenProps) {
-  // The rights start from the props and can only become true later (Reconnect).
-  const [granted, setGranted] = useState(false);
-  const canModify = props.canModify || granted;
-  const canSend = props.canSend || granted;
+  const { canModify, canSend, grant } = useRights(props);
   const { box, sync } = useMailbox({ canModify, canSend });
   const list = useStore(box.list);
   const selection = useStore(box.selection);
@@ -176,26 +58,27 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const { narrow } = layout;
   const [fullView, setFullView] = useState(false);
   const [snoozing, setSnoozing] = useState<string[] | null>(null);
-  const [bulkMenuAt, setBulkMenuAt] = useState<{ x: number; y: number } | null>(null);
   const [prompt, setPrompt] = useState<PromptConfig | null>(null);
-  const [composer, setComposer] = useState<ComposerWindow | null>(null);
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
-  const theme = useResolvedTheme();
-  const remoteImagesLoad = loadRemoteImagesStore.use();
   const drawer = useDayDrawer(narrow, readerInvite);
 
-  const changeView = useCallback((view: View) => showView(box, view), [box]);
+  const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
+  const openId = open?.id;
+  const composer = useComposerWindow(box, narrow, openId);
+  const bulk = useBulkActions(box, selection.checked, list.shown, setSnoozing);
+  // Full view ends when no thread is open; narrow windows have none.
+  const readerFullView = fullView && !!open && !narrow;
+  useEffect(() => {
+    if (!openId) setFullView(false);
+    setReaderInvite(null);
+  }, [openId]);
 
-  // A view change makes room for the new list.
   const narrowRef = useRef(narrow);
   narrowRef.current = narrow;
-  useEffect(
-    () => box.onViewChange(() => setComposer((w) => (w ? composerAfterViewChange(w, narrowRef.current) : w))),
-    [box],
-  );
-
+  // Handed to memoised parts, so they keep one identity across renders.
+  const changeView = useCallback((view: View) => showView(box, view), [box]);
   const handlers = useMemo<ThreadListHandlers>(
     () => ({
       onSelect: (index) => select(box, index),
@@ -215,75 +98,31 @@ export function MailboxScreen(props: MailboxScreenProps) {
     }),
     [box],
   );
-
-  const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
-  const openId = open?.id;
-  // Full view ends when no thread is open; narrow windows have none.
-  const readerFullView = fullView && !!open && !narrow;
-  useEffect(() => {
-    if (!openId) setFullView(false);
-    setReaderInvite(null);
-    if (openId) setComposer((w) => (w ? composerAfterThreadOpened(w) : w));
-  }, [openId]);
-
-  const openComposer = useCallback(() => setComposer((w) => openedComposer(w, "new")), []);
-  // A row of the Drafts view opens in a composer; reading the draft into it
-  // comes with the composer's draft flow.
-  useEffect(() => box.onOpenDraft(() => openComposer()), [box, openComposer]);
-
-  // "Save as view" of the search line: the query becomes a smart folder under
-  // the name asked for here, until the smart-folder builder takes this over.
-  const saveAsView = useCallback(
-    (query: string) =>
-      setPrompt({
-        title: "Save as view",
-        description: query,
-        input: { label: "Name", placeholder: randomSmartFolderExample().name },
-        confirmLabel: "Save",
-        onConfirm: (name) => void createSmartFolderFromSearch(box, name, query),
-      }),
-    [box],
-  );
-
-  // The permission banner's Reconnect: the rights are asked for again, and
-  // once the sidecar grants both the banner goes and the actions appear.
-  const reconnect = useCallback(() => {
-    readAccounts().then(
-      (status) => {
-        if (status.accounts) takeAccounts(box, status.accounts);
-        if (status.canModify && status.canSend) {
-          setGranted(true);
-          box.notices.showError(null);
-        }
-      },
-      (err: unknown) => box.notices.showError(errorText(err)),
-    );
-  }, [box]);
-  const closeComposer = useCallback(() => setComposer(null), []);
-  // Handed to memoised parts, so they keep one identity across renders.
+  const { open: openWindow } = composer;
+  const openComposer = useCallback(() => openWindow(), [openWindow]);
+  const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
+  const reconnect = useCallback(() => askRightsAgain(box, grant), [box, grant]);
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
+  const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
   const checkAll = useCallback(() => checkAllShown(box), [box]);
   const uncheckAll = useCallback(() => clearChecked(box), [box]);
   const closeReader = useCallback(() => select(box, -1), [box]);
   const toggleFullView = useCallback(() => setFullView((on) => !on), []);
-  const composerShown = composer !== null && composer.size !== "min";
+  const togglePalette = useCallback(() => setPaletteOpen((on) => !on), []);
+  const toggleSheet = useCallback(() => setSheetOpen((on) => !on), []);
 
   const railInboxCache = useRailInboxCache(list.inboxCache);
-  const splits = useMemo(
-    () =>
-      inboxSplits({
-        view: list.view,
-        inboxCache: railInboxCache ?? [],
-        categories: places.categories,
-        aiSort: places.ai.sort,
-        accountFilter: accountFilterInForce(list.flags.accountFilter, places.accounts),
-        unreadOnly: list.flags.unreadOnly,
-      }),
-    [list.view, railInboxCache, places.categories, places.ai.sort, list.flags, places.accounts],
-  );
-
+  const splits = useInboxSplits(list, places, railInboxCache);
   const splitViews = useMemo(() => splits.map((split) => split.view), [splits]);
+  const model = useSidebarModel(list, places, counts, railInboxCache);
+  const sections = useMemo(() => switchSections(model, changeView), [model, changeView]);
+  const title = viewTitle(list.view, places.categories, places.accounts);
+  const accountFilter = accountFilterInForce(list.flags.accountFilter, places.accounts);
+  const dayAccounts = useMemo(
+    () => places.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, places.accounts) })),
+    [places.accounts],
+  );
 
   useScreenKeys(box, {
     fullView: readerFullView,
@@ -292,72 +131,16 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
-    onCloseComposer: composerShown ? closeComposer : undefined,
-    onRefresh: () => void sync.manualRefresh(),
+    onCloseComposer: composer.shown ? composer.close : undefined,
+    onRefresh: refresh,
     paletteOpen,
-    onTogglePalette: () => setPaletteOpen((on) => !on),
+    onTogglePalette: togglePalette,
     sheetOpen,
-    onToggleSheet: () => setSheetOpen((on) => !on),
+    onToggleSheet: toggleSheet,
     onCompose: canSend ? openComposer : undefined,
-    splitViews: splitViews,
-    tabLeftToPage: composer !== null || bulkMenuAt !== null,
+    splitViews,
+    tabLeftToPage: composer.window !== null || bulk.menuAt !== null,
   });
-
-  const model = useSidebarModel(list, places, counts, railInboxCache);
-  const sections = useMemo(() => switchSections(model, changeView), [model, changeView]);
-  const title = viewTitle(list.view, places.categories, places.accounts);
-  const dayAccounts = useMemo(
-    () => places.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, places.accounts) })),
-    [places.accounts],
-  );
-  const { checked } = selection;
-  const { shown } = list;
-  const checkedSummary = useMemo<CheckedSummary | null>(
-    () =>
-      checked.ids.size === 0
-        ? null
-        : { count: checked.ids.size, shownCount: shown.length, unchecked: shown.some((t) => !checked.ids.has(t.id)) },
-    [checked, shown],
-  );
-  const bulk = useMemo(() => bulkActions(box, { checked, shown }, setSnoozing), [box, checked, shown]);
-
-  // The list paints the new selection first; the reader follows.
-  const reading = useDeferredValue(open);
-  const threadOpen = !!open;
-  // One element while its inputs stay, so the reader is left alone while only the list moves.
-  const reader = useMemo(
-    () =>
-      threadOpen ? (
-        <Suspense fallback={<p className="p-6 text-sm text-muted">Loading…</p>}>
-          {reading && (
-            <ReaderLazy
-              key={reading.id}
-              threadId={reading.id}
-              refreshKey={`${reading.message_count ?? 0}:${reading.last_message_at ?? 0}:0`}
-              onInvite={setReaderInvite}
-              onBack={narrow ? closeReader : undefined}
-              fullView={narrow ? undefined : readerFullView}
-              onToggleFullView={narrow ? undefined : toggleFullView}
-            />
-          )}
-        </Suspense>
-      ) : null,
-    [threadOpen, reading, narrow, readerFullView, closeReader, toggleFullView],
-  );
-
-  const composerPane = composer ? (
-    <Suspense fallback={<p className="flex h-full items-center justify-center text-sm text-muted">Loading composer…</p>}>
-      <ComposerLazy
-        key={composer.openId}
-        mode={composer.mode}
-        docked={isDocked(composer, !!open)}
-        canDock={!narrow}
-        onClose={closeComposer}
-        onMinimise={() => setComposer((w) => (w ? minimisedComposer(w) : w))}
-        onDock={() => setComposer((w) => (w ? dockedComposer(w, !!open) : w))}
-      />
-    </Suspense>
-  ) : null;
 
   return (
     <main aria-label="Mailbox" className="h-full bg-canvas text-ink">
@@ -418,12 +201,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
                 flags={list.flags}
                 accounts={places.accounts}
                 searchText={list.searchText}
-                checked={checkedSummary}
+                checked={bulk.summary}
                 splits={splits}
                 canModify={canModify}
-                bulkActions={bulk}
-                bulkMenuAt={bulkMenuAt}
-                onBulkMenu={setBulkMenuAt}
+                bulkActions={bulk.actions}
+                bulkMenuAt={bulk.menuAt}
+                onBulkMenu={bulk.setMenuAt}
                 onChangeView={changeView}
                 onCheckAll={checkAll}
                 onClearChecked={uncheckAll}
@@ -432,10 +215,20 @@ export function MailboxScreen(props: MailboxScreenProps) {
             }
           />
         }
-        reader={reader}
-        composer={composerPane}
-        composerSize={composer?.size ?? "full"}
-        composerOver={composer?.over ?? false}
+        reader={
+          open ? (
+            <ReaderPane
+              thread={open}
+              onInvite={setReaderInvite}
+              onBack={narrow ? closeReader : undefined}
+              fullView={narrow ? undefined : readerFullView}
+              onToggleFullView={narrow ? undefined : toggleFullView}
+            />
+          ) : null
+        }
+        composer={composer.window ? <ComposerPane controls={composer} threadOpen={!!open} narrow={narrow} /> : null}
+        composerSize={composer.window?.size ?? "full"}
+        composerOver={composer.window?.over ?? false}
         fullView={readerFullView}
         drawerShown={drawer.shown}
         drawer={
@@ -446,68 +239,32 @@ export function MailboxScreen(props: MailboxScreenProps) {
             invite={readerInvite}
             peek={false}
             accounts={dayAccounts}
-            defaultAccountId={accountFilterInForce(list.flags.accountFilter, places.accounts)}
+            defaultAccountId={accountFilter}
           />
         }
         overlays={
           <>
             <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
-            {composer?.size === "min" && (
-              <ComposerBar
-                title="New message"
-                onOpen={() => setComposer((w) => (w ? restoredComposer(w, narrow) : w))}
-                onClose={closeComposer}
-              />
-            )}
+            <ComposerBar controls={composer} />
           </>
         }
       />
-      {snoozing && (
-        <Suspense fallback={null}>
-          <SnoozePickerLazy
-            count={snoozing.length}
-            onPick={(moment) => snoozeThreads(box, snoozing, moment)}
-            onClose={() => setSnoozing(null)}
-          />
-        </Suspense>
-      )}
+      {snoozing && <SnoozeDialog box={box} ids={snoozing} onClose={() => setSnoozing(null)} />}
       {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
       {paletteOpen && (
-        <Suspense fallback={null}>
-          <CommandPaletteLazy
-            commands={paletteCommands({
-              state: { ...list, ...selection, ...places, ...counts },
-              canSend,
-              canModify,
-              dayPanelShown: drawer.shown && !narrow,
-              theme,
-              remoteImagesLoad,
-              checkAll,
-              compose: openComposer,
-              archiveAt: (index) => archiveThreadAt(box, index),
-              trashAt: (index) => trashThreadAt(box, index),
-              snooze: setSnoozing,
-              star: (ids, on) => starThreads(box, ids, on),
-              refresh: () => void sync.manualRefresh(),
-              whatsNew: openWhatsNew,
-              toggleDayPanel: drawer.toggleDayPanel,
-              toggleTheme,
-              toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),
-              setUnreadOnly,
-              setViewsUnreadOnly,
-              setAttachmentsOnly,
-              changeView,
-            })}
-            onClose={() => setPaletteOpen(false)}
-            onSearch={(query) => search(box, query)}
-          />
-        </Suspense>
+        <MailboxPalette
+          box={box}
+          canSend={canSend}
+          canModify={canModify}
+          dayPanelShown={drawer.shown && !narrow}
+          onCompose={openComposer}
+          onSnooze={setSnoozing}
+          onRefresh={refresh}
+          onToggleDayPanel={drawer.toggleDayPanel}
+          onClose={() => setPaletteOpen(false)}
+        />
       )}
-      {sheetOpen && (
-        <Suspense fallback={null}>
-          <ShortcutsLazy onClose={() => setSheetOpen(false)} />
-        </Suspense>
-      )}
+      {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
     </main>
   );
 }
