@@ -1,6 +1,7 @@
 // The composer in its pane, and the bar at the bottom right while it is minimised.
 import { lazy, Suspense } from "react";
 import { ChevronUp, X } from "lucide-react";
+import { IconButton } from "../../core/IconButton";
 import { isDocked } from "./composerWindow";
 import type { ComposerWindowControls } from "./useComposerWindow";
 
@@ -32,12 +33,12 @@ export function ComposerBar({ controls, title = "New message" }: { controls: Com
       <button type="button" className="min-w-0 flex-1 truncate text-left text-sm font-medium text-ink" title="Open" onClick={controls.restore}>
         {title}
       </button>
-      <button type="button" className="flex size-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink" aria-label="Open" title="Open" onClick={controls.restore}>
+      <IconButton label="Open" onClick={controls.restore}>
         <ChevronUp size={15} aria-hidden />
-      </button>
-      <button type="button" className="flex size-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink" aria-label="Close" title="Close" onClick={controls.close}>
+      </IconButton>
+      <IconButton label="Close" onClick={controls.close}>
         <X size={15} aria-hidden />
-      </button>
+      </IconButton>
     </div>
   );
 }

@@ -19,6 +19,7 @@ import {
   Trash2,
 } from "lucide-react";
 import { formatFullDateTime, formatListDate, participantsText } from "../../core/dates";
+import { IconButton } from "../../core/IconButton";
 import { shortcutHint } from "../../core/keymap";
 import type { ThreadSummary } from "../api";
 import type { CategoryMeta } from "../categoryMeta";
@@ -68,20 +69,13 @@ const withHint = (title: string, id: string) => {
   return hint ? `${title} (${hint})` : title;
 };
 
+// A hover button on the row's hover colour; all but "More actions" only from
+// a row width of 24rem (the list's container is 1rem wider).
 function HoverButton({ label, onClick, children, wide = true }: { label: string; onClick: (e: MouseEvent<HTMLButtonElement>) => void; children: ReactNode; wide?: boolean }) {
   return (
-    <button
-      type="button"
-      title={label}
-      aria-label={label}
-      className={`${wide ? "hidden @min-[25rem]/rows:flex" : "flex"} h-7 w-7 items-center justify-center rounded-md text-muted hover:bg-elevated hover:text-ink`}
-      onClick={(e) => {
-        e.stopPropagation();
-        onClick(e);
-      }}
-    >
+    <IconButton label={label} onClick={onClick} onTint stopPropagation className={wide ? "@max-[25rem]/rows:hidden" : undefined}>
       {children}
-    </button>
+    </IconButton>
   );
 }
 
