@@ -186,9 +186,15 @@ export async function loadOlder(box: Mailbox): Promise<void> {
       if (still()) commitThreads(box, { list: { loadedList: list, pagingState: "idle" } });
     } else {
       const { added } = await loadOlderThreads({});
-      if (!still()) return;
+      if (!box.alive(life)) return;
+      // The sidecar has made the older threads available whatever the view
+      // is now: the limit rises, so the next inbox list holds them.
+      if (added > 0) commitThreads(box, { list: { listLimit: box.list.getState().listLimit + added } });
+      if (!still()) {
+        if (added > 0) await refreshInbox(box);
+        return;
+      }
       if (added === 0) return paging("done");
-      commitThreads(box, { list: { listLimit: box.list.getState().listLimit + added } });
       const list = await listInbox(box.list.getState().listLimit, attachmentsOnly());
       if (!still()) return;
       takeInboxList(box, list);

@@ -170,6 +170,44 @@ describe("loading views", () => {
     expect(state().pagingState).toBe("idle");
   });
 
+  describe("the view changes before threads.loadOlder answers", () => {
+    const work: View = { kind: "label", id: "Label_1", name: "Work" };
+    test.each([
+      { name: "Inbox, then a folder: the limit is raised, the folder's list stays", from: { kind: "mailbox" } as View, to: work, limit: 250, rows: 100, list: ["w1"] },
+      { name: "Inbox, then Arrivals: the limit is raised and Arrivals shows the longer list", from: { kind: "mailbox" } as View, to: { kind: "inbox" } as View, limit: 250, rows: 100, list: ["a", "old"] },
+      { name: "a folder, then the Inbox: the new view's rows and limit stay", from: work, to: { kind: "mailbox" } as View, limit: 200, rows: 100, list: ["a"] },
+    ])("$name", async (c) => {
+      await mount([thread("a")]);
+      const older = deferred<{ added: number }>();
+      let limit = 200;
+      sidecar.answer({
+        "threads.loadOlder": () => older.promise,
+        "threads.list": (p) => {
+          limit = Number(p!.limit);
+          return limit > 200 ? [thread("a", { unread: 1 }), thread("old", { unread: 1 })] : [thread("a", { unread: 1 })];
+        },
+        "threads.byLabel": () => [thread("w1")],
+      });
+      changeView(box, c.from);
+      await settle();
+      const paging = loadOlder(box);
+      expect(state().pagingState).toBe("loading");
+      changeView(box, c.to);
+      await settle();
+      older.resolve({ added: 50 });
+      await paging;
+      await settle();
+      expect(state().listLimit).toBe(c.limit);
+      expect(state().folderRows).toBe(c.rows);
+      expect(state().pagingState).toBe("idle");
+      expect(ids()).toEqual(c.list);
+      // Later inbox lists ask for the limit as it now stands.
+      void refreshInbox(box);
+      await settle();
+      expect(limit).toBe(c.limit);
+    });
+  });
+
   test("paging a folder grows its rows and reads the stored copy", async () => {
     await mount([thread("x")]);
     sidecar.answer({
