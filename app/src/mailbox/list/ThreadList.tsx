@@ -321,15 +321,11 @@ export function ThreadList(props: ThreadListProps) {
   const headings = useStableHeadings(headed ? dateHeadings : null, shown, today);
   const headingAt = useMemo(() => new Map(headings.map((h) => [h.index, h])), [headings]);
   const metaById = useMemo(() => {
-    const map = new Map<string, CategoryMeta>();
+    const map = new Map<string, CategoryMeta | undefined>();
     return (id: string | undefined) => {
       if (id === undefined) return undefined;
-      let meta = map.get(id);
-      if (!meta) {
-        meta = categoryMeta(id, categories)!;
-        map.set(id, meta);
-      }
-      return meta;
+      if (!map.has(id)) map.set(id, categoryMeta(id, categories));
+      return map.get(id);
     };
   }, [categories]);
   const accountNames = useMemo(() => new Map(accounts.map((a) => [a.id, a.name])), [accounts]);

@@ -17,6 +17,7 @@ import {
   Star,
   Tag as TagIcon,
   Trash2,
+  type LucideIcon,
 } from "lucide-react";
 import { formatFullDateTime, formatListDate, participantsText } from "../../core/dates";
 import { IconButton } from "../../core/IconButton";
@@ -79,6 +80,15 @@ function HoverButton({ label, onClick, children, wide = true }: { label: string;
   );
 }
 
+// A mark whose meaning its tooltip gives.
+function TitledIcon({ icon: Icon, label }: { icon: LucideIcon; label: string }) {
+  return (
+    <span role="img" aria-label={label} title={label} className="flex">
+      <Icon size={12} aria-hidden />
+    </span>
+  );
+}
+
 // The row's breakpoints are container queries on the list rather than on each
 // row: the list is exactly 1rem (the rows' side insets) wider than a row, so
 // each breakpoint sits 1rem further out, and one container lays out every row
@@ -126,9 +136,9 @@ const RowBody = memo(function RowBody({ thread, index, ...props }: RowBodyProps)
     <>
       {thread.responded &&
         (thread.responded === "forwarded" ? (
-          <Forward size={12} aria-label="You forwarded this" />
+          <TitledIcon icon={Forward} label="You forwarded this" />
         ) : (
-          <Reply size={12} aria-label="You replied" />
+          <TitledIcon icon={Reply} label="You replied" />
         ))}
       {count > 1 && (
         <span className="rounded-full bg-elevated px-1.5 text-micro tabular-nums" title={`${count} messages`}>
@@ -186,7 +196,7 @@ const RowBody = memo(function RowBody({ thread, index, ...props }: RowBodyProps)
       )}
       {props.showLabels && !props.readerOpen && (props.category || (thread.labels?.length ?? 0) > 0) && (
         <span className="hidden shrink-0 items-center gap-1 @min-[49rem]/rows:flex">
-          {props.category && <span className={`rounded-full px-2 text-xs ${props.category.chip}`}>{props.category.label}</span>}
+          {props.category && <span className={`rounded-full border px-2 text-xs ${props.category.chip}`}>{props.category.label}</span>}
           {thread.labels?.map((tag) => (
             <span key={tag.id} className="flex max-w-[140px] items-center gap-1 rounded-full bg-elevated px-2 text-xs text-muted">
               <TagIcon size={10} aria-hidden />
