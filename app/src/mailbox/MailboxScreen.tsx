@@ -119,6 +119,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const sections = useMemo(() => switchSections(model, changeView), [model, changeView]);
   const title = viewTitle(list.view, places.categories, places.accounts);
   const accountFilter = accountFilterInForce(list.flags.accountFilter, places.accounts);
+  const selfEmails = useMemo(() => new Set(places.accounts.map((a) => a.email.toLowerCase())), [places.accounts]);
   const dayAccounts = useMemo(
     () => places.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, places.accounts) })),
     [places.accounts],
@@ -218,7 +219,16 @@ export function MailboxScreen(props: MailboxScreenProps) {
         reader={
           open ? (
             <ReaderPane
+              box={box}
               thread={open}
+              canModify={canModify}
+              canSend={canSend}
+              inSpam={list.view.kind === "system" && list.view.id === "SPAM"}
+              inTrash={list.view.kind === "system" && list.view.id === "TRASH"}
+              allTags={places.tags}
+              selfEmails={selfEmails}
+              canTranslate={places.ai.translate}
+              onCompose={composer.open}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
               fullView={narrow ? undefined : readerFullView}

@@ -10,6 +10,7 @@ import {
   openedComposer,
   restoredComposer,
   type ComposerMode,
+  type ComposerTarget,
   type ComposerWindow,
 } from "./composerWindow";
 
@@ -17,7 +18,7 @@ export interface ComposerWindowControls {
   window: ComposerWindow | null;
   // Open and not minimised.
   shown: boolean;
-  open: (mode?: ComposerMode) => void;
+  open: (mode?: ComposerMode, target?: ComposerTarget) => void;
   close: () => void;
   minimise: () => void;
   dock: () => void;
@@ -39,7 +40,10 @@ export function useComposerWindow(box: Mailbox, narrow: boolean, openId: string 
     if (openId) setComposer((w) => (w ? composerAfterThreadOpened(w) : w));
   }, [openId]);
 
-  const open = useCallback((mode: ComposerMode = "new") => setComposer((w) => openedComposer(w, mode)), []);
+  const open = useCallback(
+    (mode: ComposerMode = "new", target?: ComposerTarget) => setComposer((w) => openedComposer(w, mode, target)),
+    [],
+  );
   // A row of the Drafts view opens in a composer; reading the draft into it
   // comes with the composer's draft flow.
   useEffect(() => box.onOpenDraft(() => open()), [box, open]);
