@@ -1,6 +1,6 @@
 // The built UI against the stand-in sidecar: the gate picks onboarding or the
 // mailbox screen from the sidecar's accounts, waits while the sidecar is
-// away, and reconnects to a restarted one.
+// away or frozen, and reconnects to a restarted or continued one.
 import { afterEach, expect, test } from "vitest";
 import {
   launchChromium,
@@ -72,3 +72,22 @@ test.skipIf(!built)("a killed sidecar shows the waiting state; a restarted one i
   await mailbox.waitFor({ timeout: 15_000 });
   expect(pageErrors()).toEqual([]);
 });
+
+test.skipIf(!built)("a frozen sidecar: the open thread stops waiting, the waiting state shows; continued, the mailbox is back", async () => {
+  const { sidecar, page } = await open();
+  const mailbox = page.getByRole("main", { name: "Mailbox" });
+  const rows = mailbox.getByRole("listbox", { name: "Arrivals" }).getByRole("option");
+  await rows.first().waitFor({ timeout: 15_000 });
+
+  sidecar.pause();
+  // The thread's requests go out to a sidecar that never answers them.
+  await rows.nth(1).click();
+  await page.getByRole("article", { name: "Reader" }).or(mailbox.getByText("Loading…")).first().waitFor({ timeout: 10_000 });
+  // Within the answer time-out (15 s) the socket is given up.
+  await page.getByRole("status").filter({ hasText: "Starting Quillpost…" }).waitFor({ timeout: 40_000 });
+  expect(await mailbox.count()).toBe(0);
+
+  sidecar.resume();
+  await rows.first().waitFor({ timeout: 40_000 });
+  expect(pageErrors()).toEqual([]);
+}, 120_000);
