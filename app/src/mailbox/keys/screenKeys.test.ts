@@ -113,3 +113,46 @@ test("Tab changes the split unless a composer or menu keeps it for the page", ()
   expect(press(box, host({ splitViews }), { key: "Tab" }).defaultPrevented).toBe(true);
   expect(box.changeView).toHaveBeenCalledWith(receipts);
 });
+
+describe("a modal dialog from outside the screen (What's new) has the keys", () => {
+  const withDialog = (run: (dialog: HTMLElement) => void) => {
+    const dialog = document.createElement("div");
+    dialog.setAttribute("role", "dialog");
+    dialog.setAttribute("aria-modal", "true");
+    const close = document.createElement("button");
+    dialog.append(close);
+    document.body.append(dialog);
+    try {
+      run(close);
+    } finally {
+      dialog.remove();
+    }
+  };
+  test.each([
+    { name: "Tab, which would switch splits", init: { key: "Tab" } },
+    { name: "Enter, which would open full view", init: { key: "Enter" } },
+    { name: "j, which would move the selection", init: { key: "j" } },
+    { name: "Escape, which would leave full view", init: { key: "Escape" } },
+  ])("$name: untouched, inside the dialog or with the focus left on the page", ({ init }) => {
+    withDialog((close) => {
+      for (const target of [close, document.body]) {
+        const box = fakeBox(0);
+        (box as unknown as Record<string, unknown>).changeView = vi.fn();
+        const h = host({ fullView: true, splitViews: [{ kind: "inbox" }, { kind: "category", id: "receipts", inArrivals: true }] });
+        const event = press(box, h, init, target);
+        expect(event.defaultPrevented).toBe(false);
+        expect(box.changeView).not.toHaveBeenCalled();
+        expect(box.moveSelection).not.toHaveBeenCalled();
+        expect(h.setFullView).not.toHaveBeenCalled();
+      }
+    });
+  });
+
+  test("the screen's own palette still closes on Escape", () => {
+    withDialog(() => {
+      const onTogglePalette = vi.fn();
+      press(fakeBox(0), host({ paletteOpen: true, onTogglePalette }), { key: "Escape" }, document.body);
+      expect(onTogglePalette).toHaveBeenCalledTimes(1);
+    });
+  });
+});

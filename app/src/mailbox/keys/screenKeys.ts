@@ -99,9 +99,17 @@ export function nextSplit(splits: readonly View[], view: View, searching: boolea
   return splits[next];
 }
 
+// A modal dialog the screen does not own is open (What's new, the update
+// prompt): it has the keys wherever the focus is. Tab, Enter and Escape must
+// reach it, not switch splits, open full view or act on the list behind it.
+function foreignDialogOpen(host: ScreenKeyHost): boolean {
+  if (host.paletteOpen || host.sheetOpen) return false;
+  return document.querySelector('[aria-modal="true"]') !== null;
+}
+
 export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event: KeyboardEvent): void {
   if (event.target instanceof Element && event.target.closest("[data-header-menu]")) return;
-  if (host.overlayOpen) return;
+  if (host.overlayOpen || foreignDialogOpen(host)) return;
   const typing = inTextField(event.target);
   if (event.key === "Escape") {
     if (event.target instanceof Element && event.target.closest('[role="dialog"]')) return;
