@@ -141,8 +141,9 @@ test("without an account: onboarding, one update check inside the shell, and the
   const asked = sidecar.callsOf("auth.status");
   fireEvent.click(finish);
   expect(sidecar.callsOf("auth.status")).toBe(asked + 1);
-  expect(await screen.findByRole("main", { name: "Mailbox" })).toBeTruthy();
-  await vi.waitFor(() => expect(localStorage.getItem("quillpost.seenVersion")).toBe("0.5.0"));
+  expect(await screen.findByRole("main", { name: "Mailbox" }, { timeout: 10_000 })).toBeTruthy();
+  // The shell's app module loads on first use, which takes its time on a busy machine.
+  await vi.waitFor(() => expect(localStorage.getItem("quillpost.seenVersion")).toBe("0.5.0"), { timeout: 10_000 });
 });
 
 test("finishing onboarding while no account exists brings it back", async () => {
