@@ -1,6 +1,6 @@
 // The built UI against the stand-in sidecar: the gate picks onboarding or the
 // mailbox screen from the sidecar's accounts, waits while the sidecar is
-// away, and reconnects to a restarted one.
+// away or frozen, and reconnects to a restarted or continued one.
 import { afterEach, expect, test } from "vitest";
 import {
   launchChromium,
@@ -72,3 +72,54 @@ test.skipIf(!built)("a killed sidecar shows the waiting state; a restarted one i
   await mailbox.waitFor({ timeout: 15_000 });
   expect(pageErrors()).toEqual([]);
 });
+
+test.skipIf(!built)("a frozen sidecar: the open thread stops waiting, the waiting state shows; continued, the mailbox is back", async () => {
+  const { sidecar, page } = await open();
+  const mailbox = page.getByRole("main", { name: "Mailbox" });
+  const rows = mailbox.getByRole("listbox", { name: "Arrivals" }).getByRole("option");
+  await rows.first().waitFor({ timeout: 15_000 });
+
+  sidecar.pause();
+  // The thread's requests go out to a sidecar that never answers them.
+  await rows.nth(1).click();
+  await page.getByRole("article", { name: "Reader" }).or(mailbox.getByText("Loading…")).first().waitFor({ timeout: 10_000 });
+  // Within the answer time-out (15 s) the socket is given up.
+  await page.getByRole("status").filter({ hasText: "Starting Quillpost…" }).waitFor({ timeout: 40_000 });
+  expect(await mailbox.count()).toBe(0);
+
+  sidecar.resume();
+  await rows.first().waitFor({ timeout: 40_000 });
+  expect(pageErrors()).toEqual([]);
+}, 120_000);
+
+test.skipIf(!built)("after a restart What's new takes Tab, Enter and Escape; the screen behind it stays", async () => {
+  const { sidecar, page } = await open();
+  const arrivals = page.getByRole("listbox", { name: "Arrivals" });
+  await arrivals.getByRole("option").first().waitFor({ timeout: 15_000 });
+  // The focus is in the screen when it goes.
+  await arrivals.getByRole("option").nth(1).click();
+  await sidecar.kill();
+  await page.getByRole("status").filter({ hasText: "Starting Quillpost…" }).waitFor({ timeout: 10_000 });
+  sidecars.push(await startSidecar({ dataDir: sidecar.dataDir }));
+  await arrivals.getByRole("option").first().waitFor({ timeout: 30_000 });
+
+  const whatsNew = page.getByRole("dialog", { name: "What's new" });
+  const openWhatsNew = async () => {
+    await page.keyboard.press("Control+k");
+    await page.getByRole("dialog", { name: "Command palette" }).locator("input").first().waitFor();
+    await page.keyboard.type("What's new");
+    await page.keyboard.press("Enter");
+    await whatsNew.getByRole("button", { name: "Close" }).waitFor();
+  };
+  await openWhatsNew();
+  await page.keyboard.press("Tab");
+  await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe("Close");
+  await page.keyboard.press("Enter");
+  await whatsNew.waitFor({ state: "detached" });
+  await openWhatsNew();
+  await page.keyboard.press("Escape");
+  await whatsNew.waitFor({ state: "detached" });
+  // Tab switched no split behind the dialog.
+  expect(await arrivals.count()).toBe(1);
+  expect(pageErrors()).toEqual([]);
+}, 120_000);

@@ -576,6 +576,24 @@ void insert_accounts(Database& db, int64_t now_ms) {
       " ('sf-attachments', 'With attachments', 'has:attachment', 'file-text', 1);");
 }
 
+// A newsletter that landed in Spam, its pictures on a remote host: they stay
+// blocked there until the user asks for them.
+constexpr std::string_view kDealHeadlines[] = {"Flash sale: 90% off designer watches",
+                                               "Your exclusive voucher expires tonight",
+                                               "Members only: luxury for less"};
+constexpr Publisher kSpamPublisher{"Mega Deals Club", "deals@megadeals.example", "https://img.megadeals.example",
+                                   "https://img.megadeals.example/open.gif", "", "", kDealHeadlines,
+                                   "Unbeatable offers, today only."};
+
+NewThread spam_newsletter(DemoMailBuilder& mail, int64_t now_ms) {
+  NewThread t = mail.newsletter(1, kSpamPublisher, 7, now_ms - 5 * kDay);
+  t.messages.back().unread = true;
+  t.category.reset();
+  t.label_ids = {"SPAM"};
+  return t;
+}
+
+
 }  // namespace
 
 bool ensure_demo_accounts(Database& db, int64_t now_ms) {
@@ -698,6 +716,8 @@ void seed_demo_store(Database& db, int64_t now_ms) {
   }
   for (const auto& t : threads) writer.add_thread(t);
   seed_demo_calendars(db, now_ms, invitations);
+  // Made last, so the random draws of everything above stay as they were.
+  writer.add_thread(spam_newsletter(mail, now_ms));
   tx.commit();
 }
 

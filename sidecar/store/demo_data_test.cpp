@@ -62,6 +62,12 @@ TEST_F(DemoStore, HasNewslettersWithRemoteImagesAndTrackingPixels) {
   EXPECT_GE(count("SELECT count(*) FROM messages WHERE html_body LIKE '%list-manage.com/track/open%'"), 1);
 }
 
+TEST_F(DemoStore, HasANewsletterWithRemotePicturesInSpam) {
+  EXPECT_EQ(count("SELECT count(*) FROM messages m JOIN thread_labels l ON l.thread_id = m.thread_id"
+                  " WHERE l.label_id = 'SPAM' AND m.html_body LIKE '%<img src=\"https://img.megadeals.example/%'"),
+            1);
+}
+
 TEST_F(DemoStore, HasRepliesQuotedInSeveralLanguages) {
   for (const char* marker : {" wrote:", " Uhr schrieb ", " a écrit :", " skrev ", ") escribió:"}) {
     EXPECT_GE(count(std::string("SELECT count(*) FROM messages WHERE text_body LIKE '%") + marker + "%'"), 1)

@@ -2,8 +2,9 @@
 // message form. The writing itself (recipients, rich text, signatures,
 // attachments, sending) lives with the composer's own work; this frame keeps
 // what is typed while the window is minimised or moved.
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { Columns2, Maximize2, Minus, X } from "lucide-react";
+import { IconButton } from "../core/IconButton";
 
 export type ComposerWindowMode = "new" | "reply" | "replyAll" | "forward" | "again";
 
@@ -26,20 +27,6 @@ export interface ComposerProps {
   onDock: () => void;
 }
 
-function WindowButton({ label, onClick, children }: { label: string; onClick: () => void; children: ReactNode }) {
-  return (
-    <button
-      type="button"
-      title={label}
-      aria-label={label}
-      className="flex size-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink"
-      onClick={onClick}
-    >
-      {children}
-    </button>
-  );
-}
-
 export function Composer({ mode, docked, canDock, onClose, onMinimise, onDock }: ComposerProps) {
   const [to, setTo] = useState("");
   const [subject, setSubject] = useState("");
@@ -48,17 +35,17 @@ export function Composer({ mode, docked, canDock, onClose, onMinimise, onDock }:
     <div className="flex h-full min-h-0 flex-col bg-surface" aria-label={composeTitles[mode]} role="form">
       <div className="flex h-12 shrink-0 items-center gap-1 border-b border-line pr-2 pl-4">
         <h2 className="min-w-0 flex-1 truncate text-sm font-semibold text-ink">{subject.trim() || composeTitles[mode]}</h2>
-        <WindowButton label="Minimize" onClick={onMinimise}>
+        <IconButton label="Minimize" onClick={onMinimise}>
           <Minus size={15} aria-hidden />
-        </WindowButton>
+        </IconButton>
         {canDock && (
-          <WindowButton label={docked ? "Fill the window" : "Dock beside"} onClick={onDock}>
+          <IconButton label={docked ? "Fill the window" : "Dock beside"} onClick={onDock}>
             {docked ? <Maximize2 size={14} aria-hidden /> : <Columns2 size={15} aria-hidden />}
-          </WindowButton>
+          </IconButton>
         )}
-        <WindowButton label="Close" onClick={onClose}>
+        <IconButton label="Close" onClick={onClose}>
           <X size={15} aria-hidden />
-        </WindowButton>
+        </IconButton>
       </div>
       <div className="flex flex-col gap-2 px-4 pt-3">
         <label className="flex items-center gap-3 text-sm">

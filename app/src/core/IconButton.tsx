@@ -11,8 +11,11 @@ export interface IconButtonProps {
   // A Lucide icon, or any drawing of its own.
   icon?: LucideIcon;
   children?: ReactNode;
-  // "sm" is 28 px (window and panel headers), "md" 32 px (toolbars).
+  // "sm" (the default) is 28 px: window and panel headers, a row's buttons;
+  // "md" 32 px: toolbars.
   size?: IconButtonSize;
+  // It sits on the hover colour (a hovered row), so its own hover is the raised colour.
+  onTint?: boolean;
   // The icon drawn filled (a set star or pin).
   filled?: boolean;
   pressed?: boolean;
@@ -29,7 +32,7 @@ const sizeClass: Record<IconButtonSize, string> = { sm: "size-7", md: "size-8" }
 // The one square icon button: tooltip from the tooltip layer, the shared focus
 // ring, muted until hovered.
 export const IconButton = forwardRef<HTMLButtonElement, IconButtonProps>(function IconButton(
-  { label, onClick, icon: Icon, children, size = "md", filled, pressed, disabled, stopPropagation, className, ariaLabel },
+  { label, onClick, icon: Icon, children, size = "sm", onTint, filled, pressed, disabled, stopPropagation, className, ariaLabel },
   ref,
 ) {
   return (
@@ -44,7 +47,7 @@ export const IconButton = forwardRef<HTMLButtonElement, IconButtonProps>(functio
         if (stopPropagation) event.stopPropagation();
         onClick(event);
       }}
-      className={`flex ${sizeClass[size]} shrink-0 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink focus-visible:outline-2 focus-visible:outline-offset-1 focus-visible:outline-accent disabled:pointer-events-none disabled:opacity-40 ${className ?? ""}`}
+      className={`flex ${sizeClass[size]} shrink-0 items-center justify-center rounded-md text-muted ${onTint ? "hover:bg-elevated" : "hover:bg-hover"} hover:text-ink focus-visible:outline-2 focus-visible:outline-offset-1 focus-visible:outline-accent disabled:pointer-events-none disabled:opacity-40 ${className ?? ""}`}
     >
       {Icon ? <Icon size={16} aria-hidden fill={filled ? "currentColor" : "none"} /> : children}
     </button>

@@ -265,3 +265,32 @@ test("while the first list is on its way no row is exposed; then its rows alone,
   await act(afterPaint);
   expect(screen.getByRole("button", { name: "Arrivals, 2 unread" })).toBeTruthy();
 });
+
+test("rows: category chips in the neutral style, none for an unknown id; the replied and forwarded marks carry tooltips", async () => {
+  const inbox = [
+    thread("r", { unread: 1, category: "receipts", responded: "replied" }),
+    thread("c", { unread: 1, category: "clients", responded: "forwarded" }),
+    thread("g", { unread: 1, category: "gone-away" }),
+  ];
+  await show(inbox, { "categories.list": () => [{ id: "clients", name: "Clients", color: "rose" }] });
+  await vi.waitFor(() => expect(rows()).toHaveLength(3));
+  const row = (id: string) => rows().find((r) => r.dataset.threadId === id)!;
+  const neutral = ["border-neutral-500/25", "bg-neutral-500/10", "text-neutral-700", "dark:text-neutral-300"];
+  const cases = [
+    { id: "r", chip: "Receipts", mark: "You replied" },
+    { id: "c", chip: "Clients", mark: "You forwarded this" },
+    { id: "g", chip: null, mark: null },
+  ];
+  for (const c of cases) {
+    const chips = [...row(c.id).querySelectorAll("span.rounded-full")].filter((s) => s.className.includes("neutral"));
+    expect(chips.map((s) => s.textContent), c.id).toEqual(c.chip ? [c.chip] : []);
+    for (const chip of chips) for (const cls of neutral) expect(chip.classList.contains(cls), cls).toBe(true);
+    expect(row(c.id).textContent).not.toContain("gone-away");
+    if (c.mark) {
+      // Drawn twice: beside the date, and on the second line of a narrow row.
+      for (const mark of within(row(c.id)).getAllByRole("img", { name: c.mark })) {
+        expect(mark.getAttribute("title") ?? mark.getAttribute("data-tip")).toBe(c.mark);
+      }
+    }
+  }
+});
