@@ -48,7 +48,7 @@ TEST(SidecarEngine, WritesItsHandshakeAndServesThePage) {
   EXPECT_EQ(status["type"], "rpc-result");
   EXPECT_EQ(status["result"]["accounts"].size(), 2u);
   auto unknown = call(*client, 2, "x");
-  EXPECT_EQ(unknown, (nlohmann::json{{"type", "rpc-error"}, {"id", 2}, {"error", {{"message", "unknown method: x"}}}}));
+  EXPECT_EQ(unknown, (nlohmann::json{{"type", "rpc-error"}, {"id", 2}, {"error", {{"message", R"(unknown method: "x")"}}}}));
   auto threads = call(*client, 3, "threads.list");
   EXPECT_GE(threads["result"].size(), 50u);
 

@@ -15,7 +15,7 @@ class DispatcherFaults : public testing::MailboxFixture {
  protected:
   MethodResult request(const std::string& method, nlohmann::json params = nlohmann::json::object()) {
     std::promise<MethodResult> answer;
-    dispatcher_.handle(method, std::move(params), [&](MethodResult r) { answer.set_value(std::move(r)); });
+    dispatcher_.handle(1, method, std::move(params), [&](MethodResult r) { answer.set_value(std::move(r)); });
     return answer.get_future().get();
   }
 

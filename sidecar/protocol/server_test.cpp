@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 // random short delay (so answers come back out of order), "slow" after 800 ms.
 class FakeHandler : public RpcHandler {
  public:
-  void handle(std::string method, nlohmann::json params, Done done) override {
+  void handle(Lane, std::string method, nlohmann::json params, Done done) override {
     boost::asio::post(pool_, [method = std::move(method), params = std::move(params), done = std::move(done)] {
       if (method == "echo") {
         std::this_thread::sleep_for(std::chrono::microseconds(randombytes_uniform(2000)));
