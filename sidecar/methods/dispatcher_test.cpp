@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <mutex>
 
 #include <boost/asio/thread_pool.hpp>
 
@@ -47,6 +49,31 @@ TEST_F(DispatcherFaults, RefusesBadParams) {
                              nlohmann::json{{"method", "x"}, {"message", 3}}}) {
     EXPECT_FALSE(request("dev.fail", params).ok()) << params.dump();
   }
+}
+
+using DispatcherLanes = DispatcherFaults;
+
+TEST_F(DispatcherLanes, OneConnectionsFloodDoesNotQueueAheadOfAnothersRequest) {
+  for (int i = 0; i < 50; ++i) add("t" + std::to_string(i), 1, {"INBOX"}, i);
+  std::mutex mutex;
+  std::vector<std::string> finished;  // guarded by mutex
+  std::promise<void> all_done;
+  constexpr int kFlood = 400;
+  auto note = [&](std::string what) {
+    std::lock_guard lock(mutex);
+    finished.push_back(std::move(what));
+    if (finished.size() == kFlood + 1) all_done.set_value();
+  };
+  for (int i = 0; i < kFlood; ++i) {
+    dispatcher_.handle(1, "threads.list", nlohmann::json::object(), [&](MethodResult) { note("flood"); });
+  }
+  dispatcher_.handle(2, "auth.status", nlohmann::json::object(), [&](MethodResult r) {
+    note(r.ok() ? "auth.status" : r.error());
+  });
+  all_done.get_future().wait();
+  auto at = std::find(finished.begin(), finished.end(), "auth.status") - finished.begin();
+  // Only what the two workers had already taken may finish first.
+  EXPECT_LT(at, 6) << "auth.status waited behind " << at << " requests of the other connection";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "protocol/server.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -51,8 +52,9 @@ struct Server::Core : std::enable_shared_from_this<Server::Core> {
 
   void accept_next();
   void admit(tcp::socket socket);
-  // Drops the oldest connection that has not said hello, if there is one.
-  void shed_oldest_waiting();
+  // Drops up to `count` of the oldest connections that have not said hello;
+  // returns how many.
+  size_t shed_oldest_waiting(size_t count);
   void mark_welcomed(const Session* session);
   void forget(const Session* session);
 };
@@ -109,15 +111,11 @@ class Session : public std::enable_shared_from_this<Session> {
       }
     });
   }
-  // Makes room for newer connections; one that said hello in the meantime stays.
+  // Makes room for newer connections at once, without a close handshake that
+  // would keep the descriptor; one that said hello in the meantime stays.
   void post_drop() {
     asio::post(strand_, [self = shared_from_this()] {
-      if (self->welcomed_) return;
-      if (self->ws_) {
-        self->close(websocket::close_code::try_again_later, "too many connections waiting");
-      } else {
-        self->end();
-      }
+      if (!self->welcomed_) self->end();
     });
   }
 
@@ -347,9 +345,15 @@ void Server::Core::accept_next() {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (ec && out_of_descriptors(ec)) {
       // Accepting again at once would fail again at once, round and round.
-      // Rest, and free a descriptor for the page meanwhile.
-      shed_oldest_waiting();
-      accept_timer.expires_after(options.accept_backoff);
+      // Free descriptors from the oldest anonymous sockets, so the page's
+      // connection, the newest, gets in; rest long only when none was freed.
+      size_t waiting_now;
+      {
+        std::lock_guard lock(mutex);
+        waiting_now = waiting.size();
+      }
+      size_t shed = shed_oldest_waiting(std::max<size_t>(1, waiting_now / 4));
+      accept_timer.expires_after(shed ? std::chrono::milliseconds(2) : options.accept_backoff);
       accept_timer.async_wait([this, keep](beast::error_code timer_ec) {
         if (!timer_ec) accept_next();
       });
@@ -381,16 +385,17 @@ void Server::Core::admit(tcp::socket socket) {
   session->start();
 }
 
-void Server::Core::shed_oldest_waiting() {
-  std::shared_ptr<Session> oldest;
+size_t Server::Core::shed_oldest_waiting(size_t count) {
+  std::vector<std::shared_ptr<Session>> oldest;
   {
     std::lock_guard lock(mutex);
-    while (!oldest && !waiting.empty()) {
-      oldest = waiting.front().lock();
+    while (oldest.size() < count && !waiting.empty()) {
+      if (auto s = waiting.front().lock()) oldest.push_back(std::move(s));
       waiting.pop_front();
     }
   }
-  if (oldest) oldest->post_drop();
+  for (auto& s : oldest) s->post_drop();
+  return oldest.size();
 }
 
 void Server::Core::mark_welcomed(const Session* session) {

@@ -44,8 +44,9 @@ struct ServerOptions {
   // oldest, so idle sockets cannot use up the descriptors the page needs.
   size_t max_waiting = 64;
   // Per connection, requests read and not yet answered on the wire; reading
-  // pauses beyond it.
-  size_t max_in_flight = 256;
+  // pauses beyond it. With `pause_bytes` it bounds what a peer that stops
+  // reading can make the engine hold.
+  size_t max_in_flight = 64;
   // Per connection, reading also pauses while more than this waits to be sent.
   size_t pause_bytes = 1u << 20;
   // A connection with more than this waiting to be sent for `stall_timeout`

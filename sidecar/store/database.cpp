@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace qp::sidecar {
 namespace {
 
@@ -12,12 +14,29 @@ std::string statement_head(std::string_view sql) {
   return std::string(head);
 }
 
+bool no_room(int code, int system_errno) {
+  return (code & 0xff) == SQLITE_FULL || system_errno == ENOSPC || system_errno == EDQUOT || system_errno == EFBIG;
+}
+
+// SQLite's words for a write the disk refused are "disk I/O error"; the log
+// line should say why.
+DatabaseError error_of(sqlite3* db, std::string what, const char* message) {
+  int code = sqlite3_extended_errcode(db);
+  int system_errno = sqlite3_system_errno(db);
+  what += ": ";
+  what += message;
+  if ((code & 0xff) != SQLITE_FULL && no_room(code, system_errno)) what += " (no room left on the disk)";
+  return DatabaseError(what, code, system_errno);
+}
+
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
   if (!db) throw DatabaseError(std::string(what) + ": out of memory", SQLITE_NOMEM);
-  throw DatabaseError(std::string(what) + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+  throw error_of(db, std::string(what), sqlite3_errmsg(db));
 }
 
 }  // namespace
+
+bool DatabaseError::disk_full() const { return no_room(code_, system_errno_); }
 
 bool DatabaseError::damaged() const {
   int primary = code_ & 0xff;
@@ -25,9 +44,10 @@ bool DatabaseError::damaged() const {
 }
 
 std::string store_error_text(const DatabaseError& error) {
+  if (error.disk_full()) {
+    return "the disk is full, so the mail store could not save this; free some space and try again";
+  }
   switch (error.code() & 0xff) {
-    case SQLITE_FULL:
-      return "the disk is full, so the mail store could not save this; free some space and try again";
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       return "the mail store is damaged; restart Quillpost to set it aside and start afresh";
@@ -39,7 +59,17 @@ std::string store_error_text(const DatabaseError& error) {
     case SQLITE_AUTH:
       return "the mail store cannot be written to";
     case SQLITE_IOERR:
-      return "the mail store could not be read or written (a disk error)";
+      // SQLite keeps a full disk apart only when the system said ENOSPC; a
+      // file-size limit or a quota comes back as a failed write.
+      switch (error.code()) {
+        case SQLITE_IOERR_WRITE:
+        case SQLITE_IOERR_FSYNC:
+        case SQLITE_IOERR_TRUNCATE:
+        case SQLITE_IOERR_SHMSIZE:
+          return "the mail store could not save this because writing to the disk failed; the disk may be full";
+        default:
+          return "the mail store could not be read or written (a disk error)";
+      }
     case SQLITE_CANTOPEN:
       return "the mail store could not be opened";
     case SQLITE_NOMEM:
@@ -162,7 +192,7 @@ void Database::exec(std::string_view sql) {
   if (sqlite3_exec(db_, owned.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     std::string text = message ? message : "unknown error";
     sqlite3_free(message);
-    throw DatabaseError("exec " + statement_head(sql) + ": " + text, sqlite3_extended_errcode(db_));
+    throw error_of(db_, "exec " + statement_head(sql), text.c_str());
   }
 }
 

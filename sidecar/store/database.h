@@ -21,15 +21,21 @@ namespace qp::sidecar {
 // meant for the log: the page gets `store_error_text` instead.
 class DatabaseError : public std::runtime_error {
  public:
-  // `code` is SQLite's extended result code (SQLITE_ERROR when unknown).
-  explicit DatabaseError(const std::string& what, int code = 1) : std::runtime_error(what), code_(code) {}
+  // `code` is SQLite's extended result code (SQLITE_ERROR when unknown),
+  // `system_errno` the error the system gave SQLite, 0 when none.
+  explicit DatabaseError(const std::string& what, int code = 1, int system_errno = 0)
+      : std::runtime_error(what), code_(code), system_errno_(system_errno) {}
   int code() const { return code_; }
+  // The disk or the process's file-size limit left no room, however SQLite
+  // reported it.
+  bool disk_full() const;
   // The file is not a database or its structure is broken, as opposed to a
   // failure of the disk, the file system or the caller.
   bool damaged() const;
 
  private:
   int code_;
+  int system_errno_;
 };
 
 // What failed, in words a user can read: no SQL, no file names.
