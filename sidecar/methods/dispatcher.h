@@ -1,13 +1,11 @@
 // Runs requests from the page on a worker pool, off the network threads, and
-// fairly: each connection has its own queue and the workers take from the
-// queues in turn, so one connection's flood never delays another's request by
-// more than the work already running.
+// fairly: each connection has its own queue, the workers take from the queues
+// in turn, and no connection holds more than a few workers at once, so one
+// connection's flood delays another's request by little more than the one
+// request already holding the store.
 #pragma once
 
-#include <deque>
-#include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 
 #include <boost/asio/thread_pool.hpp>
 
@@ -18,25 +16,20 @@ namespace qp::sidecar {
 
 class Dispatcher : public RpcHandler {
  public:
-  // All three must outlive the dispatcher's last request.
-  Dispatcher(const MethodTable& table, MethodContext& context, boost::asio::thread_pool& pool)
-      : table_(table), context_(context), pool_(pool) {}
+  // The table, the context and the pool must outlive the dispatcher's last
+  // request; the dispatcher itself may go first. `per_lane` is how many
+  // requests of one connection may run at once.
+  Dispatcher(const MethodTable& table, MethodContext& context, boost::asio::thread_pool& pool, size_t per_lane = 2);
 
   void handle(Lane lane, std::string method, nlohmann::json params, Done done) override;
 
  private:
-  using Job = std::function<void()>;
-  void enqueue(Lane lane, Job job);
-  // Runs the next job of the lane whose turn it is. One is posted per job.
-  void run_next();
-
+  struct Lanes;
   const MethodTable& table_;
   MethodContext& context_;
   boost::asio::thread_pool& pool_;
-
-  std::mutex mutex_;
-  std::map<Lane, std::deque<Job>> waiting_;  // guarded by mutex_; only lanes with jobs
-  std::deque<Lane> turns_;                   // guarded by mutex_; each lane of waiting_ once
+  // Shared with the jobs and timers in the pool, which may outlive this.
+  std::shared_ptr<Lanes> lanes_;
 };
 
 }  // namespace qp::sidecar

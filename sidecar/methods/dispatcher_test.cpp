@@ -67,13 +67,20 @@ TEST_F(DispatcherLanes, OneConnectionsFloodDoesNotQueueAheadOfAnothersRequest) {
   for (int i = 0; i < kFlood; ++i) {
     dispatcher_.handle(1, "threads.list", nlohmann::json::object(), [&](MethodResult) { note("flood"); });
   }
-  dispatcher_.handle(2, "auth.status", nlohmann::json::object(), [&](MethodResult r) {
-    note(r.ok() ? "auth.status" : r.error());
-  });
+  size_t finished_before = 0;
+  {
+    // Held while asking, so nothing finishes between the count and the request.
+    std::lock_guard lock(mutex);
+    finished_before = finished.size();
+    dispatcher_.handle(2, "auth.status", nlohmann::json::object(), [&](MethodResult r) {
+      note(r.ok() ? "auth.status" : r.error());
+    });
+  }
   all_done.get_future().wait();
   auto at = std::find(finished.begin(), finished.end(), "auth.status") - finished.begin();
-  // Only what the two workers had already taken may finish first.
-  EXPECT_LT(at, 6) << "auth.status waited behind " << at << " requests of the other connection";
+  // Only what the workers had already taken may finish first.
+  EXPECT_LT(at - static_cast<std::ptrdiff_t>(finished_before), 6)
+      << "auth.status waited behind " << at - finished_before << " requests of the other connection";
 }
 
 }  // namespace
