@@ -158,3 +158,20 @@ test("finishing onboarding while no account exists brings it back", async () => 
   expect(await screen.findByRole("heading", { name: "Welcome to Quillpost" })).toBeTruthy();
   expect(screen.queryByRole("main")).toBeNull();
 });
+
+test("a store the engine found damaged is announced above onboarding and above the mailbox", async () => {
+  const notice = /Your mail store was damaged, so Quillpost set it aside as “mail\.damaged-20250310-120000\.db”/;
+  sidecar.welcomeFields = { damagedStore: "mail.damaged-20250310-120000.db" };
+  let current: object = noAccount;
+  sidecar.answer({ "auth.status": () => current });
+  const { unmount } = render(<ConnectionGate onReady={onReady} />);
+  connect();
+  await screen.findByRole("heading", { name: "Welcome to Quillpost" });
+  expect((await screen.findByRole("alert")).textContent).toMatch(notice);
+  unmount();
+
+  current = withAccount;
+  render(<ConnectionGate onReady={onReady} />);
+  await screen.findByRole("main", { name: "Mailbox" });
+  expect((await screen.findByRole("alert")).textContent).toMatch(notice);
+});
