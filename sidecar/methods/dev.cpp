@@ -1,6 +1,7 @@
 // Demo and test methods of the stand-in engine; a real engine has none.
 #include "methods/method_table.h"
 #include "methods/params.h"
+#include "protocol/shown_input.h"
 #include "store/demo_data.h"
 
 namespace qp::sidecar {
@@ -47,7 +48,7 @@ MethodResult dev_fail(MethodContext& ctx, const nlohmann::json& params) {
     if (!message) return fail(message.error());
     fault.message = *message;
   }
-  if (!fault.message && fault.delay_ms == 0) fault.message = "simulated failure of " + *method;
+  if (!fault.message && fault.delay_ms == 0) fault.message = "simulated failure of " + shown_input(*method);
   ctx.faults->arm(*method, std::move(fault));
   return nlohmann::json{{"ok", true}};
 }

@@ -40,7 +40,7 @@ TEST_F(DispatcherFaults, ALateAnswerStillAnswersAndAFailureWithoutTextNamesTheMe
   ASSERT_TRUE(request("dev.fail", {{"method", "auth.status"}, {"delayMs", 30}, {"message", "late and wrong"}}).ok());
   EXPECT_EQ(request("auth.status").error(), "late and wrong");
   ASSERT_TRUE(request("dev.fail", {{"method", "auth.status"}}).ok());
-  EXPECT_EQ(request("auth.status").error(), "simulated failure of auth.status");
+  EXPECT_EQ(request("auth.status").error(), R"(simulated failure of "auth.status")");
 }
 
 TEST_F(DispatcherFaults, RefusesBadParams) {
