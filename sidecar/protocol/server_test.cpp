@@ -310,14 +310,19 @@ TEST_F(SidecarServer, IdleSocketsBeyondTheCapMakeWayAndThePageStillGetsIn) {
   EXPECT_EQ((*page->receive())["type"], "pong");
 }
 
-TEST_F(SidecarServer, AClientThatStopsReadingIsNoLongerServedAndIsClosed) {
+// Bounds small enough for a few answers of the "big" method to reach them.
+ServerOptions tight_flow(std::chrono::milliseconds stall) {
   ServerOptions options;
   options.max_in_flight = 4;
   options.pause_bytes = 64 * 1024;
   options.max_queued_bytes = 2u << 20;
-  options.stall_timeout = 300ms;
+  options.stall_timeout = stall;
   options.close_timeout = 300ms;
-  start(options);
+  return options;
+}
+
+TEST_F(SidecarServer, AClientThatStopsReadingIsNoLongerServedAndIsClosed) {
+  start(tight_flow(300ms));
   auto stuck = WsClient::connect(port_, std::nullopt, 4096);
   ASSERT_TRUE(stuck && stuck->hello("the-token"));
   constexpr int kRequests = 60;
@@ -341,17 +346,14 @@ TEST_F(SidecarServer, AClientThatStopsReadingIsNoLongerServedAndIsClosed) {
 }
 
 TEST_F(SidecarServer, ASlowButSteadyReaderGetsEveryAnswer) {
-  ServerOptions options;
-  options.max_in_flight = 4;
-  options.pause_bytes = 64 * 1024;
-  options.max_queued_bytes = 2u << 20;
-  options.stall_timeout = 2s;
-  start(options);
+  start(tight_flow(2s));
   auto client = WsClient::connect(port_, std::nullopt, 4096);
   ASSERT_TRUE(client && client->hello("the-token"));
+  // Reading pauses again and again, and always resumes; four answers in
+  // flight stay under the bound, so no amount of load gets this closed.
   constexpr int kRequests = 30;
   for (int id = 1; id <= kRequests; ++id) {
-    client->send(nlohmann::json{{"type", "rpc"}, {"id", id}, {"method", "big"}, {"params", {{"n", 512 * 1024}}}});
+    client->send(nlohmann::json{{"type", "rpc"}, {"id", id}, {"method", "big"}, {"params", {{"n", 400 * 1024}}}});
   }
   std::set<int> seen;
   for (int i = 0; i < kRequests; ++i) {
