@@ -236,7 +236,7 @@ TEST(SidecarEngine, AClientThatDoesNotReadNeitherGrowsTheEngineNorHoldsUpAnother
   int64_t rss_after = resident_mib(sidecar->pid());
   // 1,500 unread lists of 2,000 would be well over a GiB.
   EXPECT_LT(rss_after - rss_before, 400) << rss_before << " MiB before, " << rss_after << " MiB after";
-  stuck.reset();  // closing its socket ends the blocked writes
+  stuck->abort_connection();  // ends the blocked writes
   flood.join();
 }
 

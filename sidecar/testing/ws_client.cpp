@@ -120,6 +120,8 @@ bool WsClient::wait_dropped_unread(std::chrono::milliseconds timeout) {
   return false;
 }
 
+void WsClient::abort_connection() { ::shutdown(beast::get_lowest_layer(ws_).socket().native_handle(), SHUT_RDWR); }
+
 std::unique_ptr<IdleSocket> IdleSocket::connect(uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;

@@ -45,6 +45,10 @@ class WsClient {
   // (its FIN or reset); true when it did in time.
   bool wait_dropped_unread(std::chrono::milliseconds timeout);
 
+  // Shuts the socket down at once, so a send blocked in another thread
+  // returns; the only call that may overlap another on this client.
+  void abort_connection();
+
   bool closed() const { return closed_; }
   // The server's close reason, when it sent one.
   const boost::beast::websocket::close_reason& close_reason() const { return ws_.reason(); }
