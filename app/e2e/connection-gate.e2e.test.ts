@@ -1,9 +1,13 @@
 // The built UI against the stand-in sidecar: the gate picks onboarding or the
 // mailbox screen from the sidecar's accounts, waits while the sidecar is
 // away or frozen, and reconnects to a restarted or continued one.
+import { randomBytes } from "node:crypto";
+import { readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterEach, expect, test } from "vitest";
 import {
   launchChromium,
+  scratchDir,
   sidecarBuilt,
   sidecarExecutable,
   startPreview,
@@ -123,3 +127,21 @@ test.skipIf(!built)("after a restart What's new takes Tab, Enter and Escape; the
   expect(await arrivals.count()).toBe(1);
   expect(pageErrors()).toEqual([]);
 }, 120_000);
+test.skipIf(!built)("a damaged store is set aside and the mailbox says so until dismissed", async () => {
+  const dataDir = scratchDir("damaged-store");
+  writeFileSync(join(dataDir, "mail.db"), randomBytes(64 * 1024));
+  sidecars.push(await startSidecar({ dataDir }));
+  preview = await startPreview({ dataDir });
+  browser = await launchChromium();
+  const page = browser.page;
+  await page.goto(`${preview.url}/`);
+  await page.getByRole("main", { name: "Mailbox" }).waitFor({ timeout: 15_000 });
+  const notice = page.getByRole("alert").filter({ hasText: "Your mail store was damaged" });
+  await notice.waitFor({ timeout: 15_000 });
+  const aside = readdirSync(dataDir).filter((name) => name.includes(".damaged-"));
+  expect(aside).toHaveLength(1);
+  expect(await notice.textContent()).toContain(`“${aside[0]}”`);
+  await notice.getByRole("button", { name: "Dismiss" }).click();
+  await notice.waitFor({ state: "detached", timeout: 5_000 });
+  expect(pageErrors()).toEqual([]);
+});

@@ -1,6 +1,7 @@
 // Demo and test methods of the stand-in engine; a real engine has none.
 #include "methods/method_table.h"
 #include "methods/params.h"
+#include "protocol/shown_input.h"
 #include "store/demo_data.h"
 
 namespace qp::sidecar {
@@ -10,7 +11,8 @@ namespace {
 // and a `mail` notice goes out, as if a fetch had found it. → {threadId}.
 MethodResult dev_deliver(MethodContext& ctx, const nlohmann::json&) {
   int64_t now = ctx.now_ms();
-  auto mail = ctx.store.run([now](Database& db) {
+  auto mail = ctx.store.run([now](Database& db) -> Result<DeliveredMail> {
+    if (!db.query_int("SELECT 1 FROM accounts LIMIT 1")) return fail("there is no account to deliver to");
     Transaction tx(db);
     auto delivered = deliver_demo_mail(db, now);
     db.exec(
@@ -19,15 +21,16 @@ MethodResult dev_deliver(MethodContext& ctx, const nlohmann::json&) {
     tx.commit();
     return delivered;
   });
+  if (!mail) return fail(mail.error());
   ctx.notices.push("mail", {
                                {"count", 1},
-                               {"from", mail.from},
-                               {"subject", mail.subject},
+                               {"from", mail->from},
+                               {"subject", mail->subject},
                                {"woke", 0},
                                {"reminded", 0},
-                               {"items", {{{"accountId", mail.account_id}, {"from", mail.from}, {"subject", mail.subject}}}},
+                               {"items", {{{"accountId", mail->account_id}, {"from", mail->from}, {"subject", mail->subject}}}},
                            });
-  return nlohmann::json{{"threadId", mail.thread_id}};
+  return nlohmann::json{{"threadId", mail->thread_id}};
 }
 
 // dev.fail {method, message?, delayMs?}: the next call of `method` fails with
@@ -45,7 +48,7 @@ MethodResult dev_fail(MethodContext& ctx, const nlohmann::json& params) {
     if (!message) return fail(message.error());
     fault.message = *message;
   }
-  if (!fault.message && fault.delay_ms == 0) fault.message = "simulated failure of " + *method;
+  if (!fault.message && fault.delay_ms == 0) fault.message = "simulated failure of " + shown_input(*method);
   ctx.faults->arm(*method, std::move(fault));
   return nlohmann::json{{"ok", true}};
 }

@@ -129,6 +129,7 @@ test("without an account: onboarding, one update check inside the shell, and the
   sidecar.answer({ "auth.status": () => current });
   render(<ConnectionGate onReady={onReady} />);
   connect();
+  // Onboarding is loaded lazily: the first test to show it waits for the import.
   await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 });
   expect(shell.invoke.mock.calls.filter(([cmd]) => cmd === "update_check")).toHaveLength(1);
   expect(onReady).toHaveBeenCalled();
@@ -158,4 +159,21 @@ test("finishing onboarding while no account exists brings it back", async () => 
   fireEvent.click(await screen.findByRole("button", { name: "Open Arrivals" }, { timeout: 10_000 }));
   expect(await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 })).toBeTruthy();
   expect(screen.queryByRole("main")).toBeNull();
+});
+
+test("a store the engine found damaged is announced above onboarding and above the mailbox", async () => {
+  const notice = /Your mail store was damaged, so Quillpost set it aside as “mail\.damaged-20250310-120000\.db”/;
+  sidecar.welcomeFields = { damagedStore: "mail.damaged-20250310-120000.db" };
+  let current: object = noAccount;
+  sidecar.answer({ "auth.status": () => current });
+  const { unmount } = render(<ConnectionGate onReady={onReady} />);
+  connect();
+  await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 });
+  expect((await screen.findByRole("alert")).textContent).toMatch(notice);
+  unmount();
+
+  current = withAccount;
+  render(<ConnectionGate onReady={onReady} />);
+  await screen.findByRole("main", { name: "Mailbox" });
+  expect((await screen.findByRole("alert")).textContent).toMatch(notice);
 });
