@@ -4,7 +4,8 @@
 import { useState } from "react";
 import { useEditorState } from "@tiptap/react";
 import type { Editor } from "@tiptap/core";
-import { Bold, Code, Italic, Link, type LucideIcon } from "lucide-react";
+import { Bold, Code, Italic, Link } from "lucide-react";
+import { IconButton } from "../core/IconButton";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { linkPrompt } from "./linkDialog";
 import { TextStyleMenu } from "./TextStyleMenu";
@@ -12,33 +13,6 @@ import { TextStyleMenu } from "./TextStyleMenu";
 export interface FormattingToolbarProps {
   editor: Editor;
   visible: boolean;
-}
-
-function ToolButton({
-  label,
-  icon: Icon,
-  active,
-  onPress,
-}: {
-  label: string;
-  icon: LucideIcon;
-  active: boolean;
-  onPress: () => void;
-}) {
-  return (
-    <button
-      type="button"
-      tabIndex={-1}
-      title={label}
-      aria-label={label}
-      aria-pressed={active}
-      className={`flex size-8 items-center justify-center rounded-md hover:bg-hover hover:text-ink ${active ? "bg-hover text-ink" : "text-muted"}`}
-      onMouseDown={(event) => event.preventDefault()}
-      onClick={onPress}
-    >
-      <Icon size={15} aria-hidden />
-    </button>
-  );
 }
 
 function Divider() {
@@ -66,11 +40,11 @@ export function FormattingToolbar({ editor, visible }: FormattingToolbarProps) {
       >
         <TextStyleMenu editor={editor} visible={visible} />
         <Divider />
-        <ToolButton label="Bold" icon={Bold} active={marks?.bold ?? false} onPress={() => editor.chain().focus().toggleBold().run()} />
-        <ToolButton label="Italic" icon={Italic} active={marks?.italic ?? false} onPress={() => editor.chain().focus().toggleItalic().run()} />
-        <ToolButton label="Inline code" icon={Code} active={marks?.code ?? false} onPress={() => editor.chain().focus().toggleCode().run()} />
+        <IconButton untabbable keepFocus label="Bold" icon={Bold} pressed={marks?.bold ?? false} onClick={() => editor.chain().focus().toggleBold().run()} />
+        <IconButton untabbable keepFocus label="Italic" icon={Italic} pressed={marks?.italic ?? false} onClick={() => editor.chain().focus().toggleItalic().run()} />
+        <IconButton untabbable keepFocus label="Inline code" icon={Code} pressed={marks?.code ?? false} onClick={() => editor.chain().focus().toggleCode().run()} />
         <Divider />
-        <ToolButton label="Link" icon={Link} active={marks?.link ?? false} onPress={() => setPrompt(linkPrompt(editor))} />
+        <IconButton untabbable keepFocus label="Link" icon={Link} pressed={marks?.link ?? false} onClick={() => setPrompt(linkPrompt(editor))} />
       </div>
       {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
     </>

@@ -9,16 +9,10 @@ import { pickLinkText } from "./pickLinks";
 import { replaceSignature, textWithoutSignature } from "./signature";
 import { slashQuery } from "./slashMenu";
 import { blockTrackersStore } from "../core/preferences";
+import { installLayoutShims } from "./editorTestShims";
 
 const base = "https://pick.example";
-
-// jsdom has no clipboard events; the editor's paste builds one.
-if (!("ClipboardEvent" in globalThis)) {
-  class FakeClipboardEvent extends Event {
-    clipboardData = null;
-  }
-  Object.assign(globalThis, { ClipboardEvent: FakeClipboardEvent });
-}
+installLayoutShims();
 const offer = `${base}/p/0123456789abcdef0123456789abcdef`;
 
 const editors: Editor[] = [];
