@@ -11,6 +11,7 @@ import { composerAccounts } from "./composerSidecar";
 import { ComposerEditor } from "./ComposerEditor";
 import { initialComposerSignature, pendingSignature, type ComposerSignature } from "./composerSignature";
 import { FormattingToolbar } from "./FormattingToolbar";
+import { composerStart } from "./initialContent";
 import { signatureBlock } from "./signature";
 import { SignatureChip } from "./SignatureChip";
 
@@ -58,12 +59,14 @@ export function Composer({ mode, docked, canDock, onClose, onMinimise, onDock }:
   const [editorFocused, setEditorFocused] = useState(false);
   const accounts = useAccounts();
   const account = accounts?.[0] ?? null;
+  // Taken once, at mount.
+  const [start] = useState(() => composerStart());
   const [signature, setSignature] = useState<ComposerSignature | null>(null);
 
   useEffect(() => {
     if (accounts === null) return;
-    setSignature((s) => s ?? initialComposerSignature("", mode !== "again", accounts[0]?.signature));
-  }, [accounts, mode]);
+    setSignature((s) => s ?? initialComposerSignature(start.signature, mode !== "again", accounts[0]?.signature));
+  }, [accounts, mode, start]);
 
   const pending = signature ? pendingSignature(signature) : "";
   const showSignature = useCallback(() => {
@@ -101,7 +104,7 @@ export function Composer({ mode, docked, canDock, onClose, onMinimise, onDock }:
       </div>
       <div className="flex min-h-0 flex-1 cursor-text flex-col overflow-y-auto px-4 py-3 text-sm leading-relaxed" onMouseDown={focusEditor}>
         <ComposerEditor
-          initialContent=""
+          initialContent={start.content}
           accountId={account?.id ?? null}
           provider={account?.provider ?? ""}
           subject={subject}

@@ -2,12 +2,13 @@
 // paste rule, the slash menu and the pick-a-time picker it opens. The form
 // around it hears of content, focus and the editor itself through callbacks.
 import { lazy, Suspense, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { EditorContent, useEditor, type Editor, type JSONContent } from "@tiptap/react";
+import { EditorContent, useEditor, type Content, type Editor } from "@tiptap/react";
 import type { EditorView } from "@tiptap/pm/view";
 import type { TimeButtonsCard } from "../calendar/pickTime";
 import { useSpellCheck } from "../calendar/pickTime";
 import { matchesSlashQuery, scheduleItemId, slashItems, type BlockStyle } from "./blockStyles";
 import { composerExtensions, hasBodyContent } from "./composerExtensions";
+import { plainTextContent } from "./initialContent";
 import { markdownPasteHtml } from "./markdown";
 import { pickLinkContent } from "./pickLinks";
 import { SlashMenu } from "./SlashMenu";
@@ -16,8 +17,8 @@ import { slashQuery, type SlashMenuState } from "./slashMenu";
 const SchedulePicker = lazy(() => import("../calendar/SchedulePicker"));
 
 export interface ComposerEditorProps {
-  // HTML the editor starts with.
-  initialContent: string;
+  // What the editor starts with (see composerStart).
+  initialContent: Content;
   // Picker context: the sending account and the message's subject.
   accountId: number | null;
   provider: string;
@@ -39,11 +40,6 @@ function caretOf(view: EditorView, pos: number): { left: number; top: number; bo
     // A view that is not laid out (hidden, or detached) has no coordinates.
     return { left: 0, top: 0, bottom: 0 };
   }
-}
-
-// Plain text from the picker as paragraphs, never read as HTML.
-function textContent(text: string): JSONContent[] {
-  return text.split("\n").map((line) => (line ? { type: "paragraph", content: [{ type: "text", text: line }] } : { type: "paragraph" }));
 }
 
 export function ComposerEditor({
@@ -205,7 +201,7 @@ export function ComposerEditor({
             provider={provider}
             subject={subject}
             onClose={() => closePicker((at) => editor.chain().focus().setTextSelection(at).run())}
-            onInsert={(text: string) => closePicker((at) => editor.chain().focus().insertContentAt(at, textContent(text)).run())}
+            onInsert={(text: string) => closePicker((at) => editor.chain().focus().insertContentAt(at, plainTextContent(text)).run())}
             onInsertLink={(url: string) =>
               closePicker((at) => editor.chain().focus().insertContentAt(at, pickLinkContent(url)).run())
             }

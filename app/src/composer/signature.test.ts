@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, test } from "vitest";
 import { initialComposerSignature, pendingSignature, signatureForAccount } from "./composerSignature";
+import { composerStart } from "./initialContent";
 import { signatureBlock, signatureText, splitSignature } from "./signature";
 import { signatureChipLabel } from "./SignatureChip";
 
@@ -71,5 +72,22 @@ describe("the composer's signature state", () => {
     expect(pendingSignature(signatureForAccount({ ...s, removed: true }, "<p>B</p>", null))).toBe("");
     expect(signatureForAccount(initialComposerSignature("", false, ""), "<p>B</p>", null).html).toBe("");
     expect(signatureForAccount({ ...s, shown: true }, undefined, null)).toMatchObject({ html: "", shown: false });
+  });
+});
+
+describe("composerStart", () => {
+  test.each([
+    ["a draft with its signature", '<p>Hi</p><div data-signature=""><p>M</p></div>', "x", { content: "<p>Hi</p>", signature: "<p>M</p>" }],
+    ["only a signature: the plain body", '<div data-signature=""><p>M</p></div>', "Hi\n\n<b>", {
+      content: [
+        { type: "paragraph", content: [{ type: "text", text: "Hi" }] },
+        { type: "paragraph" },
+        { type: "paragraph", content: [{ type: "text", text: "<b>" }] },
+      ],
+      signature: "<p>M</p>",
+    }],
+    ["nothing", "", "", { content: "", signature: "" }],
+  ])("%s", (_case, html, body, expected) => {
+    expect(composerStart(html, body)).toEqual(expected);
   });
 });
