@@ -128,7 +128,7 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
   router_ = make_bridge_router(BridgeSetup{description_, parts_.invoke_handler, listeners_, parts_.facilities});
   context_ = GRef<WebKitWebContext>::adopt(new_web_context(*description_));
   register_asset_scheme(context_.get(), description_);
-  enable_spell_checking(context_.get());
+  enable_spell_checking_after_startup(context_.get());
   automated_ = automation_requested(parts_.args);
   if (automated_) {
     allow_automation(

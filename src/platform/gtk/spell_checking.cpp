@@ -19,4 +19,19 @@ void enable_spell_checking(WebKitWebContext* context) {
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
+namespace {
+
+constexpr guint kStartupDelayMs = 2000;
+
+gboolean enable_later(gpointer data) {
+  enable_spell_checking(static_cast<WebKitWebContext*>(data));
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void enable_spell_checking_after_startup(WebKitWebContext* context) {
+  g_timeout_add_full(G_PRIORITY_LOW, kStartupDelayMs, &enable_later, g_object_ref(context), g_object_unref);
+}
+
 }  // namespace qp::platform::gtk

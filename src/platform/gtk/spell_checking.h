@@ -11,4 +11,9 @@ namespace qp::platform::gtk {
 // thread; the context stays the caller's.
 void enable_spell_checking(WebKitWebContext* context);
 
+// The same, once start-up is over: loading the dictionaries blocks the main
+// thread for a few hundred milliseconds, which the first window should not
+// wait for. Holds its own reference to the context until then. Main thread.
+void enable_spell_checking_after_startup(WebKitWebContext* context);
+
 }  // namespace qp::platform::gtk

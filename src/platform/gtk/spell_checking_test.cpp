@@ -31,5 +31,21 @@ TEST(SpellChecking, IsOnWithTheLanguageOfTheLocale) {
   EXPECT_EQ(loaded_languages(context.get()), std::vector<std::string>{"en_US"});
 }
 
+TEST(SpellChecking, WaitsForStartupToBeOver) {
+  setenv("LANGUAGE", "en_US", 1);
+  auto context = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
+  enable_spell_checking_after_startup(context.get());
+  EXPECT_FALSE(webkit_web_context_get_spell_checking_enabled(context.get()));
+  bool gave_up = false;
+  guint guard = g_timeout_add_seconds(60, [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &gave_up);
+  while (!webkit_web_context_get_spell_checking_enabled(context.get()) && !gave_up) g_main_context_iteration(nullptr, TRUE);
+  if (!gave_up) g_source_remove(guard);
+  EXPECT_TRUE(webkit_web_context_get_spell_checking_enabled(context.get()));
+  EXPECT_EQ(loaded_languages(context.get()), std::vector<std::string>{"en_US"});
+}
+
 }  // namespace
 }  // namespace qp::platform::gtk
