@@ -78,6 +78,18 @@ TEST_F(DemoStore, HasRepliesQuotedInSeveralLanguages) {
   EXPECT_GE(count("SELECT count(*) FROM messages WHERE html_body = '' AND text_body != ''"), 1);
 }
 
+TEST_F(DemoStore, HasMailInTheComposersOwnMarkup) {
+  // A sent offer of times that the composer reads back as a block of time buttons.
+  EXPECT_EQ(count("SELECT count(*) FROM messages WHERE sent = 1 AND html_body LIKE '%<div data-time-buttons=\"\"%'"
+                  " AND html_body LIKE '%<a data-time=\"\" href=\"https://%' AND text_body LIKE '%Pick a time: https://%'"),
+            1);
+  // A reply draft whose one signature block, an image alone, is the quoted sender's.
+  EXPECT_EQ(count("SELECT count(*) FROM messages WHERE draft = 1 AND html_body LIKE '%<blockquote><p>%"
+                  "<div data-signature=\"\" style=\"margin-top:1.25em\"><p><img %</div></blockquote>'"
+                  " AND html_body NOT LIKE '%</p><div data-signature%<blockquote>%'"),
+            1);
+}
+
 TEST_F(DemoStore, CarriesRealAttachmentsAndAnInlineImage) {
   EXPECT_GE(count("SELECT count(*) FROM attachments WHERE mime_type = 'application/pdf' AND"
                   " substr(data, 1, 5) = CAST('%PDF-' AS BLOB)"),

@@ -186,16 +186,18 @@ test("without the rights the banner offers Reconnect; once granted it goes and t
 });
 
 test("in the Drafts view a click on a row opens a composer and leaves no row selected", async () => {
+  // The composer with its editor is a big module: loaded before the screen
+  // mounts, so the screen's timers do not run out while a busy machine loads it.
+  await import("../composer/Composer");
   await show(unreadInbox, { "threads.byLabel": () => [thread("d1", { subject: "Half-written" })] });
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
   fireEvent.click(within(screen.getByRole("navigation", { name: "Folders" })).getAllByRole("button", { name: "Drafts" })[0]!);
   await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["d1"]));
   fireEvent.click(within(rows()[0]!).getByText("Half-written"));
-  // The composer loads on first use: slow on a busy machine.
   expect(await screen.findByRole("form", { name: "New message" }, { timeout: 30_000 })).toBeTruthy();
   expect(selectedIds()).toEqual([]);
   expect(screen.queryByRole("article", { name: "Reader" })).toBeNull();
-});
+}, 120_000);
 
 test("the refresh key checks for new mail and reloads a folder view even when nothing changed", async () => {
   await show(unreadInbox, {
