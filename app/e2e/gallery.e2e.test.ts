@@ -186,7 +186,19 @@ describe("shared styles", () => {
   test("fields, rows, fades, code blocks and time buttons", async () => {
     await openGallery("dark");
     await page.locator("[data-gallery-focus]").focus();
-    await page.waitForTimeout(250); // the border colour changes over 0.12 s
+    // The border colour changes over 0.12 s: wait until it has settled on the accent's.
+    await expect
+      .poll(() =>
+        page.evaluate(() => {
+          const probe = document.createElement("div");
+          document.body.append(probe);
+          probe.style.color = "color-mix(in oklab, var(--accent) 70%, transparent)";
+          const expected = getComputedStyle(probe).color;
+          probe.remove();
+          return getComputedStyle(document.querySelector("[data-gallery-focus]")!).borderTopColor === expected;
+        }),
+      )
+      .toBe(true);
     const styles = await page.evaluate(() => {
       const probe = document.createElement("div");
       document.body.append(probe);
