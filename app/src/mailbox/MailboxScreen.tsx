@@ -65,7 +65,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [sheetOpen, setSheetOpen] = useState(false);
   const drawer = useDayDrawer(narrow, readerInvite);
   // A new event sent after the day panel closed reports its failure here.
-  useEffect(() => onUnhostedCreateFailure((message) => box.showError(`Couldn't add the event: ${message}`)), [box]);
+  useEffect(() => onUnhostedCreateFailure((message) => box.notices.showError(`Couldn't add the event: ${message}`)), [box]);
 
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
