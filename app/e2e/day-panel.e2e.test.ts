@@ -201,7 +201,8 @@ test.skipIf(!built)("a change the stand-in refuses shows its message", async () 
 });
 
 test.skipIf(!built)("the open thread's invitation shows on its day, above its calendar copy", async () => {
-  await panel().getByRole("button", { name: /^Close/ }).click();
+  // The header's close (the details card of the last test has its own).
+  await panel().locator("header").getByRole("button", { name: /^Close/ }).click();
   await page.getByRole("option").filter({ hasText: "Invitation: Quarterly planning" }).first().click();
   await panel().waitFor({ timeout: 20_000 });
   const invite = grid().locator("[aria-hidden='false'] [data-block^='invite:']");
