@@ -137,9 +137,12 @@ describe("loading", () => {
     cached = () => new Promise(() => {});
     view.again({ day: at(13) });
     expect(blockTitles()).toEqual(["1:Tomorrow"]);
-    slow.resolve(result([event("Tomorrow", 13, 9, 10), event("Later", 13, 15, 16)]));
+    expect(scroller().scrollTop).toBe(8 * 44);
+    // The day's own first answer places the grid again.
+    slow.resolve(result([event("Early", 13, 6, 7), event("Tomorrow", 13, 9, 10)]));
     await flush();
-    expect(blockTitles()).toEqual(["1:Tomorrow", "1:Later"]);
+    expect(blockTitles()).toEqual(["1:Early", "1:Tomorrow"]);
+    expect(scroller().scrollTop).toBe(5 * 44);
   });
 
   test("a failed load shows its message and keeps the events; no ready account asks for one", async () => {

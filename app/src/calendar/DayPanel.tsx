@@ -21,7 +21,6 @@ import {
   firstScrollTop,
   movedDraft,
   newDraft,
-  rangeCovers,
   shiftDay,
   type DraftRequest,
   type LoadedRange,
@@ -255,18 +254,19 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
     dayContent({ d, shownDay: day, loaded, hidden: prefs.hidden, invite, draft, dragRange: gesture.range, pending }),
   );
   const shown = contents[1]!;
-  const covered = rangeCovers(loaded, day);
   const inviteBlock = shown.blocks.find((b) => b.invite) ?? null;
 
-  // Scroll rule 1: each newly shown day, and again when its first events come.
+  // Scroll rule 1: each newly shown day (drawn from the range already loaded
+  // when that covers it), and again when the first answer for that day comes.
   const firstScroll = useRef<{ day: number; withEvents: boolean } | null>(null);
+  const answeredForDay = loaded?.day === day;
   useLayoutEffect(() => {
     const el = scroller.current;
     if (!el) return;
     const seen = firstScroll.current;
-    if (seen && seen.day === day && (seen.withEvents || !covered)) return;
+    if (seen && seen.day === day && (seen.withEvents || !answeredForDay)) return;
     el.scrollTo({ top: firstScrollTop(shown.blocks, day, today, Date.now()) });
-    firstScroll.current = { day, withEvents: covered };
+    firstScroll.current = { day, withEvents: answeredForDay };
   });
 
   // Scroll rule 2: another invitation on a day already drawn.
