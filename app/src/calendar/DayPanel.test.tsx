@@ -189,6 +189,20 @@ describe("where the grid opens", () => {
     expect(blockTitles()).toEqual(["1:Morning", "invite:plan@test"]);
     expect(scroller().scrollTop).toBe(14 * 44);
   });
+
+  test("a hovered row's invitation is drawn without moving the grid; another invitation of the open thread is brought into view", async () => {
+    live = () => result([event("Morning", 14, 8, 9)]);
+    const view = show({ day: at(14) });
+    await flush();
+    expect(scroller().scrollTop).toBe(7 * 44);
+    const at20 = invitation({ uid: "hover@test", start: "2025-03-14T20:00:00+01:00", end: "2025-03-14T21:00:00+01:00" });
+    view.again({ invite: at20, peek: true });
+    expect(blockTitles()).toEqual(["1:Morning", "invite:hover@test"]);
+    expect(scroller().scrollTop).toBe(7 * 44);
+    const at21 = invitation({ uid: "open@test", start: "2025-03-14T21:00:00+01:00", end: "2025-03-14T22:00:00+01:00" });
+    view.again({ invite: at21, peek: false });
+    expect(scroller().scrollTop).toBe(20 * 44);
+  });
 });
 
 describe("new events", () => {
