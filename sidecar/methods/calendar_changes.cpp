@@ -142,6 +142,28 @@ Result<std::vector<std::string>> people_of(const nlohmann::json& params) {
   return out;
 }
 
+// What a new and a changed event both carry.
+struct EventFields {
+  std::string title;
+  Times times;
+  std::vector<std::string> people;
+  std::optional<std::string> location, notes;
+};
+
+Result<EventFields> fields_of(const nlohmann::json& params) {
+  auto title = string_param(params, "title");
+  if (!title) return fail(title.error());
+  auto times = times_of(params);
+  if (!times) return fail(times.error());
+  auto people = people_of(params);
+  if (!people) return fail(people.error());
+  auto location = optional_text(params, "location");
+  if (!location) return fail(location.error());
+  auto notes = optional_text(params, "notes");
+  if (!notes) return fail(notes.error());
+  return EventFields{*title, *times, *people, *location, *notes};
+}
+
 // The people of an event after a change: who stays keeps the name and answer
 // they had, who is new has not answered yet.
 nlohmann::json people_list(const std::vector<std::string>& addresses, const nlohmann::json& before) {
@@ -291,16 +313,9 @@ std::string new_event_id(Database& db, int64_t account_id, const std::string& se
 MethodResult calendar_create(MethodContext& ctx, const nlohmann::json& params) {
   auto account = int_param(params, "accountId", 0);
   if (!account) return fail(account.error());
-  auto title = string_param(params, "title");
-  if (!title) return fail(title.error());
-  auto times = times_of(params);
-  if (!times) return fail(times.error());
-  auto people = people_of(params);
-  if (!people) return fail(people.error());
-  auto location = optional_text(params, "location");
-  if (!location) return fail(location.error());
-  auto notes = optional_text(params, "notes");
-  if (!notes) return fail(notes.error());
+  auto fields = fields_of(params);
+  if (!fields) return fail(fields.error());
+  const EventFields& f = *fields;
   auto busy = bool_param(params, "busy", true);
   if (!busy) return fail(busy.error());
   auto meet = bool_param(params, "meet", false);
@@ -330,21 +345,22 @@ MethodResult calendar_create(MethodContext& ctx, const nlohmann::json& params) {
     }
 
     Transaction tx(db);
-    std::string id = new_event_id(db, *account, std::to_string(*account) + "|" + *title + "|" + times->start_at + "|" + std::to_string(now));
+    std::string id = new_event_id(
+        db, *account, std::to_string(*account) + "|" + f.title + "|" + f.times.start_at + "|" + std::to_string(now));
     std::optional<std::string> meeting;
     if (*meet && owner->provider == "gmail") meeting = meet_link(std::to_string(*account) + ":" + id);
     bool series = repeat->has_value();
-    std::optional<std::string> zone = series && !times->all_day ? times->zone : std::nullopt;
-    std::optional<std::string> local_start = series ? std::optional<std::string>(times->local_start) : std::nullopt;
+    std::optional<std::string> zone = series && !f.times.all_day ? f.times.zone : std::nullopt;
+    std::optional<std::string> local_start = series ? std::optional<std::string>(f.times.local_start) : std::nullopt;
     auto insert = db.prepare(
         "INSERT INTO events (account_id, id, calendar_id, href, uid, title, start_at, end_at, all_day, start_ms,"
         " end_ms, response, busy, reminders, meeting_url, location, notes, people, organizer, organized_by_me,"
         " recurring, repeat_rule, time_zone, local_start) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULL,"
         " ?12, ?13, ?14, ?15, ?16, ?17, ?18, 1, ?19, ?20, ?21, ?22)");
     insert.bind_all(*account, id, calendar_id, "/calendars/" + calendar_id + "/" + id + ".ics", id + "@quillpost",
-                    *title, times->start_at, times->end_at, times->all_day, times->start_ms, times->end_ms, *busy,
-                    reminders.dump(), meeting, trimmed(location->value_or("")), notes->value_or(""),
-                    people_list(*people, nlohmann::json::array()).dump(), owner->email, series, *repeat, zone,
+                    f.title, f.times.start_at, f.times.end_at, f.times.all_day, f.times.start_ms, f.times.end_ms, *busy,
+                    reminders.dump(), meeting, trimmed(f.location.value_or("")), f.notes.value_or(""),
+                    people_list(f.people, nlohmann::json::array()).dump(), owner->email, series, *repeat, zone,
                     local_start);
     insert.run();
     tx.commit();
@@ -365,16 +381,9 @@ Result<FoundEvent> event_of(Database& db, const Key& key) {
 MethodResult calendar_update(MethodContext& ctx, const nlohmann::json& params) {
   auto key = key_of(params);
   if (!key) return fail(key.error());
-  auto title = string_param(params, "title");
-  if (!title) return fail(title.error());
-  auto times = times_of(params);
-  if (!times) return fail(times.error());
-  auto people = people_of(params);
-  if (!people) return fail(people.error());
-  auto location = optional_text(params, "location");
-  if (!location) return fail(location.error());
-  auto notes = optional_text(params, "notes");
-  if (!notes) return fail(notes.error());
+  auto fields = fields_of(params);
+  if (!fields) return fail(fields.error());
+  const EventFields& f = *fields;
   auto busy_it = params.find("busy");
   if (busy_it != params.end() && !busy_it->is_null() && !busy_it->is_boolean()) {
     return fail("invalid params: busy must be true or false");
@@ -395,11 +404,11 @@ MethodResult calendar_update(MethodContext& ctx, const nlohmann::json& params) {
         " people = ?7, location = ?8, notes = ?9, busy = ?10 WHERE account_id = ?11 AND id = ?12");
     bool busy = busy_it != params.end() && busy_it->is_boolean() ? busy_it->get<bool>() : e["busy"].get<bool>();
     // Absent people stay as they are.
-    nlohmann::json now_people = params.contains("people") ? people_list(*people, e["people"]) : e["people"];
-    update.bind_all(*title, times->start_at, times->end_at, times->all_day, times->start_ms, times->end_ms,
+    nlohmann::json now_people = params.contains("people") ? people_list(f.people, e["people"]) : e["people"];
+    update.bind_all(f.title, f.times.start_at, f.times.end_at, f.times.all_day, f.times.start_ms, f.times.end_ms,
                     now_people.dump(),
-                    *location ? trimmed(**location) : e["location"].get<std::string>(),
-                    notes->value_or(e["notes"].get<std::string>()), busy, key->account_id, key->id);
+                    f.location ? trimmed(*f.location) : e["location"].get<std::string>(),
+                    f.notes.value_or(e["notes"].get<std::string>()), busy, key->account_id, key->id);
     update.run();
     tx.commit();
     return nlohmann::json{{"ok", true}};
