@@ -74,8 +74,8 @@ ManifestOutcome fetch_manifest(platform::AppHandle& app, UpdateState& state, con
     }
     if (answer.status == 204) return ManifestOutcome::none();
 
-    auto json =
-        parse_json_strictly(std::string_view(reinterpret_cast<const char*>(answer.body.data()), answer.body.size()));
+    auto json = platform::read_json_document<nlohmann::json>(
+        std::string_view(reinterpret_cast<const char*>(answer.body.data()), answer.body.size()));
     if (!json) return ManifestOutcome::failed("error decoding response body");
     auto manifest = read_manifest(*json);
     if (!manifest) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/os_error.h"
 #include "update/minisign.h"
 #include "update/private_temp.h"
 
@@ -150,7 +151,7 @@ Status install_update(platform::AppHandle& app, const PendingUpdate& pending, co
   if (root.empty()) {
     std::error_code ec;
     root = std::filesystem::temp_directory_path(ec);
-    if (ec) return fail(os_error_text(ec.value()));
+    if (ec) return fail(platform::os_error_text(ec));
   }
   auto dir = PrivateTempDir::create(root);
   if (!dir) return fail(dir.error());

@@ -2,7 +2,6 @@
 
 #include <boost/url/parse.hpp>
 #include <cctype>
-#include <set>
 #include <utility>
 
 namespace qp::update {
@@ -172,35 +171,8 @@ int days_in_month(int year, int month) {
 
 }  // namespace
 
-std::optional<StrictJson> parse_json_strictly(std::string_view text) {
-  std::optional<std::string> duplicate;
-  std::vector<std::set<std::string>> keys_of_open_objects;
-  auto note_keys = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        keys_of_open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!keys_of_open_objects.empty()) keys_of_open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!keys_of_open_objects.empty()) {
-          auto key = parsed.get<std::string>();
-          if (!keys_of_open_objects.back().insert(key).second && !duplicate) duplicate = std::move(key);
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), note_keys, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return StrictJson{std::move(value), std::move(duplicate)};
-}
-
-Result<UpdateManifest> read_manifest(const StrictJson& json) {
-  if (json.duplicate_key) return fail("duplicate field `" + *json.duplicate_key + "`");
+Result<UpdateManifest> read_manifest(const platform::JsonReading<nlohmann::json>& json) {
+  if (json.fault) return fail(json.fault->message);
   auto fields = fields_of(json.value);
   if (!fields) return fail(fields.error());
   const Fields& f = *fields;

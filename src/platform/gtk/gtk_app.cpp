@@ -19,6 +19,7 @@
 #include "platform/gtk/automation.h"
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/os_error.h"
 #include "platform/posix/autostart.h"
 #include "platform/posix/process_launch.h"
 
@@ -27,8 +28,6 @@ namespace qp::platform::gtk {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 // Window addresses are paths of the own origin, such as "index.html?reminder=…".
 std::string own_address(const std::string& url) {
@@ -359,7 +358,7 @@ Status GtkApp::restart() {
       }
     }
   }
-  return fail(os_error(e));
+  return fail(os_error_text(e));
 }
 
 // ---------------------------------------------------------------- places
@@ -375,7 +374,7 @@ Result<fs::path> GtkApp::app_data_dir() {
 Result<fs::path> GtkApp::current_exe() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fail(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  if (ec) return fail(os_error_text(ec));
   // After an update replaced the file, the kernel names the old one "<path> (deleted)".
   std::string text = exe.string();
   const std::string deleted = " (deleted)";

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <map>
 
+#include "platform/os_error.h"
+
 namespace qp::platform::gtk {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 struct Choice {
   std::string id;
@@ -78,7 +78,7 @@ Result<fs::path> write_icon_file(const fs::path& dir, int serial, const std::vec
 
   fs::path file = dir / ("tray-" + std::to_string(serial) + ".png");
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail(os_error(errno));
+  if (fd < 0) return fail(os_error_text(errno));
   size_t done = 0;
   while (done < png.size()) {
     ssize_t n = ::write(fd, png.data() + done, png.size() - done);
@@ -86,11 +86,11 @@ Result<fs::path> write_icon_file(const fs::path& dir, int serial, const std::vec
     if (n < 0) {
       int e = errno;
       ::close(fd);
-      return fail(os_error(e));
+      return fail(os_error_text(e));
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0) return fail(os_error(errno));
+  if (::close(fd) != 0) return fail(os_error_text(errno));
   return file;
 }
 
@@ -159,7 +159,7 @@ GtkWidget* build_tray_menu(const std::vector<MenuEntry>& entries, std::function<
 
 Result<std::shared_ptr<IndicatorTray>> IndicatorTray::create(TraySpec spec, const fs::path& runtime_dir) {
   std::string dir = (runtime_dir / "quillpost-tray-XXXXXX").string();
-  if (!::mkdtemp(dir.data())) return fail(os_error(errno));  // mode 0700
+  if (!::mkdtemp(dir.data())) return fail(os_error_text(errno));  // mode 0700
   auto tray = std::shared_ptr<IndicatorTray>(new IndicatorTray(spec.id, std::move(spec.on_menu), dir));
 
   auto icon = write_icon_file(tray->dir_, tray->icon_serial_, spec.png);

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os_error.h"
+
 extern char** environ;
 
 namespace qp::platform::posix {
 
 namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -111,7 +111,7 @@ class PosixChild : public ChildProcess {
   Status kill() override {
     std::lock_guard lock(record_->mutex);
     if (record_->reaped) return {};
-    if (::kill(record_->pid, SIGKILL) != 0) return fail(os_error(errno));
+    if (::kill(record_->pid, SIGKILL) != 0) return fail(os_error_text(errno));
     return {};
   }
   int pid() const override { return record_->pid; }
@@ -162,7 +162,7 @@ void read_then_reap(OutputStream out, OutputStream err, std::shared_ptr<ChildRec
     }
     if (::poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
-      queue->push(error_event(os_error(errno)));
+      queue->push(error_event(os_error_text(errno)));
       for (OutputStream* s : streams) s->finish(*queue);
       break;
     }
@@ -174,7 +174,7 @@ void read_then_reap(OutputStream out, OutputStream err, std::shared_ptr<ChildRec
       } else if (got == 0) {
         polled[i]->finish(*queue);
       } else if (errno != EINTR && errno != EAGAIN) {
-        queue->push(error_event(os_error(errno)));
+        queue->push(error_event(os_error_text(errno)));
         polled[i]->finish(*queue);
       }
     }
@@ -196,7 +196,7 @@ void read_then_reap(OutputStream out, OutputStream err, std::shared_ptr<ChildRec
     } while (reaped < 0 && errno == EINTR);
     record->reaped = true;
     if (reaped < 0) {
-      queue->push(error_event(os_error(errno)));
+      queue->push(error_event(os_error_text(errno)));
     } else if (WIFEXITED(status)) {
       ended.code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -232,7 +232,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
-  if (!spec.program.is_absolute()) return fail(os_error(EINVAL));
+  if (!spec.program.is_absolute()) return fail(os_error_text(EINVAL));
 
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   auto close_all = [&] {
@@ -244,7 +244,7 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
   for (int* p : {in, out, err}) {
     if (int e = make_pipe(p)) {
       close_all();
-      return fail(os_error(e));
+      return fail(os_error_text(e));
     }
   }
 
@@ -282,7 +282,7 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
   close_fd(err[1]);
   if (rc != 0) {
     close_all();
-    return fail(os_error(rc));
+    return fail(os_error_text(rc));
   }
 
   auto record = std::make_shared<ChildRecord>(pid);
@@ -297,7 +297,7 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     close_all();
-    return fail(os_error(e.code().value()));
+    return fail(os_error_text(e.code().value()));
   }
   return LaunchedChild{std::make_unique<PosixChild>(record, in[1]), std::make_unique<QueuedEvents>(queue)};
 }
