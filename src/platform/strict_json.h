@@ -30,6 +30,8 @@ inline constexpr std::size_t kJsonDepthLimit = 64;
 
 // A fault in well-formed JSON text.
 struct JsonFault {
+  enum class Kind { DuplicateKey, TooDeep };
+  Kind kind;
   // Object keys and array positions (in decimal) from the top value down to
   // the faulty one: the key given twice, or the container nested too deeply.
   std::vector<std::string> path;
@@ -77,7 +79,7 @@ class Builder {
     Frame& top = frames_.back();
     top.key = k;
     top.duplicate = !top.keys.insert(k).second;
-    if (top.duplicate) note_fault("duplicate field `" + k + "`");
+    if (top.duplicate) note_fault(JsonFault::Kind::DuplicateKey, "duplicate field `" + k + "`");
     return true;
   }
 
@@ -121,8 +123,8 @@ class Builder {
     return path;
   }
 
-  void note_fault(std::string message) {
-    if (!fault_) fault_ = JsonFault{path_here(), std::move(message)};
+  void note_fault(JsonFault::Kind kind, std::string message) {
+    if (!fault_) fault_ = JsonFault{kind, path_here(), std::move(message)};
   }
 
   // Places `value` at the current position; returns it in its place.
@@ -152,7 +154,7 @@ class Builder {
   bool open(J container) {
     if (skipped_ > 0 || frames_.size() >= depth_limit_) {
       if (skipped_ == 0) {
-        note_fault("nested deeper than " + std::to_string(depth_limit_) + " levels");
+        note_fault(JsonFault::Kind::TooDeep, "nested deeper than " + std::to_string(depth_limit_) + " levels");
         place(J(nullptr));
       }
       ++skipped_;

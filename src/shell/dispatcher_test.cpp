@@ -227,6 +227,20 @@ TEST_F(Dispatcher, NoOpCommandsResolveNull) {
   EXPECT_TRUE(app.emitted().empty());
 }
 
+TEST_F(Dispatcher, StepBackFromTheReminderChangesNothing) {
+  platform::WindowSpec main_spec;
+  main_spec.label = "main";
+  auto main = app.add_window(main_spec);
+  platform::WindowSpec reminder_spec;
+  reminder_spec.label = "reminder";
+  auto reminder = app.add_window(reminder_spec);
+  EXPECT_EQ(send("reminder_step_back")->value(), Json(nullptr));
+  EXPECT_TRUE(reminder->calls.empty());
+  EXPECT_TRUE(main->calls.empty());
+  EXPECT_TRUE(app.opened_uris().empty());
+  EXPECT_TRUE(app.emitted().empty());
+}
+
 TEST_F(Dispatcher, NotificationSettingsAreUnsupported) {
   for (int i = 0; i < 2; ++i) {
     auto reply = send("open_notification_settings", nullptr);

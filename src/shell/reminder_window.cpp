@@ -75,6 +75,4 @@ void reminder_open_app(platform::AppHandle& app) {
   presence::show_main_window(app);
 }
 
-void reminder_step_back(platform::AppHandle&) {}
-
 }  // namespace qp::shell
