@@ -4,12 +4,11 @@
 #include <cctype>
 #include <exception>
 
-#include <boost/url/parse.hpp>
-
 #include "config/app_description.h"
 #include "platform/command_args.h"
 #include "platform/facility_commands.h"
 #include "platform/strict_json.h"
+#include "platform/url_normaliser.h"
 
 namespace qp::platform {
 
@@ -36,11 +35,8 @@ class OnceReply : public Reply {
 // Pages are served only from quillpost://localhost; on this platform no other
 // address (not even a local http server) counts as the application's own.
 bool is_own_origin(const std::string& page_url) {
-  auto url = boost::urls::parse_uri(page_url);
-  if (!url) return false;
-  std::string scheme(url->scheme());
-  for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return scheme == config::kOwnScheme && url->has_authority() && url->encoded_host() == config::kOwnHost;
+  auto url = normalise_url(page_url);
+  return url && url->scheme == config::kOwnScheme && url->has_host && url->host == config::kOwnHost;
 }
 
 // The page address as a refusal names it: without query and fragment, which
