@@ -289,6 +289,12 @@ class AppHandle {
 
   // Starts a child with piped standard streams. Any thread.
   virtual Result<LaunchedChild> launch(const LaunchSpec& spec) = 0;
+  // Starts a program that lives on by itself, as an installer that outlasts
+  // this process must: standard streams on /dev/null, no blocked or ignored
+  // signals, none of this process's descriptors, a session of its own. It is
+  // reaped when it ends and never waited for. Fails with the launch error's
+  // text. Any thread.
+  virtual Status launch_detached(const LaunchSpec& spec) = 0;
 
   // Hands an address to the desktop's default handler. Returns at once; the
   // answer of the handler is not examined. Any thread.

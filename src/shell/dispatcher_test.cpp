@@ -43,10 +43,7 @@ class Dispatcher : public ::testing::Test {
     app.data_dir = dir;
     sidecar = std::make_shared<supervisor::SidecarState>();
     presence = std::make_shared<presence::PresenceState>(dir / "shell.json", presence::PresenceMode::Dock);
-    updates = std::make_shared<update::UpdateState>();
-    updates->status.current = "0.5.0-dev";
-    updates->status.kind = "dev";
-    updates->status.state = "idle";
+    updates = std::make_shared<update::UpdateState>("0.5.0-dev", update::this_platform());
     app.states().manage(sidecar);
     app.states().manage(presence);
     app.states().manage(updates);

@@ -390,6 +390,11 @@ Result<LaunchedChild> GtkApp::launch(const LaunchSpec& spec) {
   return posix::launch_process(spec);
 }
 
+Status GtkApp::launch_detached(const LaunchSpec& spec) {
+  if (!registered(Facility::ProcessLaunch)) return fail("process launch is not registered");
+  return posix::launch_detached(spec);
+}
+
 void GtkApp::open_uri(const std::string& uri) {
   // The handler may take its time (a D-Bus call, a process start): not on the caller.
   std::thread([uri] {

@@ -63,6 +63,7 @@ class GtkApp final : public App, public AppHandle, private WindowHost {
   Result<std::filesystem::path> current_exe() override;
   std::vector<std::string> args() override { return parts_.args; }
   Result<LaunchedChild> launch(const LaunchSpec& spec) override;
+  Status launch_detached(const LaunchSpec& spec) override;
   void open_uri(const std::string& uri) override;
   Status copy_to_clipboard(const std::string& text) override;
   Status autostart_enable() override;

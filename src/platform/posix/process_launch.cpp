@@ -229,6 +229,19 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+// A child starts with no blocked signals and default dispositions, whatever
+// the shell's threads have set up for themselves (SIGPIPE ignored, say).
+void clean_signals(posix_spawnattr_t& attr, short more_flags) {
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | more_flags));
+}
+
 }  // namespace
 
 Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
@@ -254,18 +267,9 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
-  // The child starts with no blocked signals and default dispositions, whatever
-  // the shell's threads have set up for themselves (SIGPIPE ignored, say).
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  sigdelset(&all, SIGKILL);
-  sigdelset(&all, SIGSTOP);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  clean_signals(attr, 0);
 
   std::vector<std::string> argv_strings{spec.program.string()};
   argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
@@ -300,6 +304,43 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
     return fail(os_error_text(e.code().value()));
   }
   return LaunchedChild{std::make_unique<PosixChild>(record, in[1]), std::make_unique<QueuedEvents>(queue)};
+}
+
+Status launch_detached(const LaunchSpec& spec) {
+  if (!spec.program.is_absolute()) return fail(os_error_text(EINVAL));
+
+  // Its output would otherwise go into a pipe (or a terminal) that closes
+  // when this process ends, and the first line it writes would end it.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int e = 0;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (e == 0) e = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+  if (e == 0) e = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  clean_signals(attr, POSIX_SPAWN_SETSID);
+
+  std::vector<std::string> argv_strings{spec.program.string()};
+  argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> env_strings = child_environment(spec.env);
+  std::vector<char*> argv = pointers(argv_strings);
+  std::vector<char*> envp = pointers(env_strings);
+  pid_t pid = -1;
+  if (e == 0) e = ::posix_spawn(&pid, argv_strings[0].c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (e != 0) return fail(os_error_text(e));
+  try {
+    std::thread([pid] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // Nobody to reap it: it stays a zombie until this process ends, which an
+    // installer's launch is about to make happen anyway.
+  }
+  return {};
 }
 
 }  // namespace qp::platform::posix
