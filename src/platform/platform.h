@@ -276,8 +276,12 @@ class AppHandle {
 
   // Ends the event loop; the process exits with `code`. Any thread.
   virtual void exit(int code) = 0;
-  // Releases the single-instance claim and replaces the process with a fresh
-  // start of its own executable with the same arguments. Returns only on failure.
+  // Ends the event loop; then the windows and tray icons are closed, the
+  // single-instance claim released, every child process ended and reaped,
+  // and the process replaced by a fresh start of its own executable with the
+  // same arguments. Returns at once; fails only when the executable cannot be
+  // found. A fresh start that fails ends the process with exit code 1 and a
+  // line on standard error. Any thread.
   virtual Status restart() = 0;
 
   // The per-user application data directory (not created). Any thread.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/gtk/gtk_workarounds.h"
 #include "platform/os_error.h"
 
 namespace qp::platform::gtk {
@@ -129,7 +130,7 @@ GtkWidget* build_tray_menu(const std::vector<MenuEntry>& entries, std::function<
   // group (dbusmenu reads it there); the group is added to no window.
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_menu_set_accel_group(GTK_MENU(menu), accelerators);
-  g_object_unref(accelerators);
+  keep_accel_group_until_finalized(menu, accelerators);
   for (const auto& entry : entries) {
     GtkWidget* item;
     if (entry.kind == MenuEntry::Kind::Separator) {
