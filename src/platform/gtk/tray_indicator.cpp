@@ -11,6 +11,7 @@
 
 #include "platform/gtk/gtk_workarounds.h"
 #include "platform/os_error.h"
+#include "platform/posix/atomic_file.h"
 
 namespace qp::platform::gtk {
 
@@ -78,20 +79,10 @@ Result<fs::path> write_icon_file(const fs::path& dir, int serial, const std::vec
   if (!decodes_as_png(png)) return fail("the tray icon is not a PNG image");
 
   fs::path file = dir / ("tray-" + std::to_string(serial) + ".png");
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail(os_error_text(errno));
-  size_t done = 0;
-  while (done < png.size()) {
-    ssize_t n = ::write(fd, png.data() + done, png.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return fail(os_error_text(e));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) return fail(os_error_text(errno));
+  // The tray host may read it at any moment: it sees the whole image or none.
+  auto written = posix::write_file_atomically(
+      file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), 0600);
+  if (!written) return fail(written.error());
   return file;
 }
 
