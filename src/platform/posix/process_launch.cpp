@@ -229,9 +229,12 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-// A child starts with no blocked signals and default dispositions, whatever
-// the shell's threads have set up for themselves (SIGPIPE ignored, say).
-void clean_signals(posix_spawnattr_t& attr, short more_flags) {
+// Starts `spec` with `actions` and the attribute `flags`; 0 or the error
+// number. The child starts with no blocked signals and default dispositions,
+// whatever the shell's threads have set up for themselves (SIGPIPE ignored, say).
+int spawn(const LaunchSpec& spec, const posix_spawn_file_actions_t& actions, short flags, pid_t& pid) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
@@ -239,7 +242,16 @@ void clean_signals(posix_spawnattr_t& attr, short more_flags) {
   sigdelset(&all, SIGSTOP);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | more_flags));
+  posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | flags));
+
+  std::vector<std::string> argv_strings{spec.program.string()};
+  argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> env_strings = child_environment(spec.env);
+  std::vector<char*> argv = pointers(argv_strings);
+  std::vector<char*> envp = pointers(env_strings);
+  const int rc = ::posix_spawn(&pid, argv_strings[0].c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  return rc;
 }
 
 }  // namespace
@@ -267,20 +279,9 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  clean_signals(attr, 0);
-
-  std::vector<std::string> argv_strings{spec.program.string()};
-  argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env_strings = child_environment(spec.env);
-  std::vector<char*> argv = pointers(argv_strings);
-  std::vector<char*> envp = pointers(env_strings);
-
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, argv_strings[0].c_str(), &actions, &attr, argv.data(), envp.data());
+  int rc = spawn(spec, actions, 0, pid);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   close_fd(in[0]);
   close_fd(out[1]);
   close_fd(err[1]);
@@ -317,19 +318,9 @@ Status launch_detached(const LaunchSpec& spec) {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
     if (e == 0) e = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
   if (e == 0) e = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  clean_signals(attr, POSIX_SPAWN_SETSID);
-
-  std::vector<std::string> argv_strings{spec.program.string()};
-  argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env_strings = child_environment(spec.env);
-  std::vector<char*> argv = pointers(argv_strings);
-  std::vector<char*> envp = pointers(env_strings);
   pid_t pid = -1;
-  if (e == 0) e = ::posix_spawn(&pid, argv_strings[0].c_str(), &actions, &attr, argv.data(), envp.data());
+  if (e == 0) e = spawn(spec, actions, POSIX_SPAWN_SETSID, pid);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   if (e != 0) return fail(os_error_text(e));
   try {
     std::thread([pid] {
