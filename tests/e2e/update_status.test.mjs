@@ -25,9 +25,15 @@ test('update_status answers the idle status with its keys in order', async () =>
   const answer = await session.execute(`
     return window.__quillpost.invoke('update_status', {}).then((value) => ({ keys: Object.keys(value), value }));`);
   assert.deepEqual(answer.keys, ['current', 'kind', 'state', 'version', 'error', 'downloadUrl']);
-  const { kind, ...rest } = answer.value;
-  assert.equal(typeof kind, 'string');
-  assert.deepEqual(rest, { current: '0.5.0', state: 'idle', version: null, error: null, downloadUrl: null });
+  // A .deb cannot replace itself: this build links to new versions.
+  assert.deepEqual(answer.value, {
+    current: '0.5.0',
+    kind: 'package',
+    state: 'idle',
+    version: null,
+    error: null,
+    downloadUrl: null,
+  });
 });
 
 test('the page may listen for "update-status"', async () => {
