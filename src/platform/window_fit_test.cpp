@@ -13,11 +13,12 @@ TEST(FitToWorkArea, TheFirstSizeFitsTheScreenButNotBelowTheMinimum) {
   };
   // The main window: 1280 × 820, at least 560 × 600.
   const Case cases[] = {
-      {"a 1280 x 800 screen", MonitorInfo{0, 0, 1280, 800, 1}, 1280, 800},
-      {"a panel takes 27 pixels", MonitorInfo{0, 27, 1280, 773, 1}, 1280, 773},
+      {"a 1280 x 800 screen", MonitorInfo{0, 0, 1280, 800, 1}, 1280, 760},
+      {"a panel takes 27 pixels", MonitorInfo{0, 27, 1280, 773, 1}, 1280, 734},
+      {"just tall enough", MonitorInfo{0, 0, 1280, 820, 1}, 1280, 820},
       {"a large screen", MonitorInfo{0, 0, 2560, 1400, 1}, 1280, 820},
-      {"a doubled scale", MonitorInfo{0, 0, 2560, 1600, 2}, 1280, 800},
-      {"a narrow screen", MonitorInfo{1920, 0, 1024, 768, 1}, 1024, 768},
+      {"a doubled scale", MonitorInfo{0, 0, 2560, 1600, 2}, 1280, 760},
+      {"a narrow screen", MonitorInfo{1920, 0, 1024, 768, 1}, 972, 729},
       {"smaller than the minimum", MonitorInfo{0, 0, 500, 480, 1}, 560, 600},
       {"no monitor", std::nullopt, 1280, 820},
       {"a monitor without an area", MonitorInfo{0, 0, 0, 0, 1}, 1280, 820},
@@ -37,7 +38,7 @@ TEST(FitToWorkArea, TheFirstSizeFitsTheScreenButNotBelowTheMinimum) {
   WindowSpec no_minimum;
   no_minimum.width = 392;
   no_minimum.height = 900;
-  EXPECT_EQ(fit_to_work_area(no_minimum, MonitorInfo{0, 0, 1280, 800, 1}).height, 800);
+  EXPECT_EQ(fit_to_work_area(no_minimum, MonitorInfo{0, 0, 1280, 800, 1}).height, 760);
 }
 
 }  // namespace
