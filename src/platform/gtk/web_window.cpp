@@ -118,6 +118,7 @@ std::shared_ptr<WebWindow> WebWindow::create(WindowHost& host, WebKitWebContext*
   gtk_widget_show(view);
   refuse_new_web_views(self->view_);
   self->connect_signals(content);
+  if (spec.label == "main") attach_startup_probe(window, content);
 
   webkit_web_view_load_uri(self->view_, address.c_str());
   if (spec.visible) gtk_widget_show(window);
@@ -383,8 +384,6 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
       w->host_.page_committed(*w);
       break;
     case WEBKIT_LOAD_FINISHED:
-      if (w->label_ == "main") probe_first_paint(w->window_, w->view_);
-      break;
     case WEBKIT_LOAD_REDIRECTED:
       break;
   }
