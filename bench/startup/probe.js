@@ -14,6 +14,12 @@
     seen.add(name);
     handler.postMessage(`${name} ${(performance.timeOrigin + t).toFixed(1)}`);
   };
+  // A count rather than a moment: its name starts with "#".
+  const count = (name, n) => {
+    if (seen.has(name)) return;
+    seen.add(name);
+    handler.postMessage(`${name} ${n}`);
+  };
   // The moment a frame is being made that shows what is in the document now.
   const atFrame = (name) => requestAnimationFrame(() => post(name));
 
@@ -31,6 +37,7 @@
     const entry = mark(name, options);
     if (name === 'quillpost:ready') {
       post('ready', entry.startTime);
+      setTimeout(() => post('ready+5s'), 5000);
       // A key press at once: the start screen starts its fade.
       if (config.pressKeyAtReady) {
         setTimeout(() => {
@@ -102,13 +109,20 @@
   // and the mailbox once the start screen is gone.
   function watchDocument() {
     let splashShown = false;
-    const check = () => {
+    // Frames of the flight: each redraws the plane's shapes (their points).
+    let flightFrames = 0;
+    const check = (records = []) => {
+      for (const r of records) if (r.attributeName === 'points') flightFrames++;
       const splash = document.querySelector('[data-phase]');
       if (splash && !splashShown) {
         splashShown = true;
         atFrame('start-screen');
       }
       if (splash?.dataset.phase === 'out') post('fade');
+      if (splashShown && splash?.dataset.phase !== 'fly') {
+        post('flight-end');
+        count('#flight frames', Math.round(flightFrames / 3));
+      }
       if (splashShown && !splash && !seen.has('start-screen gone')) {
         seen.add('start-screen gone');
         atFrame('mailbox');
@@ -122,7 +136,7 @@
       subtree: true,
       childList: true,
       attributes: true,
-      attributeFilter: ['data-phase'],
+      attributeFilter: ['data-phase', 'points'],
     });
     check();
   }

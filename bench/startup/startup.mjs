@@ -18,15 +18,18 @@
 //   CPU, PSS      CPU seconds used and PSS held by each process (shell, web,
 //                 network, sidecar) at ready + 5 s; the bare window's
 //                 "ready" is its first frame
+//   flight CPU    CPU seconds used in the 5.5 s from the start screen's first
+//                 frame (the bare window: from its first frame, idle)
 // Ratios are to the bare window: the median over rounds of each round's
 // ratio, so both sides of a ratio ran under the same load. CPU seconds are
 // the steadier figure on a busy machine. Then a trace of one start: the median
 // time of each step from exec, for finding waits that run one after another.
 //
-// Usage: node bench/startup/startup.mjs [--runs N] [--build DIR]
+// Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
 //          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
-// A variant is measured like the program and compared with the bare window in
-// the same rounds, e.g. --variant nocompositing=build/quillpost,WEBKIT_DISABLE_COMPOSITING_MODE=1
+// --no-key leaves out the starts with a key pressed (no mailbox figure).
+// Variants are measured in place of the program, each like it and in the same
+// rounds, e.g. --variant nocompositing=build/quillpost,WEBKIT_DISABLE_COMPOSITING_MODE=1
 // (a program elsewhere needs its quillpost-sidecar next to it).
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
@@ -43,6 +46,7 @@ const { values: options } = parseArgs({
     runs: { type: 'string', default: '7' },
     build: { type: 'string' },
     variant: { type: 'string', multiple: true, default: [] },
+    'no-key': { type: 'boolean', default: false },
   },
 });
 const RUNS = Number(options.runs);
@@ -51,6 +55,7 @@ process.env.QP_BUILD_DIR = buildDir;
 const { Desktop, stopChild } = await import(join(root, 'tests/e2e/desktop.mjs'));
 
 const SETTLE_MS = 5000; // after ready, before CPU and memory are read
+const FLIGHT_MS = 5500; // the start screen's flight
 const START_TIMEOUT_MS = 60_000;
 const TICK_MS = 10; // USER_HZ = 100 on Linux
 const MiB = 1024;
@@ -58,7 +63,7 @@ const MiB = 1024;
 // ---------------------------------------------------------------- what runs
 
 const bareProgram = join(buildDir, 'bench/startup/startup_bare_window');
-const variants = [{ name: 'quillpost', program: join(buildDir, 'quillpost'), env: {} }];
+const variants = options.variant.length ? [] : [{ name: 'quillpost', program: join(buildDir, 'quillpost'), env: {} }];
 for (const text of options.variant) {
   const [name, rest] = text.split(/=(.*)/s);
   const [program, ...assignments] = rest.split(',');
@@ -155,7 +160,8 @@ function freshProfile(desktop) {
 }
 
 // Starts `program`; resolves with its moments (ms after exec) and, unless the
-// key is pressed, the processes' figures at ready + 5 s.
+// key is pressed, the processes' figures: `processes` at ready + 5 s, and
+// `flight` over the 5.5 s from the start screen's first frame on.
 function measureStart(desktop, { program, env = {}, bare = false, key = false }) {
   const profile = freshProfile(desktop);
   return new Promise((resolvePromise, reject) => {
@@ -165,25 +171,40 @@ function measureStart(desktop, { program, env = {}, bare = false, key = false })
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     const moments = {};
+    const samples = {};
+    const timers = [];
     let stderr = '';
     let pending = '';
     let done = false;
-    const timer = setTimeout(() => finish(new Error(`no figures within ${START_TIMEOUT_MS / 1000} s; stderr:\n${stderr.slice(-2000)}`)), START_TIMEOUT_MS);
-    let sampleTimer;
-    async function finish(error, figures) {
+    timers.push(setTimeout(() => finish(new Error(`no figures within ${START_TIMEOUT_MS / 1000} s; stderr:\n${stderr.slice(-2000)}`)), START_TIMEOUT_MS));
+    async function finish(error) {
       if (done) return;
       done = true;
-      clearTimeout(timer);
-      clearTimeout(sampleTimer);
+      timers.forEach(clearTimeout);
       await stopChild(child);
       // The web and network processes may still be writing as they end.
       rmSync(profile.dir, { recursive: true, force: true, maxRetries: 10 });
-      if (error) reject(error);
-      else resolvePromise(figures);
+      if (error) return reject(error);
+      const cpuBetween = (a, b) =>
+        Object.fromEntries(ROLES.map((r) => [r, { cpu: (b?.[r]?.cpu ?? 0) - (a?.[r]?.cpu ?? 0), pss: b?.[r]?.pss ?? 0 }]));
+      resolvePromise({
+        moments,
+        processes: samples.settled ?? null,
+        flight: samples.flightEnd ? cpuBetween(samples.flightStart, samples.flightEnd) : null,
+      });
     }
-    const readyName = bare ? 'first-frame' : 'ready';
-    const complete = () => (key ? 'mailbox' in moments : sampled && (bare || 'thread-list' in moments));
-    let sampled = null;
+    // Reads the processes `after` ms after moment `name`.
+    const plan = key
+      ? []
+      : [
+          ['settled', bare ? 'first-frame' : 'ready', SETTLE_MS],
+          ['flightStart', bare ? 'first-frame' : 'start-screen', 0],
+          ['flightEnd', bare ? 'first-frame' : 'start-screen', FLIGHT_MS],
+        ];
+    const complete = () =>
+      key
+        ? 'mailbox' in moments
+        : plan.every(([sample]) => sample in samples) && (bare || ('thread-list' in moments && 'ready+5s' in moments));
     child.once('exit', (code) => finish(new Error(`${basename(program)} ended (exit ${code}) during the start:\n${stderr.slice(-2000)}`)));
     child.stderr.on('data', (chunk) => {
       stderr += chunk;
@@ -193,17 +214,21 @@ function measureStart(desktop, { program, env = {}, bare = false, key = false })
       for (const line of lines) {
         const m = /^quillpost-bench (.+) (\d+(?:\.\d+)?)$/.exec(line);
         if (!m || m[1] in moments) continue;
-        moments[m[1]] = Number(m[2]) - t0;
-        if (m[1] === readyName && !key) {
-          const wait = Math.max(0, moments[readyName] + SETTLE_MS - (performance.timeOrigin + performance.now() - t0));
-          sampleTimer = setTimeout(() => {
-            sampled = sampleTree(child.pid);
-            Object.assign(moments, sampled.started);
-            if (complete()) finish(null, { moments, processes: sampled.byRole });
-          }, wait);
+        moments[m[1]] = m[1].startsWith('#') ? Number(m[2]) : Number(m[2]) - t0;
+        for (const [sample, name, after] of plan) {
+          if (name !== m[1]) continue;
+          const wait = Math.max(0, moments[name] + after - (performance.timeOrigin + performance.now() - t0));
+          timers.push(
+            setTimeout(() => {
+              const { byRole, started } = sampleTree(child.pid);
+              samples[sample] = byRole;
+              if (sample === 'settled') Object.assign(moments, started);
+              if (complete()) finish(null);
+            }, wait),
+          );
         }
       }
-      if (complete()) finish(null, { moments, processes: sampled?.byRole ?? null });
+      if (complete()) finish(null);
     });
   });
 }
@@ -226,6 +251,8 @@ function spread(values, digits, unit = '') {
 
 const ROLES = ['shell', 'web', 'network', 'sidecar', 'other'];
 const cpuOf = (r, name) => (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.cpu ?? 0), 0) : r.processes?.[name]?.cpu ?? NaN);
+const drawn = (r, name) => r.moments[`#drawn@${name}`];
+const flightCpu = (r, name) => cpuOf({ processes: r.flight }, name);
 const pssOf = (r, name) =>
   (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.pss ?? 0), 0) : r.processes?.[name]?.pss ?? NaN) / MiB;
 
@@ -236,7 +263,13 @@ function report(rounds) {
     ['start screen', 'ms', 0, (r) => r.plain.moments['start-screen'], (b) => b.moments['first-frame']],
     ['ready', 'ms', 0, (r) => r.plain.moments.ready, (b) => b.moments['first-frame']],
     ['thread list', 'ms', 0, (r) => r.plain.moments['thread-list'], null],
-    ['mailbox (key at ready)', 'ms', 0, (r) => r.key.moments.mailbox, null],
+    ['mailbox (key at ready)', 'ms', 0, (r) => r.key?.moments.mailbox, null],
+    ['CPU s in the flight', 's', 2, (r) => flightCpu(r.plain, 'all'), (b) => flightCpu(b, 'all')],
+    ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => flightCpu(r.plain, name), (b) => flightCpu(b, name)]),
+    ['flight frames drawn', '', 0, (r) => r.plain.moments['#flight frames'], null],
+    ['window frames in the flight', '', 0, (r) => drawn(r.plain, 'flight-end') - drawn(r.plain, 'start-screen'), null],
+    ['window frames, flight end to ready+5s', '', 0, (r) => drawn(r.plain, 'ready+5s') - drawn(r.plain, 'flight-end'), null],
+    ['CPU ms per flight frame', 'ms', 1, (r) => (flightCpu(r.plain, 'all') * 1000) / r.plain.moments['#flight frames'], null],
     ['CPU s at ready+5s', 's', 2, (r) => cpuOf(r.plain, 'all'), (b) => cpuOf(b, 'all')],
     ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 's', 2, (r) => cpuOf(r.plain, name), (b) => cpuOf(b, name)]),
     ['PSS MiB at ready+5s', 'MiB', 1, (r) => pssOf(r.plain, 'all'), (b) => pssOf(b, 'all')],
@@ -265,7 +298,7 @@ function report(rounds) {
 
 // Every step's median time, in order.
 function trace(momentsOfRounds) {
-  const names = new Set(momentsOfRounds.flatMap((m) => Object.keys(m)));
+  const names = new Set(momentsOfRounds.flatMap((m) => Object.keys(m).filter((name) => !name.startsWith('#'))));
   return [...names]
     .map((name) => ({ name, ms: median(momentsOfRounds.map((m) => m[name])) }))
     .sort((a, b) => a.ms - b.ms)
@@ -286,7 +319,8 @@ try {
     const jobs = [['bare', () => measureStart(desktop, { program: bareProgram, bare: true })]];
     for (const v of variants) {
       jobs.push([`${v.name}.plain`, () => measureStart(desktop, { program: v.program, env: v.env })]);
-      jobs.push([`${v.name}.key`, () => measureStart(desktop, { program: v.program, env: v.env, key: true })]);
+      if (!options['no-key'])
+        jobs.push([`${v.name}.key`, () => measureStart(desktop, { program: v.program, env: v.env, key: true })]);
     }
     const round = {};
     for (let j = 0; j < jobs.length; j++) {

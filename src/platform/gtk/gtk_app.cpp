@@ -19,6 +19,7 @@
 #include "platform/gtk/automation.h"
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/startup_probe.h"
 #include "platform/posix/autostart.h"
 #include "platform/posix/process_launch.h"
 
@@ -141,6 +142,7 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
   if (registered(Facility::Notification)) notifier_ = std::make_unique<DesktopNotifier>(description_->product_name);
   g_set_application_name(description_->product_name.c_str());
   set_default_window_icon(*description_);
+  startup_mark("web context made");
 }
 
 GtkApp::~GtkApp() {
@@ -178,6 +180,7 @@ int GtkApp::run() {
       return 101;
     }
   }
+  startup_mark("windows created");
   if (parts_.setup) {
     Status s;
     try {
@@ -190,6 +193,7 @@ int GtkApp::run() {
       return 101;
     }
   }
+  startup_mark("set-up done");
   // A loop of our own: exit() ends it even while a dialog runs a nested one.
   loop_ = g_main_loop_new(nullptr, FALSE);
   std::vector<guint> signal_sources;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,20 +35,46 @@ gboolean on_first_map(GtkWidget* window, GdkEvent*, gpointer) {
   return FALSE;
 }
 
+// Frames the window has drawn so far.
+int frames_drawn = 0;
+
+gboolean on_draw(GtkWidget*, cairo_t*, gpointer) {
+  ++frames_drawn;
+  return FALSE;
+}
+
+// Each page report "<name> <value>" also says how many frames the window had
+// drawn by then, as "#drawn@<name> <count>".
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   char* text = jsc_value_to_string(value);
   report(text);
+  const std::string name(text, std::strcspn(text, " "));
+  report(("#drawn@" + name + " " + std::to_string(frames_drawn)).c_str());
   g_free(text);
+}
+
+bool probing() {
+  static const bool on = [] {
+    const char* path = std::getenv("QUILLPOST_BENCH_PROBE");
+    return path && path[0];
+  }();
+  return on;
 }
 
 }  // namespace
 
+void startup_mark(const char* step) {
+  if (!probing()) return;
+  char line[128];
+  std::snprintf(line, sizeof line, "shell %s %.1f", step, now_ms());
+  report(line);
+}
+
 void attach_startup_probe(GtkWidget* window, WebKitUserContentManager* content) {
-  const char* path = std::getenv("QUILLPOST_BENCH_PROBE");
-  if (!path || !path[0]) return;
-  std::ifstream in(path, std::ios::binary);
+  if (!probing()) return;
+  std::ifstream in(std::getenv("QUILLPOST_BENCH_PROBE"), std::ios::binary);
   std::string script(std::istreambuf_iterator<char>(in), {});
   if (!in.good() && !in.eof()) script.clear();
   if (script.empty()) {
@@ -55,6 +82,7 @@ void attach_startup_probe(GtkWidget* window, WebKitUserContentManager* content) 
     return;
   }
   g_signal_connect(window, "map-event", G_CALLBACK(on_first_map), nullptr);
+  g_signal_connect(window, "draw", G_CALLBACK(on_draw), nullptr);
   g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), nullptr);
   webkit_user_content_manager_register_script_message_handler(content, kHandler);
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -11,6 +11,10 @@
 
 namespace qp::platform::gtk {
 
+// Reports "shell <step>" at this moment; the steps of the shell's own start
+// show in the benchmark's trace beside the page's. Nothing without the variable.
+void startup_mark(const char* step);
+
 // Called once for the main window before its page starts to load. The script
 // runs at document start in the window's top frame; an unreadable file is
 // reported and leaves the page alone.

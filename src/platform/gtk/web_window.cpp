@@ -5,6 +5,7 @@
 
 #include "config/app_description.h"
 #include "platform/bridge.h"
+#include "platform/gtk/acceleration_policy.h"
 #include "platform/gtk/email_context_menu.h"
 #include "platform/gtk/script_reply.h"
 #include "platform/gtk/startup_probe.h"
@@ -105,6 +106,7 @@ std::shared_ptr<WebWindow> WebWindow::create(WindowHost& host, WebKitWebContext*
   g_object_unref(content);  // the view holds it
   self->view_ = WEBKIT_WEB_VIEW(view);
   self->content_ = content;
+  apply_acceleration_policy(webkit_web_view_get_settings(self->view_));
 
   if (spec.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
