@@ -5,6 +5,7 @@ import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { setDateFormats } from "../core/dates";
 import { inDesktopShell, invokeShell } from "../core/shell";
+import { sidecar } from "../core/sidecar";
 import { initScheme, initTheme } from "../core/theme";
 import { TooltipLayer } from "../core/TooltipLayer";
 import { WindowControls } from "../core/WindowControls";
@@ -75,6 +76,9 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
   const element = doc.getElementById("root");
   if (!element) throw new Error("#root not found");
   const card = bootReminderCard(options.search ?? window.location.search);
+  // The application's connection does not wait for the date patterns and the
+  // first render: the handshake, the socket and the welcome go meanwhile.
+  if (!card) sidecar.start();
   await loadDateFormats(inShellAtBoot);
   const root = createRoot(element);
   root.render(
