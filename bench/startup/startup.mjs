@@ -15,11 +15,15 @@
 //   thread list   the first frame with thread rows, behind the start screen
 //   mailbox       with the key pressed at ready: the first frame after the
 //                 start screen is gone (its 700-ms fade starts at the key)
-//   CPU, PSS      CPU seconds used and PSS held by each process (shell, web,
-//                 network, sidecar) at ready + 5 s; the bare window's
-//                 "ready" is its first frame
+//   CPU, PSS, USS CPU seconds used, and PSS and USS held, by each process
+//                 (shell, web, network, sidecar) at ready + 5 s; the bare
+//                 window's "ready" is its first frame. PSS shares a library's
+//                 pages among all processes mapping it, other programs on the
+//                 machine included; USS counts the pages no other process maps.
 //   flight CPU    CPU seconds used in the 5.5 s from the start screen's first
-//                 frame (the bare window: from its first frame, idle)
+//                 frame (the bare window: from its first frame, idle), and
+//                 the frames the flight and the window drew meanwhile
+// Then the program's size, stripped.
 // Ratios are to the bare window: the median over rounds of each round's
 // ratio, so both sides of a ratio ran under the same load. CPU seconds are
 // the steadier figure on a busy machine. Then a trace of one start: the median
@@ -31,8 +35,8 @@
 // Variants are measured in place of the program, each like it and in the same
 // rounds, e.g. --variant nocompositing=build/quillpost,WEBKIT_DISABLE_COMPOSITING_MODE=1
 // (a program elsewhere needs its quillpost-sidecar next to it).
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -95,9 +99,11 @@ function readStat(pid) {
   return { ppid: Number(fields[1]), utime: Number(fields[11]), stime: Number(fields[12]), start: Number(fields[19]) };
 }
 
-function pssKiB(pid) {
-  const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-  return match ? Number(match[1]) : 0;
+// PSS and USS (the pages no other process maps) in KiB.
+function memoryKiB(pid) {
+  const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  const field = (name) => Number(text.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
+  return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
 }
 
 function role(pid, rootPid) {
@@ -131,9 +137,11 @@ function sampleTree(rootPid) {
     try {
       const stat = readStat(pid);
       const name = role(pid, rootPid);
-      const slot = (byRole[name] ??= { cpu: 0, pss: 0 });
+      const slot = (byRole[name] ??= { cpu: 0, pss: 0, uss: 0 });
+      const memory = memoryKiB(pid);
       slot.cpu += ((stat.utime + stat.stime) * TICK_MS) / 1000;
-      slot.pss += pssKiB(pid);
+      slot.pss += memory.pss;
+      slot.uss += memory.uss;
       rootStart ??= stat.start;
       if (name !== 'shell' && name !== 'other') started[`${name} process started`] ??= (stat.start - rootStart) * TICK_MS;
     } catch {
@@ -253,8 +261,10 @@ const ROLES = ['shell', 'web', 'network', 'sidecar', 'other'];
 const cpuOf = (r, name) => (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.cpu ?? 0), 0) : r.processes?.[name]?.cpu ?? NaN);
 const drawn = (r, name) => r.moments[`#drawn@${name}`];
 const flightCpu = (r, name) => cpuOf({ processes: r.flight }, name);
-const pssOf = (r, name) =>
-  (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.pss ?? 0), 0) : r.processes?.[name]?.pss ?? NaN) / MiB;
+const memoryOf = (field) => (r, name) =>
+  (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.[field] ?? 0), 0) : r.processes?.[name]?.[field] ?? NaN) / MiB;
+const pssOf = memoryOf('pss');
+const ussOf = memoryOf('uss');
 
 function report(rounds) {
   const rows = [
@@ -274,18 +284,20 @@ function report(rounds) {
     ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 's', 2, (r) => cpuOf(r.plain, name), (b) => cpuOf(b, name)]),
     ['PSS MiB at ready+5s', 'MiB', 1, (r) => pssOf(r.plain, 'all'), (b) => pssOf(b, 'all')],
     ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 'MiB', 1, (r) => pssOf(r.plain, name), (b) => pssOf(b, name)]),
+    ['USS MiB at ready+5s', 'MiB', 1, (r) => ussOf(r.plain, 'all'), (b) => ussOf(b, 'all')],
+    ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 'MiB', 1, (r) => ussOf(r.plain, name), (b) => ussOf(b, name)]),
   ];
   const bare = rounds.map((r) => r.bare);
   console.log(`\nstartup: ${rounds.length} rounds, medians [min–max], times from exec`);
   for (const v of variants) {
     console.log(`\n${v.name} (${v.program}${Object.keys(v.env).length ? ' with ' + JSON.stringify(v.env) : ''})`);
-    console.log(`${'figure'.padEnd(26)}${v.name.padEnd(26)}${'bare window'.padEnd(26)}ratio`);
+    console.log(`${'figure'.padEnd(40)}${v.name.padEnd(26)}${'bare window'.padEnd(26)}ratio`);
     for (const [label, unit, digits, ofRun, ofBare] of rows) {
       const mine = rounds.map((r) => ofRun(r[v.name]));
       const base = ofBare ? bare.map(ofBare) : [];
       const ratios = ofBare ? mine.map((m, i) => m / base[i]) : [];
       console.log(
-        label.padEnd(26) +
+        label.padEnd(40) +
           spread(mine, digits, ` ${unit}`).padEnd(26) +
           (ofBare ? spread(base, digits, ` ${unit}`) : '').padEnd(26) +
           (ofBare ? spread(ratios, 2, '×') : ''),
@@ -294,6 +306,14 @@ function report(rounds) {
     console.log(`trace of a start (median ms from exec): ${trace(rounds.map((r) => r[v.name].plain.moments))}`);
   }
   console.log(`\ntrace of the bare window's start: ${trace(bare.map((b) => b.moments))}`);
+  console.log(`\nbinary size: ${variants.map((v) => binarySize(v.program)).join('; ')}`);
+}
+
+// The program's size as built and after `strip`.
+function binarySize(program) {
+  const stripped = join(scratch, 'stripped');
+  execFileSync('strip', ['-o', stripped, program]);
+  return `${basename(program)}: ${(statSync(stripped).size / 2 ** 20).toFixed(2)} MiB stripped (${(statSync(program).size / 2 ** 20).toFixed(2)} MiB as built)`;
 }
 
 // Every step's median time, in order.

@@ -142,7 +142,7 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
   if (registered(Facility::Notification)) notifier_ = std::make_unique<DesktopNotifier>(description_->product_name);
   g_set_application_name(description_->product_name.c_str());
   set_default_window_icon(*description_);
-  startup_mark("web context made");
+  startup_mark("application made");
 }
 
 GtkApp::~GtkApp() {
