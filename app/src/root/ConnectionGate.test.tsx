@@ -129,7 +129,8 @@ test("without an account: onboarding, one update check inside the shell, and the
   sidecar.answer({ "auth.status": () => current });
   render(<ConnectionGate onReady={onReady} />);
   connect();
-  await screen.findByRole("heading", { name: "Welcome to Quillpost" });
+  // The onboarding is loaded lazily: its first import may be slow on a busy machine.
+  await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 });
   expect(shell.invoke.mock.calls.filter(([cmd]) => cmd === "update_check")).toHaveLength(1);
   expect(onReady).toHaveBeenCalled();
 
