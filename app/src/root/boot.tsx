@@ -11,6 +11,7 @@ import { TooltipLayer } from "../core/TooltipLayer";
 import { WindowControls } from "../core/WindowControls";
 import { reminderCardFromUrl, type ReminderCard } from "../calendar/reminderCard";
 import { ReminderWindow } from "../calendar/ReminderWindow";
+import { askAccountOnWelcome } from "./accountCheck";
 import { AppRoot } from "./AppRoot";
 
 // How long the first render waits for the shell's date patterns.
@@ -78,7 +79,10 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
   const card = bootReminderCard(options.search ?? window.location.search);
   // The application's connection does not wait for the date patterns and the
   // first render: the handshake, the socket and the welcome go meanwhile.
-  if (!card) sidecar.start();
+  if (!card) {
+    sidecar.start();
+    askAccountOnWelcome();
+  }
   await loadDateFormats(inShellAtBoot);
   const root = createRoot(element);
   root.render(
