@@ -9,6 +9,7 @@ import { WhatsNewDialog } from "../settings/WhatsNewDialog";
 import { checkForUpdate } from "../settings/update";
 import { appVersion, setSeenVersion } from "../settings/whatsNew";
 import { accountCheck } from "./accountCheck";
+import { DamagedStoreBanner } from "./DamagedStoreBanner";
 import { StartCard } from "./StartCard";
 
 const OnboardingLazy = lazy(() => import("../settings/Onboarding"));
@@ -79,6 +80,7 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
   if (connected && onboarding && status) {
     return (
       <>
+        <DamagedStoreBanner />
         <Suspense fallback={null}>
           <OnboardingLazy googleAvailable={!!status.configured} onFinish={finishOnboarding} />
         </Suspense>
@@ -89,6 +91,7 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
   if (connected && status?.account) {
     return (
       <>
+        <DamagedStoreBanner />
         <MailboxScreen canModify={!!status.canModify} canSend={!!status.canSend} />
         <UpdateToast />
         <WhatsNewDialog />

@@ -67,7 +67,6 @@ class DisplayEnvironment : public ::testing::Environment {
 const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
 std::vector<unsigned char> tray_png() {
-  // The source tree from the build (ccache may make __FILE__ relative to the build directory).
   std::ifstream in(fs::path(QP_SOURCE_DIR) / "icons/tray.png", std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
