@@ -20,6 +20,8 @@
 //                 window's "ready" is its first frame. PSS shares a library's
 //                 pages among all processes mapping it, other programs on the
 //                 machine included; USS counts the pages no other process maps.
+//                 CPU also with the key pressed at ready: the flight's cost is
+//                 the difference.
 //   flight CPU    CPU seconds used in the 5.5 s from the start screen's first
 //                 frame (the bare window: from its first frame, idle), and
 //                 the frames the flight and the window drew meanwhile
@@ -203,7 +205,7 @@ function measureStart(desktop, { program, env = {}, bare = false, key = false })
     }
     // Reads the processes `after` ms after moment `name`.
     const plan = key
-      ? []
+      ? [['settled', 'ready', SETTLE_MS]]
       : [
           ['settled', bare ? 'first-frame' : 'ready', SETTLE_MS],
           ['flightStart', bare ? 'first-frame' : 'start-screen', 0],
@@ -211,7 +213,7 @@ function measureStart(desktop, { program, env = {}, bare = false, key = false })
         ];
     const complete = () =>
       key
-        ? 'mailbox' in moments
+        ? 'mailbox' in moments && 'settled' in samples
         : plan.every(([sample]) => sample in samples) && (bare || ('thread-list' in moments && 'ready+5s' in moments));
     child.once('exit', (code) => finish(new Error(`${basename(program)} ended (exit ${code}) during the start:\n${stderr.slice(-2000)}`)));
     child.stderr.on('data', (chunk) => {
@@ -282,6 +284,8 @@ function report(rounds) {
     ['CPU ms per flight frame', 'ms', 1, (r) => (flightCpu(r.plain, 'all') * 1000) / r.plain.moments['#flight frames'], null],
     ['CPU s at ready+5s', 's', 2, (r) => cpuOf(r.plain, 'all'), (b) => cpuOf(b, 'all')],
     ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 's', 2, (r) => cpuOf(r.plain, name), (b) => cpuOf(b, name)]),
+    ['  with the key at ready', 's', 2, (r) => (r.key ? cpuOf(r.key, 'all') : NaN), (b) => cpuOf(b, 'all')],
+    ...ROLES.slice(0, 2).map((name) => [`    ${name}`, 's', 2, (r) => (r.key ? cpuOf(r.key, name) : NaN), (b) => cpuOf(b, name)]),
     ['PSS MiB at ready+5s', 'MiB', 1, (r) => pssOf(r.plain, 'all'), (b) => pssOf(b, 'all')],
     ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 'MiB', 1, (r) => pssOf(r.plain, name), (b) => pssOf(b, name)]),
     ['USS MiB at ready+5s', 'MiB', 1, (r) => ussOf(r.plain, 'all'), (b) => ussOf(b, 'all')],

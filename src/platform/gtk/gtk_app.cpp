@@ -128,6 +128,8 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
     : parts_(std::move(parts)), description_(std::move(description)), instance_(std::move(instance)) {
   router_ = make_bridge_router(BridgeSetup{description_, parts_.invoke_handler, listeners_, parts_.facilities});
   context_ = GRef<WebKitWebContext>::adopt(new_web_context(*description_));
+  // WebKit sets up its OpenGL display here, in this process.
+  startup_mark("web context made");
   register_asset_scheme(context_.get(), description_);
   enable_spell_checking_after_startup(context_.get());
   automated_ = automation_requested(parts_.args);

@@ -72,6 +72,14 @@ void startup_mark(const char* step) {
   report(line);
 }
 
+namespace {
+
+// Runs before main, once every library is loaded and relocated: what the
+// trace shows before it is the dynamic loader's work.
+[[maybe_unused]] const bool libraries_loaded_marked = (startup_mark("libraries loaded"), true);
+
+}  // namespace
+
 void attach_startup_probe(GtkWidget* window, WebKitUserContentManager* content) {
   if (!probing()) return;
   std::ifstream in(std::getenv("QUILLPOST_BENCH_PROBE"), std::ios::binary);
