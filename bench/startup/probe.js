@@ -57,8 +57,11 @@
       bridge.postMessage = (message) => {
         const cmd = /"cmd":"([^"]+)"/.exec(String(message))?.[1] ?? '?';
         post(`shell ${cmd}`);
+        // The answer is the text {"ok": …} or {"err": …}. A refusal shows
+        // too: get_handshake refused ("sidecar-not-ready") costs the page a
+        // second before it asks again.
         return send(message).then((answer) => {
-          post(`shell ${cmd} answered`);
+          post(/^\{"err"/.test(String(answer)) ? `shell ${cmd} refused` : `shell ${cmd} answered`);
           return answer;
         });
       };
