@@ -55,7 +55,10 @@ static void add_probe(GtkWidget *window, WebKitUserContentManager *content) {
 }
 
 int main(int argc, char **argv) {
+  /* Like the program's first mark: every library loaded and relocated. */
+  if (getenv("QUILLPOST_BENCH_PROBE")) fprintf(stderr, "quillpost-bench shell libraries loaded %.1f\n", now_ms());
   gtk_init(&argc, &argv);
+  if (getenv("QUILLPOST_BENCH_PROBE")) fprintf(stderr, "quillpost-bench shell gtk initialised %.1f\n", now_ms());
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
