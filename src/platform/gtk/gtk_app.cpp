@@ -20,6 +20,7 @@
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/spell_checking.h"
+#include "platform/gtk/startup_probe.h"
 #include "platform/os_error.h"
 #include "platform/posix/autostart.h"
 #include "platform/posix/child_processes.h"
@@ -128,6 +129,8 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
     : parts_(std::move(parts)), description_(std::move(description)), instance_(std::move(instance)) {
   router_ = make_bridge_router(BridgeSetup{description_, parts_.invoke_handler, listeners_, parts_.facilities});
   context_ = GRef<WebKitWebContext>::adopt(new_web_context(*description_));
+  // WebKit sets up its OpenGL display here, in this process.
+  startup_mark("web context made");
   register_asset_scheme(context_.get(), description_);
   enable_spell_checking_after_startup(context_.get());
   automated_ = automation_requested(parts_.args);
@@ -144,6 +147,7 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
   if (registered(Facility::Notification)) notifier_ = std::make_unique<DesktopNotifier>(description_->product_name);
   g_set_application_name(description_->product_name.c_str());
   set_default_window_icon(*description_);
+  startup_mark("application made");
 }
 
 GtkApp::~GtkApp() {
@@ -205,6 +209,7 @@ int GtkApp::run() {
       return 101;
     }
   }
+  startup_mark("windows created");
   if (parts_.setup) {
     Status s;
     try {
@@ -217,6 +222,7 @@ int GtkApp::run() {
       return 101;
     }
   }
+  startup_mark("set-up done");
   // A loop of our own: exit() ends it even while a dialog runs a nested one.
   loop_ = g_main_loop_new(nullptr, FALSE);
   std::vector<guint> signal_sources;
