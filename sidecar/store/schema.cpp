@@ -285,9 +285,21 @@ ALTER TABLE invitations ADD COLUMN answer_note TEXT;
 ALTER TABLE invitations ADD COLUMN answered_at INTEGER;
 )sql";
 
+// Message bodies as the stand-in translation service gives them, by the
+// English name of the language.
+constexpr std::string_view kTranslationSchema = R"sql(
+CREATE TABLE message_translations (
+  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  language TEXT NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (message_id, language)
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
+    {3, kTranslationSchema},
 };
 
 }  // namespace
