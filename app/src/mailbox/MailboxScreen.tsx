@@ -62,6 +62,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  // Raised by the palette's "Translate email"; the reader translates on each new value.
+  const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
 
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
@@ -228,6 +230,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               allTags={places.tags}
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
+              translateTick={translateTick}
               onCompose={composer.open}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
@@ -270,6 +273,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onCompose={openComposer}
           onSnooze={setSnoozing}
           onRefresh={refresh}
+          onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onClose={() => setPaletteOpen(false)}
         />
