@@ -30,8 +30,13 @@ export function TranslationPopover({ popover, onClose }: { popover: TranslationP
       if (box.current && event.target instanceof Node && box.current.contains(event.target)) return;
       close.current();
     };
+    // Escape closes the popover only, not the reader behind it.
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close.current();
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      event.stopPropagation();
+      event.stopImmediatePropagation();
+      close.current();
     };
     window.addEventListener("mousedown", onPress, true);
     window.addEventListener("keydown", onKey, true);

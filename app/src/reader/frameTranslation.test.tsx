@@ -224,8 +224,13 @@ describe("a selection", () => {
     await flush();
     expect(screen.getByRole("dialog").textContent).toContain("Already in English");
     expect(screen.getByRole("dialog").textContent).toContain("Good morning");
+    // Escape closes the popover and goes no further (the reader closes on it otherwise).
+    const behind = vi.fn();
+    window.addEventListener("keydown", behind);
     fireEvent.keyDown(window, { key: "Escape" });
+    window.removeEventListener("keydown", behind);
     expect(screen.queryByRole("dialog")).toBeNull();
+    expect(behind).not.toHaveBeenCalled();
 
     sidecar.answer({
       "ai.translate": () => {
