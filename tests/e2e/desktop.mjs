@@ -325,3 +325,20 @@ export function sidecarRpc(session, method, params) {
     [method, params],
   );
 }
+
+// Reloads the page (which then reads what the engine was told since) and
+// opens the thread's row once the start screen has stepped aside.
+export async function reloadAndOpenThread(session, threadId) {
+  await session.execute('location.reload(); return true');
+  await session.waitFor('return document.documentElement.dataset.booted === "1"');
+  const row = `[role="option"][data-thread-id="${threadId}"] > button`;
+  // Wait until the row itself is under its centre, not the start screen.
+  await session.waitFor(
+    `const row = document.querySelector(arguments[0]);
+     if (!row) return false;
+     const box = row.getBoundingClientRect();
+     return row.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));`,
+    { timeout: 30_000, args: [row] },
+  );
+  await session.click(await session.findElement(row));
+}

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { Desktop, sidecarRpc } from './desktop.mjs';
+import { Desktop, reloadAndOpenThread, sidecarRpc } from './desktop.mjs';
 
 let desktop;
 let session;
@@ -29,17 +29,7 @@ before(async () => {
     text: 'Hallo Maya, wir haben das Angebot für dich und die Piktogramme mit den Farben.',
   });
   // The AI switch and the new thread are read when the page starts.
-  await session.execute('location.reload(); return true');
-  await session.waitFor('return document.documentElement.dataset.booted === "1"');
-  const row = `[role="option"][data-thread-id="${added.threadId}"] > button`;
-  await session.waitFor(
-    `const row = document.querySelector(arguments[0]);
-     if (!row) return false;
-     const box = row.getBoundingClientRect();
-     return row.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));`,
-    { timeout: 30_000, args: [row] },
-  );
-  await session.click(await session.findElement(row));
+  await reloadAndOpenThread(session, added.threadId);
   await session.waitFor(
     `return /Hallo Maya/.test(document.querySelector('${frameSelector()}')?.contentDocument?.body?.innerText ?? '')`,
   );
