@@ -31,9 +31,9 @@ class FakeChild : public platform::ChildProcess {
 };
 
 // Notes whether the sidecar was already gone when the installer started.
-class RecordingLauncher : public InstallerLauncher {
+class SidecarCheckingLauncher : public InstallerLauncher {
  public:
-  explicit RecordingLauncher(std::shared_ptr<supervisor::SidecarChild> sidecar) : sidecar_(std::move(sidecar)) {}
+  explicit SidecarCheckingLauncher(std::shared_ptr<supervisor::SidecarChild> sidecar) : sidecar_(std::move(sidecar)) {}
   Status launch(const platform::LaunchSpec& spec) override {
     calls.push_back(spec);
     std::lock_guard lock(sidecar_->mutex);
@@ -66,7 +66,7 @@ class UpdateRestart : public ::testing::Test {
     t.app.states().manage(std::make_shared<supervisor::SidecarState>());
     t.app.states().manage(sidecar);
     sidecar->child = std::make_unique<FakeChild>(&sidecar_killed);
-    launcher = std::make_shared<RecordingLauncher>(sidecar);
+    launcher = std::make_shared<SidecarCheckingLauncher>(sidecar);
     t.state->options.launcher = launcher;
     t.state->options.temp_root = dir.path();
     t.state->options.sidecar_restart_delay = std::chrono::milliseconds(50);
@@ -111,7 +111,7 @@ class UpdateRestart : public ::testing::Test {
   UpdaterTestApp t;
   std::shared_ptr<supervisor::SidecarChild> sidecar = std::make_shared<supervisor::SidecarChild>();
   bool sidecar_killed = false;
-  std::shared_ptr<RecordingLauncher> launcher;
+  std::shared_ptr<SidecarCheckingLauncher> launcher;
 };
 
 TEST_F(UpdateRestart, AWaitingUpdateIsInstalledOnceAfterTheSidecarStopped) {

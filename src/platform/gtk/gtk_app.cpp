@@ -19,6 +19,7 @@
 #include "platform/gtk/automation.h"
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/os_error.h"
 #include "platform/posix/autostart.h"
 #include "platform/posix/process_launch.h"
 
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 // Window addresses are paths of the own origin, such as "index.html?reminder=…".
 std::string own_address(const std::string& url) {

@@ -9,13 +9,14 @@
 #include <cstring>
 #include <map>
 
+#include "platform/os_error.h"
+
 namespace qp::platform::gtk {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 struct Choice {
   std::string id;

@@ -11,11 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os_error.h"
+
 namespace qp::platform::posix {
 
 namespace {
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 Result<std::filesystem::path> config_home() {
   // A relative XDG_CONFIG_HOME is invalid and must be ignored.

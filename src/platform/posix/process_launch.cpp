@@ -17,13 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os_error.h"
+
 extern char** environ;
 
 namespace qp::platform::posix {
 
 namespace {
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);

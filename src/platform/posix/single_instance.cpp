@@ -17,6 +17,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/os_error.h"
+
 namespace qp::platform::posix {
 
 namespace fs = std::filesystem;
@@ -27,7 +29,6 @@ constexpr char kAcknowledgement = 'k';
 constexpr uint32_t kMaxMessage = 1u << 20;
 constexpr std::chrono::seconds kPeerTimeout{5};
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 class Descriptor {
  public:

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os_error.h"
+
 namespace qp::platform {
 
 namespace {
@@ -12,7 +14,6 @@ void* trampoline(void* arg) {
   (*static_cast<std::function<void()>*>(arg))();
   return nullptr;
 }
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 }  // namespace
 
 Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> fn) {
