@@ -2,10 +2,18 @@
 # cases its own CTest entry (gtest_discover_tests).
 #
 #   qp_test(<name>
-#     SOURCES <files…>          one line per test source; adding a file is one line
+#     TESTS <globs…>            test sources, relative to this directory, e.g.
+#                               "*_test.cpp" (GLOB_RECURSE: subfolders too)
+#     [EXCLUDE <regexes…>]      leave out matching paths (relative), e.g. "^gtk/"
+#     [SOURCES <files…>]        further sources, listed one by one
 #     LIBS <targets…>
 #     [LABELS <labels…>]
 #     [DEPENDS <targets…>])     targets the tests run (built first)
+#
+# A new foo_test.cpp beside foo.cpp joins its subsystem's executable on the
+# next build without editing any CMakeLists.txt (the globs are re-checked at
+# build time). A test source belongs to one executable: configuring stops
+# when two qp_test calls take the same file.
 #
 # Test sources are about half of what the build compiles, so they compile
 # cheaply: no optimisation and line tables only, enough for a debugger's
@@ -48,8 +56,30 @@ function(qp_test_support name)
 endfunction()
 
 function(qp_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  cmake_parse_arguments(T "" "" "TESTS;EXCLUDE;SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  set(sources ${T_SOURCES})
+  if(T_TESTS)
+    list(TRANSFORM T_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${T_TESTS})
+    foreach(regex IN LISTS T_EXCLUDE)
+      list(FILTER found EXCLUDE REGEX "${regex}")
+    endforeach()
+    list(SORT found)
+    list(APPEND sources ${found})
+  endif()
+  if(NOT sources)
+    message(FATAL_ERROR "qp_test(${name}): no test source matched")
+  endif()
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE)
+    get_property(owner GLOBAL PROPERTY "QP_TEST_OWNER_${path}")
+    if(owner)
+      message(FATAL_ERROR "${path} is in both ${owner} and ${name}; a test source belongs to one "
+        "executable (drop it from one of the two qp_test calls, or narrow a glob with EXCLUDE)")
+    endif()
+    set_property(GLOBAL PROPERTY "QP_TEST_OWNER_${path}" ${name})
+  endforeach()
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   qp_test_apply_flags(${name})
   if(T_DEPENDS)

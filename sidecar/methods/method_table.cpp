@@ -1,10 +1,14 @@
 #include "methods/method_table.h"
 
+#include <cstdio>
 #include <stdexcept>
 
+#include "protocol/shown_input.h"
 #include "store/database.h"
 
 namespace qp::sidecar {
+
+void log_to_stderr(const std::string& line) { std::fprintf(stderr, "quillpost-sidecar: %s\n", line.c_str()); }
 
 void MethodTable::add(std::string name, Method method) {
   if (!methods_.emplace(name, method).second) throw std::logic_error("method registered twice: " + name);
@@ -14,11 +18,14 @@ bool MethodTable::contains(std::string_view name) const { return methods_.count(
 
 MethodResult MethodTable::call(MethodContext& ctx, const std::string& name, const nlohmann::json& params) const {
   auto it = methods_.find(name);
-  if (it == methods_.end()) return fail("unknown method: " + name);
+  if (it == methods_.end()) return fail("unknown method: " + shown_input(name));
   try {
     return it->second(ctx, params);
   } catch (const DatabaseError& e) {
-    return fail(std::string("mail store error: ") + e.what());
+    // The statement and SQLite's words are for the developer; the page gets
+    // what failed.
+    if (ctx.log) ctx.log(name + ": mail store error: " + e.what());
+    return fail(store_error_text(e));
   } catch (const nlohmann::json::exception&) {
     // JSON errors name the parameter's type, never its value.
     return fail("invalid params for " + name);
@@ -43,6 +50,8 @@ const MethodTable& method_table() {
     add_thread_change_methods(t);
     add_search_methods(t);
     add_reader_methods(t);
+    add_calendar_methods(t);
+    add_contact_methods(t);
     return t;
   }();
   return table;

@@ -13,11 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include "methods/fault_plan.h"
+#include "methods/list_depths.h"
 #include "platform/result.h"
 #include "protocol/notices.h"
 #include "store/store.h"
 
 namespace qp::sidecar {
+
+// Writes "quillpost-sidecar: <line>" to standard error.
+void log_to_stderr(const std::string& line);
 
 // What a method may use. Shared by every request; each member is safe to use
 // from any thread.
@@ -27,6 +31,10 @@ struct MethodContext {
   std::function<int64_t()> now_ms;  // wall clock, ms since the epoch
   // Faults `dev.fail` armed; the dispatcher applies them before a call.
   std::shared_ptr<FaultPlan> faults = std::make_shared<FaultPlan>();
+  std::shared_ptr<ListDepths> depths = std::make_shared<ListDepths>();
+  // One line to the engine's log (the shell's sidecar log): what failed, for
+  // the developer. Never mail, parameters or secrets. Any thread.
+  std::function<void(const std::string&)> log = log_to_stderr;
 };
 
 using MethodResult = Result<nlohmann::json>;
@@ -41,8 +49,9 @@ class MethodTable {
   void add(std::string name, Method method);
   bool contains(std::string_view name) const;
 
-  // Runs the named method. Unknown names fail with "unknown method: <name>";
-  // nothing thrown by a method escapes. Any thread.
+  // Runs the named method. Unknown names fail with "unknown method: " and the
+  // name quoted (cut and escaped); nothing thrown by a method escapes: store
+  // failures reach the page in words and the log with their detail. Any thread.
   MethodResult call(MethodContext& ctx, const std::string& name, const nlohmann::json& params) const;
 
  private:
@@ -63,5 +72,7 @@ void add_sync_methods(MethodTable& table);
 void add_thread_change_methods(MethodTable& table);
 void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
+void add_calendar_methods(MethodTable& table);
+void add_contact_methods(MethodTable& table);
 
 }  // namespace qp::sidecar
