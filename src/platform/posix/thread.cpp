@@ -18,12 +18,12 @@ void* trampoline(void* arg) {
 
 Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> fn) {
   pthread_attr_t attr;
-  if (int rc = pthread_attr_init(&attr)) return fail(os_error(rc));
+  if (int rc = pthread_attr_init(&attr)) return fail(os_error_text(rc));
   int rc = pthread_attr_setstacksize(&attr, stack_bytes);
   pthread_t thread{};
   if (rc == 0) rc = pthread_create(&thread, &attr, &trampoline, &fn);
   pthread_attr_destroy(&attr);
-  if (rc) return fail(os_error(rc));
+  if (rc) return fail(os_error_text(rc));
   pthread_join(thread, nullptr);
   return {};
 }
