@@ -19,12 +19,14 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "accounts/sign_ins.h"
 #include "methods/dispatcher.h"
 #include "methods/method_table.h"
 #include "protocol/server.h"
 #include "protocol/token.h"
 #include "runtime/data_dir.h"
 #include "runtime/runtime_file.h"
+#include "secrets/secret_store.h"
 #include "store/demo_data.h"
 #include "store/store.h"
 
@@ -82,6 +84,22 @@ int generate(Store& store, int64_t count) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   say("generated " + std::to_string(added) + " threads in " + std::to_string(ms.count()) + " ms");
   return 0;
+}
+
+// The sign-in flows as the environment sets them: QUILLPOST_GOOGLE=off turns
+// Google sign-in off; QUILLPOST_CONSENT_TIMEOUT_MS shortens the browser step
+// (tests).
+SignInOptions sign_in_options() {
+  SignInOptions options;
+  const char* google = std::getenv("QUILLPOST_GOOGLE");
+  options.google_configured = !(google && std::string_view(google) == "off");
+  if (const char* timeout = std::getenv("QUILLPOST_CONSENT_TIMEOUT_MS")) {
+    char* end = nullptr;
+    long long ms = std::strtoll(timeout, &end, 10);
+    if (*timeout && *end == '\0' && ms > 0 && ms <= 3'600'000) options.browser_timeout = std::chrono::milliseconds(ms);
+  }
+  options.log = say;
+  return options;
 }
 
 }  // namespace
@@ -156,6 +174,8 @@ int run_engine(const EngineArgs& args) {
     }
   } notices;
   MethodContext context{*store, notices, wall_ms};
+  context.secrets = open_secret_store(say);
+  context.sign_ins = std::make_shared<SignIns>(sign_in_options());
   Dispatcher dispatcher(method_table(), context, workers);
   Server server(io, options, dispatcher);
   notices.server = &server;

@@ -11,7 +11,8 @@ void Dispatcher::handle(std::string method, nlohmann::json params, Done done) {
   auto fault = context_.faults->take(method);
   auto run = [this, method = std::move(method), params = std::move(params), done = std::move(done),
               message = fault ? fault->message : std::nullopt]() mutable {
-    done(message ? MethodResult(fail(*message)) : table_.call(context_, method, params));
+    if (message) return done(MethodResult(fail(*message)));
+    table_.call_async(context_, method, params, std::move(done));
   };
   if (!fault || fault->delay_ms <= 0) {
     boost::asio::post(pool_, std::move(run));
