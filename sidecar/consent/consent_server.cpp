@@ -14,8 +14,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/url/parse.hpp>
-#include <boost/url/decode_view.hpp>
-#include <boost/url/parse_query.hpp>
 
 #include "desktop/opener.h"
 
@@ -102,18 +100,41 @@ struct Pending {
 
 using Params = std::map<std::string, std::string>;
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Percent escapes decoded, and "+" as the space forms send.
+std::string form_decode(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      out += ' ';
+    } else if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// A query or form body ("a=1&b=2"); the first of a repeated key counts.
 Params decode_params(std::string_view encoded) {
   Params out;
-  auto parsed = boost::urls::parse_query(encoded);
-  if (!parsed) return out;
-  // Forms send a space as "+".
-  boost::urls::encoding_opts options;
-  options.space_as_plus = true;
-  auto decoded = [&](boost::urls::pct_string_view text) {
-    boost::urls::decode_view view(text, options);
-    return std::string(view.begin(), view.end());
-  };
-  for (auto p : *parsed) out.emplace(decoded(p.key), decoded(p.value));
+  while (!encoded.empty()) {
+    auto amp = encoded.find('&');
+    std::string_view pair = encoded.substr(0, amp);
+    encoded = amp == std::string_view::npos ? std::string_view() : encoded.substr(amp + 1);
+    auto eq = pair.find('=');
+    std::string_view key = pair.substr(0, eq);
+    std::string_view value = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
+    out.emplace(form_decode(key), form_decode(value));
+  }
   return out;
 }
 

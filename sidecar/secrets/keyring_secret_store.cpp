@@ -103,8 +103,13 @@ class KeyringSecretStore : public SecretStore {
 }  // namespace
 
 Result<std::unique_ptr<SecretStore>> open_keyring_secret_store(std::chrono::milliseconds call_timeout) {
-  // Only asks the bus: without one, GLib would start a bus of its own.
-  if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) return fail("no session bus");
+  // Only asks a bus that runs: without one, GLib would start a bus of its own.
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  std::string user_bus = runtime ? std::string(runtime) + "/bus" : std::string();
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if ((!address || !*address) && (user_bus.empty() || !g_file_test(user_bus.c_str(), G_FILE_TEST_EXISTS))) {
+    return fail("no session bus");
+  }
   Deadline deadline(std::min(call_timeout, std::chrono::milliseconds(10'000)));
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, deadline.get(), &error);
