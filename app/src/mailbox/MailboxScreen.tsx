@@ -10,11 +10,14 @@ import { collapsedFoldersStore, foldedFoldersStore, loadRemoteImagesStore, secti
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { errorText } from "../core/shell";
 import { toggleTheme, useResolvedTheme } from "../core/theme";
+import { addAccountCallbacks } from "../settings/addAccountHost";
+import { requestNotificationPermission } from "../settings/notifications";
+import { SignInWaitDialog } from "../settings/SignInWaitDialog";
 import { openWhatsNew } from "../settings/whatsNew";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
 import { snoozeThreads } from "./actions/snooze";
-import { readAccounts, type ThreadSummary } from "./api";
+import { listFolders, readAccounts, type ThreadSummary } from "./api";
 import { accountFilterInForce, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "./filters";
 import { Banners } from "./frame/Banners";
 import {
@@ -39,7 +42,7 @@ import { ListHeader, type CheckedSummary } from "./list/ListHeader";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import type { ToolbarAction } from "./list/ToolbarOverflow";
 import { useMailbox, type Mailbox, type MailboxState } from "./Mailbox";
-import { accountDisplayName } from "./sidebar/accountNames";
+import { accountDisplayName } from "../settings/accountNames";
 import { Sidebar } from "./sidebar/Sidebar";
 import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
 import { randomSmartFolderExample } from "./sidebar/smartFolderExamples";
@@ -48,6 +51,7 @@ import { inboxSplits } from "./splits";
 import { viewTitle, type View } from "./views";
 
 const ComposerLazy = lazy(() => import("../composer/Composer"));
+const AddAccountDialogLazy = lazy(() => import("../settings/AddAccountDialog"));
 
 export interface MailboxScreenProps {
   canModify: boolean;
@@ -161,11 +165,26 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const [addAccountOpen, setAddAccountOpen] = useState(false);
   const theme = useResolvedTheme();
   const remoteImagesLoad = loadRemoteImagesStore.use();
   const drawer = useDayDrawer(narrow, readerInvite);
 
   const changeView = useCallback((view: View) => box.changeView(view), [box]);
+
+  useEffect(() => void requestNotificationPermission(), []);
+  const addAccount = useMemo(
+    () =>
+      addAccountCallbacks({
+        showError: (text) => box.showError(text),
+        accountsAdded: () => {
+          box.reloadAccounts();
+          listFolders().then((folders) => box.commit({ folders }), () => {});
+          void box.sync.fullSync();
+        },
+      }),
+    [box],
+  );
 
   // A view change makes room for the new list.
   const narrowRef = useRef(narrow);
@@ -267,7 +286,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null,
+    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
@@ -446,6 +465,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
         </Suspense>
       )}
       {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
+      {addAccountOpen && (
+        <Suspense fallback={null}>
+          <AddAccountDialogLazy {...addAccount} onClose={() => setAddAccountOpen(false)} />
+        </Suspense>
+      )}
+      <SignInWaitDialog />
       {paletteOpen && (
         <Suspense fallback={null}>
           <CommandPaletteLazy
@@ -464,6 +489,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               star: (ids, on) => starThreads(box, ids, on),
               refresh: () => void box.sync.manualRefresh(),
               whatsNew: openWhatsNew,
+              addAccount: () => setAddAccountOpen(true),
               toggleDayPanel: drawer.toggleDayPanel,
               toggleTheme,
               toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),

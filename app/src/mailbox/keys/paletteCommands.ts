@@ -5,7 +5,7 @@ import type { PaletteCommand } from "../../core/palette";
 import { shortcutHint } from "../../core/keymap";
 import type { ThreadSummary } from "../api";
 import type { MailboxState } from "../Mailbox";
-import { accountDisplayName } from "../sidebar/accountNames";
+import { accountDisplayName } from "../../settings/accountNames";
 import { builtInCategories, systemFolderNames, type SystemFolderId, type View } from "../views";
 
 export interface PaletteContext {
@@ -26,6 +26,7 @@ export interface PaletteContext {
   star: (ids: string[], on: boolean) => void;
   refresh: () => void;
   whatsNew: () => void;
+  addAccount?: () => void;
   toggleDayPanel: () => void;
   toggleTheme: () => void;
   toggleRemoteImages: () => void;
@@ -75,6 +76,7 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
   }
   action("fetch", "Get new mail and events", c.refresh, "refresh", "sync refresh check fetch calendar");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
+  if (c.addAccount) action("add-account", "Add an account", c.addAccount, undefined, "new sign in connect gmail outlook icloud imap");
   action(
     "day-panel",
     c.dayPanelShown ? "Hide my day" : "Show my day",

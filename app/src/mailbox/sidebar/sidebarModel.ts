@@ -22,7 +22,7 @@ import {
 import type { AccountInfo, Category, Folder, SmartFolder, ThreadSummary } from "../api";
 import { folderCountKey, type FolderCounts } from "../folderCounts";
 import { builtInCategories, isArrivals, systemFolderNames, type SystemFolderId, type View } from "../views";
-import { accountDisplayName } from "./accountNames";
+import { accountDisplayName } from "../../settings/accountNames";
 import { folderIcon } from "./folderIcons";
 import { buildFolderTree, type FolderTreeRow } from "./folderTree";
 
