@@ -1,7 +1,6 @@
 #include "accounts/accounts.h"
 
-#include <sodium.h>
-
+#include "secrets/random_hex.h"
 #include "store/mail_writer.h"
 
 namespace qp::sidecar {
@@ -18,14 +17,6 @@ constexpr Folder kGmailFolders[] = {{"INBOX", "inbox"}, {"SENT", "sent"},     {"
                                     {"IMPORTANT", "important"}};
 constexpr Folder kImapFolders[] = {{"INBOX", "inbox"}, {"Sent", "sent"}, {"Drafts", "drafts"},
                                    {"Trash", "trash"}, {"Junk", "spam"}, {"Archive", "archive"}};
-
-std::string random_id() {
-  unsigned char raw[8];
-  randombytes_buf(raw, sizeof raw);
-  char hex[2 * sizeof raw + 1];
-  sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-  return hex;
-}
 
 void write_servers(Database& db, int64_t id, const MailServers& s) {
   db.prepare(
@@ -153,13 +144,13 @@ std::vector<ArrivedMail> fetch_first_mail(Database& db, int64_t now_ms) {
     int64_t when = now_ms - static_cast<int64_t>(mail.size()) * 60'000;
     for (auto& w : mail) {
       NewThread t;
-      t.id = random_id();
+      t.id = random_hex(8);
       t.account_id = account.id;
       t.label_ids = {"INBOX"};
       t.category = w.category;
       NewMessage m;
-      m.id = random_id();
-      m.rfc_message_id = "<" + random_id() + "@" + w.from.email.substr(w.from.email.find('@') + 1) + ">";
+      m.id = random_hex(8);
+      m.rfc_message_id = "<" + random_hex(8) + "@" + w.from.email.substr(w.from.email.find('@') + 1) + ">";
       m.subject = w.subject;
       m.from = w.from;
       m.to = {{"", account.email}};

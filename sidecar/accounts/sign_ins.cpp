@@ -5,6 +5,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "secrets/random_hex.h"
+
 namespace qp::sidecar {
 namespace {
 
@@ -14,14 +16,6 @@ ConsentServer::Options consent_options(const SignInOptions& o) {
   c.opener = o.opener;
   c.log = o.log;
   return c;
-}
-
-std::string random_ticket() {
-  unsigned char raw[32];
-  randombytes_buf(raw, sizeof raw);
-  char hex[2 * sizeof raw + 1];
-  sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-  return hex;
 }
 
 std::string random_apple_password() {
@@ -103,7 +97,7 @@ Result<uint64_t> SignIns::begin_microsoft(std::vector<std::string> addresses, Co
 }
 
 std::string SignIns::issue_ticket(const std::string& address) {
-  std::string ticket = random_ticket();
+  std::string ticket = random_hex(32);
   auto now = options_.clock();
   std::lock_guard lock(mutex_);
   std::erase_if(tickets_, [now](const auto& entry) { return entry.second.expires <= now; });

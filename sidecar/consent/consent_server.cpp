@@ -16,6 +16,7 @@
 #include <boost/url/parse.hpp>
 
 #include "desktop/opener.h"
+#include "secrets/random_hex.h"
 
 namespace qp::sidecar {
 
@@ -52,15 +53,6 @@ bool plausible_address(std::string_view a) {
 }
 
 namespace {
-
-std::string random_hex(size_t bytes) {
-  std::vector<unsigned char> raw(bytes);
-  randombytes_buf(raw.data(), raw.size());
-  std::string hex(bytes * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), raw.data(), raw.size());
-  hex.pop_back();
-  return hex;
-}
 
 bool same_secret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;

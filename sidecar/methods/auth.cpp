@@ -8,6 +8,7 @@
 #include "accounts/sign_ins.h"
 #include "methods/method_table.h"
 #include "methods/params.h"
+#include "secrets/random_hex.h"
 
 namespace qp::sidecar {
 namespace {
@@ -51,15 +52,6 @@ MethodResult auth_status(MethodContext& ctx, const nlohmann::json&) {
   return status;
 }
 
-std::string random_token() {
-  unsigned char raw[32];
-  randombytes_buf(raw, sizeof raw);
-  char hex[2 * sizeof raw + 1];
-  sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
-  sodium_memzero(raw, sizeof raw);
-  return hex;
-}
-
 // Keeps the secret first, so a keyring that refuses leaves no account behind.
 Status keep_account(MethodContext& ctx, const NewAccount& account, const std::string& secret_key,
                     const std::string& secret) {
@@ -94,7 +86,7 @@ Result<SignIns*> sign_ins_of(MethodContext& ctx) {
 
 // An account signed in through a provider's browser step, with its token.
 MethodResult keep_signed_in(MethodContext& ctx, const std::string& address, const std::string& provider) {
-  std::string token = random_token();
+  std::string token = random_hex(32);
   auto kept = keep_account(ctx, {address, provider, "", std::nullopt}, token_secret_key(address), token);
   sodium_memzero(token.data(), token.size());
   if (!kept) return fail(kept.error());

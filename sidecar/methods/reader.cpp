@@ -18,6 +18,7 @@
 #include "desktop/opener.h"
 #include "methods/method_table.h"
 #include "methods/params.h"
+#include "secrets/random_hex.h"
 #include "store/mail_writer.h"
 
 namespace qp::sidecar {
@@ -311,15 +312,6 @@ MethodResult image_data(MethodContext&, const nlohmann::json& params) {
 }
 
 // ---------------------------------------------------------------- fixtures
-
-std::string random_hex(size_t bytes) {
-  std::vector<uint8_t> raw(bytes);
-  randombytes_buf(raw.data(), raw.size());
-  std::string out(bytes * 2 + 1, '\0');
-  sodium_bin2hex(out.data(), out.size(), raw.data(), raw.size());
-  out.pop_back();
-  return out;
-}
 
 Result<std::vector<uint8_t>> base64_field(const nlohmann::json& part) {
   auto text = string_param(part, "base64");
