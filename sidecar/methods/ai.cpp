@@ -40,7 +40,7 @@ MethodResult ai_status(MethodContext& ctx, const nlohmann::json&) {
       {"enabled", enabled},       {"providers", providers},
   };
   // Where a key given now would be kept, so the page never claims more.
-  status["secretStore"] = std::string(ctx.secrets->kind());
+  if (auto kind = ctx.secrets->kind_if_known()) status["secretStore"] = std::string(*kind);
   if (!provider.empty()) status["provider"] = provider;
   if (!model.empty()) status["model"] = model;
   if (stored.contains("baseUrl") && stored["baseUrl"].is_string()) status["baseUrl"] = stored["baseUrl"];

@@ -48,7 +48,8 @@ MethodResult auth_status(MethodContext& ctx, const nlohmann::json&) {
     };
   });
   status["configured"] = ctx.sign_ins && ctx.sign_ins->options().google_configured;
-  status["secretStore"] = std::string(ctx.secrets->kind());
+  // Only once known: the first status of a start never waits for the keyring.
+  if (auto kind = ctx.secrets->kind_if_known()) status["secretStore"] = std::string(*kind);
   return status;
 }
 

@@ -21,6 +21,8 @@ class SecretStore {
   virtual ~SecretStore() = default;
   // "keyring" or "memory", as `auth.status` and `ai.status` report it.
   virtual std::string_view kind() const = 0;
+  // The kind when it is known without waiting, else none. Any thread.
+  virtual std::optional<std::string_view> kind_if_known() const { return kind(); }
   // Keeps `secret` under `key` (such as "account:3:password"), replacing what
   // was there. Any thread; may wait on the keyring. Fails with a text that
   // names neither the secret nor its value.
@@ -53,7 +55,8 @@ class MemorySecretStore : public SecretStore {
 Result<std::unique_ptr<SecretStore>> open_keyring_secret_store(std::chrono::milliseconds call_timeout);
 
 // The keyring when it can be used, else memory; `log` gets one line saying
-// which and, for memory, why.
-std::shared_ptr<SecretStore> open_secret_store(const std::function<void(const std::string&)>& log);
+// which and, for memory, why. The keyring is looked for in the background;
+// the first call waits for that answer.
+std::shared_ptr<SecretStore> open_secret_store(std::function<void(const std::string&)> log);
 
 }  // namespace qp::sidecar

@@ -40,6 +40,7 @@ TEST(OpenSecretStore, WithoutASessionBusSecretsStayInMemoryAndOneLineSaysSo) {
   std::vector<std::string> lines;
   auto store = open_secret_store([&](const std::string& line) { lines.push_back(line); });
   EXPECT_EQ(store->kind(), "memory");
+  EXPECT_EQ(store->kind_if_known(), "memory") << "known once the first use has waited";
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("kept in memory"), std::string::npos);
 }
