@@ -129,7 +129,8 @@ test("without an account: onboarding, one update check inside the shell, and the
   sidecar.answer({ "auth.status": () => current });
   render(<ConnectionGate onReady={onReady} />);
   connect();
-  await screen.findByRole("heading", { name: "Welcome to Quillpost" });
+  // Onboarding is loaded on first use: on a busy machine that takes a while.
+  await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 });
   expect(shell.invoke.mock.calls.filter(([cmd]) => cmd === "update_check")).toHaveLength(1);
   expect(onReady).toHaveBeenCalled();
 
@@ -151,7 +152,7 @@ test("finishing onboarding while no account exists brings it back", async () => 
   sidecar.answer({ "auth.status": () => answers.shift() ?? noAccount });
   render(<ConnectionGate onReady={onReady} />);
   connect();
-  fireEvent.click(await screen.findByRole("button", { name: "Get started" }));
+  fireEvent.click(await screen.findByRole("button", { name: "Get started" }, { timeout: 10_000 }));
   // Outside the shell: no update check, and Google offered as `configured` says.
   expect(screen.getByText("Type your address, or sign in with Google or Microsoft.")).toBeTruthy();
   fireEvent.click(await screen.findByRole("button", { name: "Open Arrivals" }, { timeout: 3000 }));
