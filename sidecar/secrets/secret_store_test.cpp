@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "testing/sidecar_process.h"
@@ -45,7 +46,9 @@ TEST(OpenSecretStore, WithoutASessionBusSecretsStayInMemoryAndOneLineSaysSo) {
   EXPECT_NE(lines[0].find("kept in memory"), std::string::npos);
 }
 
-// A child process with its standard output (and, when asked, input) on pipes.
+// A child process in a process group of its own (so whatever it starts goes
+// with it), its standard output on a pipe and, when asked, its input too;
+// its standard error goes nowhere, so nothing it starts holds the test's.
 struct Child {
   pid_t pid = -1;
   int out = -1;
@@ -61,11 +64,17 @@ struct Child {
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
     if (with_stdin) posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
     else posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    if (posix_spawnp(&c.pid, args[0], &actions, nullptr, args.data(), environ) != 0) c.pid = -1;
+    if (posix_spawnp(&c.pid, args[0], &actions, &attr, args.data(), environ) != 0) c.pid = -1;
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     c.out = out_pipe[0];
@@ -87,8 +96,9 @@ struct Child {
     if (in >= 0) close(in);
     if (out >= 0) close(out);
     if (pid > 0) {
-      kill(pid, SIGTERM);
+      kill(-pid, SIGTERM);
       waitpid(pid, nullptr, 0);
+      kill(-pid, SIGKILL);
     }
     pid = -1;
     in = out = -1;
@@ -111,7 +121,16 @@ class PrivateKeyring : public ::testing::Test {
     setenv("HOME", dir_.path().c_str(), 1);
     setenv("XDG_DATA_HOME", (dir_.path() + "/data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (dir_.path() + "/run").c_str(), 1);
-    bus_ = Child::start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, false);
+    // A bus that starts no services by itself: the keyring is the one started here.
+    std::string config = dir_.path() + "/bus.conf";
+    fs::create_directories(fs::path(dir_.path()) / "no-services");
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                             "<busconfig><type>session</type><listen>unix:tmpdir=" << dir_.path() << "</listen>"
+                             "<auth>EXTERNAL</auth><servicedir>" << dir_.path() << "/no-services</servicedir>"
+                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
+    bus_ = Child::start({"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"}, false);
     ASSERT_GT(bus_.pid, 0);
     std::string address = bus_.first_line();
     ASSERT_FALSE(address.empty());
