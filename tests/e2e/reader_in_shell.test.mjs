@@ -82,8 +82,14 @@ before(async () => {
     imagesPending: true,
     parts: [{ filename: 'pic.png', mimeType: 'image/png', contentId: 'pic1@example.com', base64: onePixelPng }],
   });
-  await session.execute('location.reload(); return true');
-  await session.waitFor('return document.documentElement.dataset.booted === "1"');
+  // A fresh profile has seen no release notes, so what's new would open over the list.
+  await session.execute(
+    `localStorage.setItem('quillpost.seenVersion', await window.__quillpost.invoke('plugin:app|version', {}));
+     window.qpOldPage = true;
+     location.reload();
+     return true`,
+  );
+  await session.waitFor('return !window.qpOldPage && document.documentElement.dataset.booted === "1"');
   const row = `[role="option"][data-thread-id="${added.threadId}"] > button`;
   // The start screen steps aside first: wait until the row itself is under its centre.
   await session.waitFor(

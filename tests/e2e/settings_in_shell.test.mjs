@@ -51,9 +51,14 @@ async function startNotificationService(desktop) {
   return { shown: () => lines.filter((l) => l.startsWith('{')).map((l) => JSON.parse(l)), child };
 }
 
-const mailboxShown = 'return document.querySelector(\'main[aria-label="Mailbox"]\') !== null';
+// Marks the document, then reloads it; `mailboxShown` waits for the new one.
+const reload = (before = '') =>
+  `${before}; window.qpOldPage = true; location.reload(); return true`;
+const mailboxShown = 'return !window.qpOldPage && document.querySelector(\'main[aria-label="Mailbox"]\') !== null';
 
-async function withDesktop(args, body) {
+// `seen`: the running version's notes count as seen, so what's new stays shut
+// (a fresh profile has seen none, and the page would open over the mailbox).
+async function withDesktop(args, body, { seen = true } = {}) {
   const desktop = await Desktop.start();
   let session;
   try {
@@ -62,6 +67,12 @@ async function withDesktop(args, body) {
     session = await desktop.open(args);
     await session.waitFor('return document.documentElement.dataset.booted === "1"', { timeout: 30_000 });
     await session.waitFor(mailboxShown, { timeout: 30_000 });
+    if (seen) {
+      await session.execute(
+        reload("localStorage.setItem('quillpost.seenVersion', await window.__quillpost.invoke('plugin:app|version', {}))"),
+      );
+      await session.waitFor(mailboxShown, { timeout: 30_000 });
+    }
     await body({ desktop, session, service, links });
   } finally {
     await session?.delete().catch(() => {});
@@ -95,7 +106,7 @@ test('new mail while the window is hidden reaches the notification service, exce
 
 test("what's new opens by itself after an update from an older seen version, and not after it was closed", async () => {
   await withDesktop([], async ({ session }) => {
-    await session.execute('localStorage.setItem("quillpost.seenVersion", "0.4.0"); location.reload(); return true');
+    await session.execute(reload('localStorage.setItem("quillpost.seenVersion", "0.4.0")'));
     await session.waitFor(mailboxShown, { timeout: 30_000 });
     const opened = await session.waitFor(
       `const page = document.querySelector('[role="dialog"][aria-label="What\\'s new"]');
@@ -123,12 +134,12 @@ test("what's new opens by itself after an update from an older seen version, and
     await session.waitFor('return document.querySelector(\'[role="dialog"][aria-label="What\\\'s new"]\') === null');
     assert.equal(await session.execute('return localStorage.getItem("quillpost.seenVersion")'), '0.5.0');
 
-    await session.execute('location.reload(); return true');
+    await session.execute(reload());
     await session.waitFor(mailboxShown, { timeout: 30_000 });
     // The version is asked for at mount: give its answer time to come back.
     await new Promise((r) => setTimeout(r, 1500));
     assert.equal(await session.execute('return document.querySelector(\'[role="dialog"]\') === null'), true);
-  });
+  }, { seen: false });
 });
 
 test("Copy puts the Google sign-in link on the desktop's clipboard", async () => {
