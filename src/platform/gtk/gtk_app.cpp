@@ -19,6 +19,7 @@
 #include "platform/gtk/automation.h"
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/spell_checking.h"
 #include "platform/posix/autostart.h"
 #include "platform/posix/process_launch.h"
 
@@ -127,6 +128,7 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
   router_ = make_bridge_router(BridgeSetup{description_, parts_.invoke_handler, listeners_, parts_.facilities});
   context_ = GRef<WebKitWebContext>::adopt(new_web_context(*description_));
   register_asset_scheme(context_.get(), description_);
+  enable_spell_checking_after_startup(context_.get());
   automated_ = automation_requested(parts_.args);
   if (automated_) {
     allow_automation(

@@ -67,7 +67,7 @@ class DisplayEnvironment : public ::testing::Environment {
 const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
 std::vector<unsigned char> tray_png() {
-  std::ifstream in(QP_TRAY_PNG, std::ios::binary);
+  std::ifstream in(fs::path(QP_SOURCE_DIR) / "icons/tray.png", std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
