@@ -69,6 +69,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
   const [addAccountOpen, setAddAccountOpen] = useState(false);
+  // Raised by the palette's "Translate email"; the reader translates on each new value.
+  const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
   // A new event sent after the day panel closed reports its failure here.
   useEffect(() => onUnhostedCreateFailure((message) => box.notices.showError(`Couldn't add the event: ${message}`)), [box]);
@@ -253,6 +255,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               allTags={places.tags}
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
+              translateTick={translateTick}
               onCompose={composer.open}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
@@ -302,6 +305,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onSnooze={setSnoozing}
           onRefresh={refresh}
           onAddAccount={openAddAccount}
+          onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onClose={() => setPaletteOpen(false)}
         />

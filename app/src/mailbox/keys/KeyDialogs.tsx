@@ -23,6 +23,7 @@ export interface MailboxPaletteProps {
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
   onAddAccount: () => void;
+  onTranslate: () => void;
   onToggleDayPanel: () => void;
   onClose: () => void;
 }
@@ -52,6 +53,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           snooze: p.onSnooze,
           star: (ids, on) => starThreads(box, ids, on),
           refresh: p.onRefresh,
+          translate: p.onTranslate,
           whatsNew: openWhatsNew,
           addAccount: p.onAddAccount,
           toggleDayPanel: p.onToggleDayPanel,
