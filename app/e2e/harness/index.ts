@@ -17,7 +17,6 @@ export {
   type Sidecar,
   type SidecarOptions,
 } from "./sidecar.ts";
-export { pageRpc } from "./pageRpc.ts";
 export { scratchDir, removeScratchDir } from "./scratch.ts";
 export { freePort } from "./ports.ts";
 export { pageRpc } from "./rpc.ts";
