@@ -3,11 +3,15 @@
 // and synchronisation; the layout hooks hold the panes, the rail and the day
 // drawer; the composer window, the dialogs and the bulk bar have their own
 // hooks and parts. This component puts the parts into the frame.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { DayPanel } from "../calendar/DayPanel";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
+import { accountDisplayName } from "../settings/accountNames";
+import { addAccountCallbacks } from "../settings/addAccountHost";
+import { requestNotificationPermission } from "../settings/notifications";
+import { SignInWaitDialog } from "../settings/SignInWaitDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
 import type { ThreadSummary } from "./api";
@@ -30,16 +34,17 @@ import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
 import { changeView as showView, loadOlder } from "./loading";
 import { useStore } from "./model/store";
-import { reconnect as askRightsAgain } from "./placesLoading";
+import { loadFolders, loadTags, reconnect as askRightsAgain, reloadAccounts } from "./placesLoading";
 import { useMailbox } from "./screenLife";
 import { runSearch as search } from "./searchBox";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
-import { accountDisplayName } from "./sidebar/accountNames";
 import { useInboxSplits, useRailInboxCache, useSidebarModel } from "./sidebar/railData";
 import { Sidebar } from "./sidebar/Sidebar";
 import { switchSections } from "./sidebar/sidebarModel";
 import { SnoozeDialog } from "./snooze/SnoozeDialog";
 import { viewTitle, type View } from "./views";
+
+const AddAccountDialogLazy = lazy(() => import("../settings/AddAccountDialog"));
 
 export interface MailboxScreenProps {
   canModify: boolean;
@@ -63,6 +68,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const [addAccountOpen, setAddAccountOpen] = useState(false);
   // Raised by the palette's "Translate email"; the reader translates on each new value.
   const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
@@ -79,6 +85,22 @@ export function MailboxScreen(props: MailboxScreenProps) {
     if (!openId) setFullView(false);
     setReaderInvite(null);
   }, [openId]);
+
+  useEffect(() => void requestNotificationPermission(), []);
+  const addAccount = useMemo(
+    () =>
+      addAccountCallbacks({
+        showError: (text) => box.notices.showError(text),
+        accountsAdded: () => {
+          reloadAccounts(box);
+          loadFolders(box);
+          loadTags(box);
+          void sync.fullSync();
+        },
+      }),
+    [box, sync],
+  );
+  const openAddAccount = useCallback(() => setAddAccountOpen(true), []);
 
   const narrowRef = useRef(narrow);
   narrowRef.current = narrow;
@@ -133,7 +155,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null,
+    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
@@ -267,6 +289,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
       />
       {snoozing && <SnoozeDialog box={box} ids={snoozing} onClose={() => setSnoozing(null)} />}
       {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
+      {addAccountOpen && (
+        <Suspense fallback={null}>
+          <AddAccountDialogLazy {...addAccount} onClose={() => setAddAccountOpen(false)} />
+        </Suspense>
+      )}
+      <SignInWaitDialog />
       {paletteOpen && (
         <MailboxPalette
           box={box}
@@ -276,6 +304,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onCompose={openComposer}
           onSnooze={setSnoozing}
           onRefresh={refresh}
+          onAddAccount={openAddAccount}
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onClose={() => setPaletteOpen(false)}

@@ -22,6 +22,7 @@ export interface MailboxPaletteProps {
   onCompose: () => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
+  onAddAccount: () => void;
   onTranslate: () => void;
   onToggleDayPanel: () => void;
   onClose: () => void;
@@ -54,6 +55,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           refresh: p.onRefresh,
           translate: p.onTranslate,
           whatsNew: openWhatsNew,
+          addAccount: p.onAddAccount,
           toggleDayPanel: p.onToggleDayPanel,
           toggleTheme,
           toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),

@@ -8,7 +8,7 @@ import type { CountsState } from "../model/countsStore";
 import type { ListState } from "../model/listState";
 import type { PlacesState } from "../model/placesStore";
 import type { SelectionState } from "../model/selectionState";
-import { accountDisplayName } from "../sidebar/accountNames";
+import { accountDisplayName } from "../../settings/accountNames";
 import { builtInCategories, systemFolderNames, type SystemFolderId, type View } from "../views";
 
 export interface PaletteContext {
@@ -31,6 +31,7 @@ export interface PaletteContext {
   // Raises the reader's translate counter.
   translate: () => void;
   whatsNew: () => void;
+  addAccount?: () => void;
   toggleDayPanel: () => void;
   toggleTheme: () => void;
   toggleRemoteImages: () => void;
@@ -81,6 +82,7 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
   action("fetch", "Get new mail and events", c.refresh, "refresh", "sync refresh check fetch calendar");
   if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
+  if (c.addAccount) action("add-account", "Add an account", c.addAccount, undefined, "new sign in connect gmail outlook icloud imap");
   action(
     "day-panel",
     c.dayPanelShown ? "Hide my day" : "Show my day",
