@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <sodium.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +28,8 @@
 #include "runtime/data_dir.h"
 #include "runtime/runtime_file.h"
 #include "secrets/secret_store.h"
+#include "store/demo_calendar.h"
+#include "store/damaged_store.h"
 #include "store/demo_data.h"
 #include "store/store.h"
 
@@ -78,6 +81,48 @@ void watch_stdin(std::shared_ptr<ShutdownHook> hook) {
   }).detach();
 }
 
+// The usual desktop soft limit (1,024) is far below what the system allows;
+// every socket costs a descriptor, so take all that is allowed.
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// How long the store's check at start may take; a store too large to check in
+// that time is used unchecked rather than keep the user waiting.
+constexpr std::chrono::milliseconds kStoreCheckBudget{3000};
+
+struct OpenedStore {
+  std::unique_ptr<Store> store;
+  // The name the damaged store was moved to, when it was.
+  std::optional<std::string> set_aside;
+};
+
+// Opens "mail.db"; one that is damaged is moved aside and a fresh one made in
+// its place, so a broken file never keeps the engine from starting.
+Result<OpenedStore> open_store(const std::string& dir, bool check) {
+  const std::string path = dir + "/mail.db";
+  auto budget = check ? std::optional(kStoreCheckBudget) : std::nullopt;
+  std::string moved;
+  try {
+    return OpenedStore{std::make_unique<Store>(path, budget), std::nullopt};
+  } catch (const DatabaseError& e) {
+    if (!e.damaged()) return fail(std::string("cannot open the mail store: ") + e.what());
+    auto aside = set_damaged_store_aside(dir, "mail", wall_ms());
+    if (!aside) return fail("the mail store is damaged (" + std::string(e.what()) + ") and " + aside.error());
+    moved = *aside;
+    complain("the mail store was damaged (" + std::string(e.what()) + "); moved it to " + moved +
+             " and started a new one");
+  }
+  try {
+    return OpenedStore{std::make_unique<Store>(path), moved};
+  } catch (const DatabaseError& e) {
+    return fail(std::string("cannot make a new mail store: ") + e.what());
+  }
+}
+
 int generate(Store& store, int64_t count) {
   auto started = std::chrono::steady_clock::now();
   int64_t added = store.run([&](Database& db) { return generate_threads(db, count, wall_ms()); });
@@ -102,6 +147,15 @@ SignInOptions sign_in_options() {
   return options;
 }
 
+int generate_calendar(Store& store, const std::string& kind) {
+  auto started = std::chrono::steady_clock::now();
+  GeneratedEvents what = kind == "week" ? GeneratedEvents::crowded_week : GeneratedEvents::year;
+  int64_t added = store.run([&](Database& db) { return generate_events(db, what, wall_ms()); });
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  say("generated " + std::to_string(added) + " events in " + std::to_string(ms.count()) + " ms");
+  return 0;
+}
+
 }  // namespace
 
 Result<EngineArgs> parse_engine_args(const std::vector<std::string>& args) {
@@ -118,9 +172,14 @@ Result<EngineArgs> parse_engine_args(const std::vector<std::string>& args) {
       }
       parsed.generate = n;
       ++i;
+    } else if (args[i] == "--generate-events") {
+      if (i + 1 >= args.size() || (args[i + 1] != "year" && args[i + 1] != "week")) {
+        return fail("--generate-events needs year or week");
+      }
+      parsed.generate_events = args[++i];
     } else {
       return fail("unknown argument: " + args[i] +
-                  " (usage: quillpost-sidecar [--no-stdin-watch] [--generate N])");
+                  " (usage: quillpost-sidecar [--no-stdin-watch] [--generate N] [--generate-events year|week])");
     }
   }
   return parsed;
@@ -142,10 +201,16 @@ int run_engine(const EngineArgs& args) {
     return 3;
   }
 
-  std::unique_ptr<Store> store;
+  raise_descriptor_limit();
+  auto opened = open_store(*dir, !args.generate);
+  if (!opened) {
+    complain(opened.error());
+    return 1;
+  }
+  std::unique_ptr<Store> store = std::move(opened->store);
   try {
-    store = std::make_unique<Store>(*dir + "/mail.db");
     if (args.generate) return generate(*store, *args.generate);
+    if (args.generate_events) return generate_calendar(*store, *args.generate_events);
     if (store->created()) {
       const char* demo = std::getenv("QUILLPOST_DEMO");
       if (demo && std::string_view(demo) == "empty") {
@@ -156,7 +221,7 @@ int run_engine(const EngineArgs& args) {
       }
     }
   } catch (const DatabaseError& e) {
-    complain(std::string("cannot open the mail store: ") + e.what());
+    complain(std::string("cannot fill the new mail store: ") + e.what());
     return 1;
   }
   remove_runtime_file(*dir);
@@ -166,6 +231,8 @@ int run_engine(const EngineArgs& args) {
   ServerOptions options;
   options.token = new_token();
   options.welcome = {{"version", QP_SIDECAR_VERSION}, {"engine", "quillpost-sidecar stand-in"}};
+  // Every connection of this run hears of it, so the page can say so.
+  if (opened->set_aside) options.welcome["damagedStore"] = *opened->set_aside;
   // The context refers to the server for notices; the server is built next.
   struct Forward : Notices {
     Server* server = nullptr;
@@ -176,6 +243,7 @@ int run_engine(const EngineArgs& args) {
   MethodContext context{*store, notices, wall_ms};
   context.secrets = open_secret_store(say);
   context.sign_ins = std::make_shared<SignIns>(sign_in_options());
+  context.log = complain;
   Dispatcher dispatcher(method_table(), context, workers);
   Server server(io, options, dispatcher);
   notices.server = &server;

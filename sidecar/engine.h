@@ -17,6 +17,9 @@ struct EngineArgs {
   bool watch_stdin = true;
   // "--generate N": add N generated threads to the store and exit.
   std::optional<int64_t> generate;
+  // "--generate-events year|week": add a year of events, or a week crowded
+  // with 2,000, to the store and exit.
+  std::optional<std::string> generate_events;
 };
 
 Result<EngineArgs> parse_engine_args(const std::vector<std::string>& args);

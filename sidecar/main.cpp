@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   // Everything we create (store, lock, runtime file) is the user's alone.
   ::umask(077);
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit a write should fail like a full disk, not kill us.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   auto parsed = qp::sidecar::parse_engine_args(args);

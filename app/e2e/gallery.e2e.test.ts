@@ -186,7 +186,19 @@ describe("shared styles", () => {
   test("fields, rows, fades, code blocks and time buttons", async () => {
     await openGallery("dark");
     await page.locator("[data-gallery-focus]").focus();
-    await page.waitForTimeout(250); // the border colour changes over 0.12 s
+    // The border colour changes over 0.12 s: wait until it has settled on the accent's.
+    await expect
+      .poll(() =>
+        page.evaluate(() => {
+          const probe = document.createElement("div");
+          document.body.append(probe);
+          probe.style.color = "color-mix(in oklab, var(--accent) 70%, transparent)";
+          const expected = getComputedStyle(probe).color;
+          probe.remove();
+          return getComputedStyle(document.querySelector("[data-gallery-focus]")!).borderTopColor === expected;
+        }),
+      )
+      .toBe(true);
     const styles = await page.evaluate(() => {
       const probe = document.createElement("div");
       document.body.append(probe);
@@ -311,5 +323,27 @@ describe("ContextMenu in a real browser", () => {
     await expect.poll(() => page.getByRole("menu").count()).toBe(0);
     await page.waitForTimeout(100);
     expect(await page.getByRole("menu").count()).toBe(0);
+  });
+});
+
+describe("calendar fields", () => {
+  test("the people picker, reminders and the all-day switch in a real browser", async () => {
+    await openGallery("light");
+    const fields = page.locator("[data-gallery-event-fields]");
+    await fields.scrollIntoViewIfNeeded();
+    const people = fields.getByRole("combobox", { name: "Invite people" });
+    await people.fill("Ann Example <Ann@Example.COM>");
+    await people.press("Enter");
+    await fields.getByTitle("ann@example.com").waitFor();
+    // Without a sidecar nothing is suggested, and the typed text still works.
+    expect(await page.getByRole("listbox", { name: "Suggested people" }).count()).toBe(0);
+    await fields.getByRole("button", { name: "Add reminder" }).click();
+    expect(await fields.getByRole("combobox", { name: "Reminder" }).count()).toBe(2);
+    await fields.getByLabel("All day").check();
+    await fields.getByLabel("Last day").waitFor();
+    await shot("light-event-fields");
+    await fields.getByLabel("All day").uncheck();
+    await fields.getByLabel("Starts").waitFor();
+    expect(browser.errors).toEqual([]);
   });
 });

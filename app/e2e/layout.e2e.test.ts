@@ -123,13 +123,13 @@ test.skipIf(!built)("a section moved by dragging keeps its place after a restart
   await page.setViewportSize({ width: 1280, height: 800 });
   await open();
   const before = await sectionKeys();
-  expect(before).toEqual(["mail", "views", "account:1", "account:2"]);
+  expect(before).toEqual(["mail", "views", "account:1", "account:2", "account:3", "account:4"]);
   // The Gmail account's header dropped on the upper half of Mail goes before it.
   const target = rail().locator('[data-section="mail"]');
   await rail()
     .locator('[data-section="account:1"] [title="Drag to move this section"]')
     .dragTo(target, { targetPosition: { x: 40, y: 6 } });
-  const moved = ["account:1", "mail", "views", "account:2"];
+  const moved = ["account:1", "mail", "views", "account:2", "account:3", "account:4"];
   await expect.poll(sectionKeys).toEqual(moved);
 
   // The program restarts: a new sidecar on the same data, a fresh page.

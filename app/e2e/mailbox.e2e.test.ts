@@ -1,7 +1,8 @@
 // The mailbox screen in Chromium against the stand-in sidecar with its demo
-// data: the list, moving through it by key, and new mail pushed by the sidecar.
+// data: the list, moving through it by key, new mail pushed by the sidecar,
+// and the pictures of a newsletter in Spam kept from loading.
 import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Page } from "playwright-core";
+import type { Page, Request } from "playwright-core";
 import {
   launchChromium,
   sidecarBuilt,
@@ -20,6 +21,10 @@ let sidecar: Sidecar;
 let preview: Preview;
 let browser: Browser;
 let page: Page;
+const requests: Request[] = [];
+// What went out to the network: a load the frame's policy refused never leaves the browser.
+const sent = (host: string) =>
+  requests.filter((r) => new URL(r.url()).host === host && r.failure()?.errorText !== "csp").map((r) => r.url());
 
 beforeAll(async () => {
   if (!built) return;
@@ -27,6 +32,7 @@ beforeAll(async () => {
   preview = await startPreview({ dataDir: sidecar.dataDir });
   browser = await launchChromium();
   page = browser.page;
+  page.on("request", (r: Request) => requests.push(r));
   await page.setViewportSize({ width: 1280, height: 800 });
   // The start screen then steps aside at once instead of flying its loop.
   await page.emulateMedia({ reducedMotion: "reduce" });
@@ -47,7 +53,17 @@ const pageErrors = () => browser.errors.filter((e) => e.startsWith("pageerror"))
 
 test.skipIf(!built)("Arrivals lists the demo inbox with its date headings", async () => {
   expect(await rows().count()).toBeGreaterThan(3);
-  expect(await page.getByRole("heading", { name: "Today" }).count()).toBe(1);
+  // The demo mail is dated relative to now, so which groups show depends on
+  // the hour the test runs at: each group is headed once, newest first.
+  const order = ["Today", "Yesterday", "Last 7 days", "Earlier"];
+  const headings = await page
+    .getByRole("region", { name: "Threads" })
+    .getByRole("heading")
+    .allTextContents();
+  const groups = headings.map((h) => h.trim()).filter((h) => order.includes(h));
+  expect(groups.length).toBeGreaterThan(0);
+  expect(groups).toEqual([...groups].sort((a, b) => order.indexOf(a) - order.indexOf(b)));
+  expect(new Set(groups).size).toBe(groups.length);
   expect(pageErrors()).toEqual([]);
 });
 
@@ -97,5 +113,25 @@ test.skipIf(!built)("a mail notice from the sidecar brings the new thread into A
   // Newest first, after the pinned thread of the demo.
   const order = await rows().evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id")));
   expect(order.indexOf(threadId)).toBeLessThanOrEqual(1);
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)("a newsletter in Spam keeps its pictures from loading until asked", async () => {
+  const imageHost = "img.megadeals.example";
+  await page.getByRole("navigation", { name: "Folders" }).getByRole("button", { name: /^Spam/ }).first().click();
+  const row = page.getByRole("listbox", { name: "Spam" }).getByRole("option").filter({ hasText: "Mega Deals Club" });
+  await row.click();
+  const frame = page.locator("iframe[data-email-frame]").first();
+  await frame.waitFor({ timeout: 15_000 });
+  const doc = (await frame.elementHandle())!.contentFrame();
+  await expect.poll(async () => (await doc)!.evaluate(() => document.readyState), { timeout: 15_000 }).toBe("complete");
+  const reader = page.getByRole("article", { name: "Reader" });
+  await reader.getByText("Remote images are blocked to protect your privacy.").waitFor();
+  const pictures = await (await doc)!.evaluate(() => Array.from(document.images).map((img) => new URL(img.src).host));
+  expect(pictures).toContain(imageHost);
+  expect(sent(imageHost)).toEqual([]);
+  // Asked for, they load: the count above would have seen them.
+  await reader.getByRole("button", { name: "Load images" }).first().click();
+  await expect.poll(() => sent(imageHost).length, { timeout: 15_000 }).toBeGreaterThan(0);
   expect(pageErrors()).toEqual([]);
 });

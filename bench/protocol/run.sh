@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sidecar protocol figures: rpc round trip on loopback (p50, p99 over 10,000
-# calls) and a 200-thread inbox list from a 100,000-thread store.
+# calls), a 200-thread inbox list from a 100,000-thread store, auth.status
+# while another connection floods, and the cost of syncing every commit.
 # Usage: bench/protocol/run.sh [build dir]   (default: build)
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"

@@ -9,6 +9,7 @@
 #include "methods/method_table.h"
 #include "methods/params.h"
 #include "secrets/random_hex.h"
+#include "store/database.h"
 
 namespace qp::sidecar {
 namespace {
@@ -94,6 +95,19 @@ MethodResult keep_signed_in(MethodContext& ctx, const std::string& address, cons
   return nlohmann::json(nullptr);
 }
 
+// The same, from a browser step's callback, where nothing may be thrown: a
+// store failure reaches the page in words and the log with its detail.
+MethodResult keep_signed_in_answer(MethodContext& ctx, const std::string& address, const std::string& provider) {
+  try {
+    return keep_signed_in(ctx, address, provider);
+  } catch (const DatabaseError& e) {
+    if (ctx.log) ctx.log("sign-in: mail store error: " + std::string(e.what()));
+    return fail(store_error_text(e));
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
 // auth.start: Google's sign-in, answered once the browser step ends.
 void auth_start(MethodContext& ctx, const nlohmann::json&, Reply reply) {
   auto sign_ins = sign_ins_of(ctx);
@@ -105,13 +119,7 @@ void auth_start(MethodContext& ctx, const nlohmann::json&, Reply reply) {
   auto step = (*sign_ins)->begin_google(std::move(addresses), [&ctx, reply](ConsentOutcome outcome) {
     switch (outcome.end) {
       case ConsentEnd::allowed: {
-        MethodResult kept = fail("");
-        try {
-          kept = keep_signed_in(ctx, outcome.address, "gmail");
-        } catch (const std::exception& e) {
-          kept = fail(std::string("mail store error: ") + e.what());
-        }
-        return reply(std::move(kept));
+        return reply(keep_signed_in_answer(ctx, outcome.address, "gmail"));
       }
       case ConsentEnd::denied: return reply(fail("Google sign-in was denied in the browser."));
       case ConsentEnd::cancelled: return reply(fail(std::string(kGoogleCancelled)));
@@ -167,13 +175,7 @@ void auth_microsoft_finish(MethodContext& ctx, const nlohmann::json& params, Rep
   auto address = (*sign_ins)->redeem_ticket(*ticket);
   if (!address) return reply(fail("This Microsoft sign-in has expired or was already used. Sign in again."));
   (*sign_ins)->after((*sign_ins)->options().mailbox_check, [&ctx, reply, address = *address] {
-    MethodResult kept = fail("");
-    try {
-      kept = keep_signed_in(ctx, address, "outlook");
-    } catch (const std::exception& e) {
-      kept = fail(std::string("mail store error: ") + e.what());
-    }
-    reply(std::move(kept));
+    reply(keep_signed_in_answer(ctx, address, "outlook"));
   });
 }
 

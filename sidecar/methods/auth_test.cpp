@@ -43,7 +43,9 @@ TEST_F(AuthStatus, ListsTheDemoAccountsWithTheirSignatures) {
   EXPECT_EQ(s["account"], "maya.lindqvist@gmail.com");
   EXPECT_EQ(s["canModify"], true);
   EXPECT_EQ(s["canSend"], true);
-  ASSERT_EQ(s["accounts"].size(), 2u);
+  ASSERT_EQ(s["accounts"].size(), 4u);
+  EXPECT_EQ(s["accounts"][2]["provider"], "outlook");
+  EXPECT_EQ(s["accounts"][3]["provider"], "icloud");
   const auto& gmail = s["accounts"][0];
   EXPECT_EQ(gmail["id"], 1);
   EXPECT_EQ(gmail["provider"], "gmail");

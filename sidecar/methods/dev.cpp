@@ -1,6 +1,7 @@
 // Demo and test methods of the stand-in engine; a real engine has none.
 #include "methods/method_table.h"
 #include "methods/params.h"
+#include "protocol/shown_input.h"
 #include "store/demo_data.h"
 
 namespace qp::sidecar {
@@ -10,7 +11,8 @@ namespace {
 // and a `mail` notice goes out, as if a fetch had found it. → {threadId}.
 MethodResult dev_deliver(MethodContext& ctx, const nlohmann::json&) {
   int64_t now = ctx.now_ms();
-  auto mail = ctx.store.run([now](Database& db) {
+  auto mail = ctx.store.run([now](Database& db) -> Result<DeliveredMail> {
+    if (!db.query_int("SELECT 1 FROM accounts LIMIT 1")) return fail("there is no account to deliver to");
     Transaction tx(db);
     auto delivered = deliver_demo_mail(db, now);
     db.exec(
@@ -19,15 +21,16 @@ MethodResult dev_deliver(MethodContext& ctx, const nlohmann::json&) {
     tx.commit();
     return delivered;
   });
+  if (!mail) return fail(mail.error());
   ctx.notices.push("mail", {
                                {"count", 1},
-                               {"from", mail.from},
-                               {"subject", mail.subject},
+                               {"from", mail->from},
+                               {"subject", mail->subject},
                                {"woke", 0},
                                {"reminded", 0},
-                               {"items", {{{"accountId", mail.account_id}, {"from", mail.from}, {"subject", mail.subject}}}},
+                               {"items", {{{"accountId", mail->account_id}, {"from", mail->from}, {"subject", mail->subject}}}},
                            });
-  return nlohmann::json{{"threadId", mail.thread_id}};
+  return nlohmann::json{{"threadId", mail->thread_id}};
 }
 
 // dev.fail {method, message?, delayMs?}: the next call of `method` fails with
@@ -45,8 +48,62 @@ MethodResult dev_fail(MethodContext& ctx, const nlohmann::json& params) {
     if (!message) return fail(message.error());
     fault.message = *message;
   }
-  if (!fault.message && fault.delay_ms == 0) fault.message = "simulated failure of " + *method;
+  if (!fault.message && fault.delay_ms == 0) fault.message = "simulated failure of " + shown_input(*method);
   ctx.faults->arm(*method, std::move(fault));
+  return nlohmann::json{{"ok", true}};
+}
+
+
+// dev.setAi {on?, provider?, model?, features?}: the AI choice as if the user
+// had set it up with a key the provider accepted; `on` false clears it. Every
+// feature is on unless `features` names it false. → {ok}.
+MethodResult dev_set_ai(MethodContext& ctx, const nlohmann::json& params) {
+  auto on = bool_param(params, "on", true);
+  if (!on) return fail(on.error());
+  nlohmann::json choice = nullptr;
+  if (*on) {
+    std::string provider = params.value("provider", "anthropic");
+    std::string model = params.value("model", "demo-model");
+    nlohmann::json features = {{"sort", true}, {"ask", true}, {"rules", true}, {"translate", true}};
+    if (auto it = params.find("features"); it != params.end() && it->is_object()) {
+      for (const auto& [name, value] : it->items()) {
+        if (!features.contains(name) || !value.is_boolean()) return fail("invalid params: features");
+        features[name] = value;
+      }
+    }
+    choice = {{"provider", provider}, {"model", model}, {"features", features}, {"keys", {{provider, true}}}};
+  }
+  ctx.store.run([&](Database& db) {
+    if (choice.is_null()) {
+      db.prepare("DELETE FROM settings WHERE key = 'ai'").step();
+      return;
+    }
+    auto stmt = db.prepare(
+        "INSERT INTO settings (key, value) VALUES ('ai', ?1) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    stmt.bind(1, choice.dump());
+    stmt.step();
+  });
+  return nlohmann::json{{"ok", true}};
+}
+
+// dev.setRights {accountId, canModify?, canSend?}: what the account's sign-in
+// allows, as if the user had granted less (or renewed it). → {ok}.
+MethodResult dev_set_rights(MethodContext& ctx, const nlohmann::json& params) {
+  auto account = int_param(params, "accountId", -1, 1);
+  if (!account) return fail(account.error());
+  auto can_modify = bool_param(params, "canModify", true);
+  if (!can_modify) return fail(can_modify.error());
+  auto can_send = bool_param(params, "canSend", true);
+  if (!can_send) return fail(can_send.error());
+  bool found = ctx.store.run([&](Database& db) {
+    auto stmt = db.prepare("UPDATE accounts SET can_modify = ?1, can_send = ?2 WHERE id = ?3");
+    stmt.bind(1, *can_modify);
+    stmt.bind(2, *can_send);
+    stmt.bind(3, *account);
+    stmt.step();
+    return db.changes() > 0;
+  });
+  if (!found) return fail("no account with that id");
   return nlohmann::json{{"ok", true}};
 }
 
@@ -55,6 +112,8 @@ MethodResult dev_fail(MethodContext& ctx, const nlohmann::json& params) {
 void add_dev_methods(MethodTable& table) {
   table.add("dev.deliver", dev_deliver);
   table.add("dev.fail", dev_fail);
+  table.add("dev.setAi", dev_set_ai);
+  table.add("dev.setRights", dev_set_rights);
 }
 
 }  // namespace qp::sidecar

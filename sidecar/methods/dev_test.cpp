@@ -48,5 +48,32 @@ TEST(DevDeliver, FailsWithoutAccountsAndAnnouncesNothing) {
   EXPECT_TRUE(notices.pushed.empty());
 }
 
+
+TEST(DevSwitches, SetAiTurnsTheFeaturesOnAndOffAndSetRightsChangesOneAccount) {
+  testing::TempDir dir;
+  Store store(dir.path() + "/mail.db");
+  store.run([](Database& db) { seed_demo_store(db, 1'741'600'800'000); });
+  RecordedNotices notices;
+  MethodContext ctx{store, notices, [] { return int64_t{1'741'600'900'000}; }};
+  const auto& table = method_table();
+
+  ASSERT_TRUE(table.call(ctx, "dev.setAi", {{"features", {{"sort", false}}}}).ok());
+  auto status = table.call(ctx, "ai.status", nlohmann::json::object());
+  EXPECT_EQ((*status)["configured"], true);
+  EXPECT_EQ((*status)["enabled"]["translate"], true);
+  EXPECT_EQ((*status)["enabled"]["sort"], false);
+  EXPECT_FALSE(table.call(ctx, "dev.setAi", {{"features", {{"fly", true}}}}).ok());
+  ASSERT_TRUE(table.call(ctx, "dev.setAi", {{"on", false}}).ok());
+  EXPECT_EQ((*table.call(ctx, "ai.status", nlohmann::json::object()))["configured"], false);
+
+  ASSERT_TRUE(table.call(ctx, "dev.setRights", {{"accountId", 2}, {"canSend", false}}).ok());
+  auto auth = *table.call(ctx, "auth.status", nlohmann::json::object());
+  for (const auto& account : auth["accounts"]) {
+    EXPECT_EQ(account["canSend"], account["id"] != 2) << account.dump();
+    EXPECT_EQ(account["canModify"], true);
+  }
+  EXPECT_FALSE(table.call(ctx, "dev.setRights", {{"accountId", 999}}).ok());
+}
+
 }  // namespace
 }  // namespace qp::sidecar

@@ -1,12 +1,16 @@
 #include "methods/method_table.h"
 
 #include <atomic>
+#include <cstdio>
 #include <future>
 #include <stdexcept>
 
+#include "protocol/shown_input.h"
 #include "store/database.h"
 
 namespace qp::sidecar {
+
+void log_to_stderr(const std::string& line) { std::fprintf(stderr, "quillpost-sidecar: %s\n", line.c_str()); }
 
 void MethodTable::add(std::string name, Method method) {
   if (!methods_.emplace(name, method).second) throw std::logic_error("method registered twice: " + name);
@@ -21,11 +25,14 @@ bool MethodTable::contains(std::string_view name) const { return methods_.count(
 namespace {
 
 // What a method threw, as the page's error text.
-Error thrown_error(const std::string& name) {
+Error thrown_error(MethodContext& ctx, const std::string& name) {
   try {
     throw;
   } catch (const DatabaseError& e) {
-    return fail(std::string("mail store error: ") + e.what());
+    // The statement and SQLite's words are for the developer; the page gets
+    // what failed.
+    if (ctx.log) ctx.log(name + ": mail store error: " + e.what());
+    return fail(store_error_text(e));
   } catch (const nlohmann::json::exception&) {
     // JSON errors name the parameter's type, never its value.
     return fail("invalid params for " + name);
@@ -41,13 +48,13 @@ Error thrown_error(const std::string& name) {
 void MethodTable::call_async(MethodContext& ctx, const std::string& name, const nlohmann::json& params,
                              Reply reply) const {
   auto it = methods_.find(name);
-  if (it == methods_.end()) return reply(fail("unknown method: " + name));
+  if (it == methods_.end()) return reply(fail("unknown method: " + shown_input(name)));
   if (const auto* plain = std::get_if<Method>(&it->second)) {
     MethodResult result = fail("");
     try {
       result = (*plain)(ctx, params);
     } catch (...) {
-      result = thrown_error(name);
+      result = thrown_error(ctx, name);
     }
     return reply(std::move(result));
   }
@@ -59,7 +66,7 @@ void MethodTable::call_async(MethodContext& ctx, const std::string& name, const 
   try {
     std::get<AsyncMethod>(it->second)(ctx, params, once);
   } catch (...) {
-    once(thrown_error(name));
+    once(thrown_error(ctx, name));
   }
 }
 
@@ -84,6 +91,8 @@ const MethodTable& method_table() {
     add_thread_change_methods(t);
     add_search_methods(t);
     add_reader_methods(t);
+    add_calendar_methods(t);
+    add_contact_methods(t);
     return t;
   }();
   return table;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "methods/fault_plan.h"
+#include "methods/list_depths.h"
 #include "platform/result.h"
 #include "protocol/notices.h"
 #include "secrets/secret_store.h"
@@ -22,6 +23,9 @@
 namespace qp::sidecar {
 
 class SignIns;
+
+// Writes "quillpost-sidecar: <line>" to standard error.
+void log_to_stderr(const std::string& line);
 
 // What a method may use. Shared by every request; each member is safe to use
 // from any thread.
@@ -35,6 +39,10 @@ struct MethodContext {
   std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
   // The browser steps of sign-ins; none: the sign-in methods refuse.
   std::shared_ptr<SignIns> sign_ins{};
+  std::shared_ptr<ListDepths> depths = std::make_shared<ListDepths>();
+  // One line to the engine's log (the shell's sidecar log): what failed, for
+  // the developer. Never mail, parameters or secrets. Any thread.
+  std::function<void(const std::string&)> log = log_to_stderr;
 };
 
 using MethodResult = Result<nlohmann::json>;
@@ -57,7 +65,9 @@ class MethodTable {
 
   // Runs the named method and answers through `reply`, exactly once: at once
   // for a plain method, later for one that waits. Unknown names fail with
-  // "unknown method: <name>"; nothing thrown by a method escapes. Any thread.
+  // "unknown method: " and the name quoted (cut and escaped); nothing thrown by
+  // a method escapes: store failures reach the page in words and the log with
+  // their detail. Any thread.
   void call_async(MethodContext& ctx, const std::string& name, const nlohmann::json& params, Reply reply) const;
   // Runs the named method and waits for its answer. Any thread.
   MethodResult call(MethodContext& ctx, const std::string& name, const nlohmann::json& params) const;
@@ -80,5 +90,7 @@ void add_sync_methods(MethodTable& table);
 void add_thread_change_methods(MethodTable& table);
 void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
+void add_calendar_methods(MethodTable& table);
+void add_contact_methods(MethodTable& table);
 
 }  // namespace qp::sidecar

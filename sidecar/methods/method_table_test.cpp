@@ -19,18 +19,36 @@ class MethodTableTest : public ::testing::Test {
   MethodContext ctx_{store_, notices_, [] { return int64_t{0}; }};
 };
 
-TEST_F(MethodTableTest, UnknownMethodsAreNamedInTheError) {
-  auto result = method_table().call(ctx_, "x", nlohmann::json::object());
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "unknown method: x");
+TEST_F(MethodTableTest, UnknownMethodsAreNamedInTheErrorQuotedCutAndEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"x", R"(unknown method: "x")"},
+      {std::string("auth.status\0x", 13), R"(unknown method: "auth.status\u0000x")"},
+      {"a\"b\\c\n\x1b[2J", R"(unknown method: "a\"b\\c\u000A\u001B[2J")"},
+      {"\xff\xfe", R"(unknown method: "\xFF\xFE")"},
+      {"right\u202Eleft", R"(unknown method: "right\u202Eleft")"},
+      {std::string(5000, 'm'), "unknown method: \"" + std::string(40, 'm') + "\u2026\""},
+  };
+  for (const auto& [name, text] : cases) {
+    auto result = method_table().call(ctx_, name, nlohmann::json::object());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), text);
+  }
 }
 
 TEST_F(MethodTableTest, NothingAMethodThrowsEscapes) {
   MethodTable table;
-  table.add("db", [](MethodContext&, const nlohmann::json&) -> MethodResult { throw DatabaseError("disk full"); });
+  table.add("db", [](MethodContext&, const nlohmann::json&) -> MethodResult {
+    throw DatabaseError("step SELECT t.id, t.subject FROM threads t: database or disk is full", 13);
+  });
   table.add("json", [](MethodContext&, const nlohmann::json& p) -> MethodResult { return p.at("missing"); });
   table.add("other", [](MethodContext&, const nlohmann::json&) -> MethodResult { throw 42; });
-  EXPECT_EQ(table.call(ctx_, "db", {}).error(), "mail store error: disk full");
+  std::vector<std::string> logged;
+  ctx_.log = [&](const std::string& line) { logged.push_back(line); };
+  // The page learns what failed in words; the statement goes to the log only.
+  EXPECT_EQ(table.call(ctx_, "db", {}).error(),
+            "the disk is full, so the mail store could not save this; free some space and try again");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], "db: mail store error: step SELECT t.id, t.subject FROM threads t: database or disk is full");
   EXPECT_EQ(table.call(ctx_, "json", nlohmann::json::object()).error(), "invalid params for json");
   EXPECT_EQ(table.call(ctx_, "other", {}).error(), "internal error in other");
 }

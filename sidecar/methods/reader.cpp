@@ -177,33 +177,86 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
+// How much picture data one `thread.images` answer may carry. A small mail can
+// name one large picture hundreds of times; each reference becomes a copy.
+constexpr size_t kMaxImagesAnswerBytes = 40u << 20;
+
+size_t count_of(std::string_view text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+struct InlinePicture {
+  std::string reference;  // "cid:<content id>"
+  std::string mime;
+  std::vector<uint8_t> bytes;
+  // "data:<mime>;base64," and the encoded bytes.
+  size_t url_size() const { return 5 + mime.size() + 8 + (bytes.size() + 2) / 3 * 4; }
+};
+
+struct PendingImages {
+  std::string message_id;
+  std::string html;
+  std::vector<InlinePicture> pictures;
+};
+
 // thread.images {threadId} → {messageId: html} for the messages whose embedded
 // pictures were pending, each "cid:" reference replaced by a data: address.
+// A message whose pictures would take the answer past its limit keeps its own
+// html (the pictures stay unshown) and is named in the log.
 MethodResult thread_images(MethodContext& ctx, const nlohmann::json& params) {
   auto id = string_param(params, "threadId");
   if (!id) return fail(id.error());
-  return ctx.store.run([&](Database& db) -> MethodResult {
+  // Only the reading happens under the store's lock; the text is built after.
+  auto pending = ctx.store.run([&](Database& db) {
     auto messages = db.prepare(
         "SELECT id, html_body FROM messages WHERE thread_id = ?1 AND images_pending = 1 AND draft = 0");
     messages.bind(1, *id);
     auto parts = db.prepare(
         "SELECT content_id, mime_type, data FROM attachments"
         " WHERE message_id = ?1 AND content_id IS NOT NULL AND content_id <> '' AND data IS NOT NULL");
-    nlohmann::json out = nlohmann::json::object();
+    std::vector<PendingImages> out;
     while (messages.step()) {
-      std::string html = messages.text(1);
-      parts.bind(1, messages.text(0));
+      PendingImages m{messages.text(0), messages.text(1), {}};
+      parts.bind(1, m.message_id);
       while (parts.step()) {
         std::string mime = lower(parts.text(1));
         if (mime.rfind("image/", 0) != 0) continue;
-        auto bytes = parts.blob(2);
-        html = replace_all(std::move(html), "cid:" + parts.text(0), "data:" + mime + ";base64," + base64_encode(bytes));
+        m.pictures.push_back({"cid:" + parts.text(0), std::move(mime), parts.blob(2)});
       }
       parts.reset();
-      out[messages.text(0)] = std::move(html);
+      out.push_back(std::move(m));
     }
     return out;
   });
+
+  nlohmann::json out = nlohmann::json::object();
+  size_t total = 0;
+  for (auto& m : pending) {
+    // Counted on the stored html, before any copy is made: a reference that
+    // another's replacement swallows is counted too, so this is never short.
+    size_t size = m.html.size();
+    for (const auto& p : m.pictures) {
+      size_t uses = count_of(m.html, p.reference);
+      if (uses && p.url_size() > p.reference.size()) size += uses * (p.url_size() - p.reference.size());
+    }
+    if (total + size > kMaxImagesAnswerBytes) {
+      if (ctx.log) ctx.log("thread.images: the pictures of message " + m.message_id + " would take the answer to " +
+              std::to_string((total + size) >> 20) + " MiB, past its limit of " +
+              std::to_string(kMaxImagesAnswerBytes >> 20) + " MiB; it is sent without them");
+      total += m.html.size();
+      out[m.message_id] = std::move(m.html);
+      continue;
+    }
+    total += size;
+    for (const auto& p : m.pictures) {
+      if (m.html.find(p.reference) == std::string::npos) continue;
+      m.html = replace_all(std::move(m.html), p.reference, "data:" + p.mime + ";base64," + base64_encode(p.bytes));
+    }
+    out[m.message_id] = std::move(m.html);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- attachments

@@ -144,6 +144,40 @@ TEST_F(ReaderMethods, ThreadImagesGivesTheFullHtmlOfMessagesWithPendingImages) {
   EXPECT_EQ(images, (nlohmann::json{{"m1", "<p>Hello <img src=\"" + png_data_url() + "\"></p>"}}));
 }
 
+TEST_F(ReaderMethods, PicturesThatWouldPassTheAnswersLimitStayOutAndAreLogged) {
+  // One 1 MiB picture named 60 times would be 80 MiB of data: addresses.
+  NewThread t;
+  t.id = "t-many";
+  t.account_id = 1;
+  t.label_ids = {"INBOX"};
+  NewMessage many;
+  many.id = "many";
+  many.rfc_message_id = "<many@test>";
+  many.from = {"Eve", "eve@example.com"};
+  many.date_ms = kNow - 10 * kMinute;
+  for (int i = 0; i < 60; ++i) many.html += "<img src=\"cid:p\">";
+  many.images_pending = true;
+  many.attachments.push_back({"p1", "p.png", "image/png", std::string("p"), true, std::vector<uint8_t>(1 << 20, 7)});
+  NewMessage one = many;
+  one.id = "one";
+  one.rfc_message_id = "<one@test>";
+  one.date_ms += kMinute;
+  one.html = "<img src=\"cid:q\">";
+  one.attachments = {{"q1", "q.png", "image/png", std::string("q"), true, kPng}};
+  t.messages = {many, one};
+  store_.run([&](Database& db) { MailWriter(db).add_thread(t); });
+  std::vector<std::string> logged;
+  ctx_.log = [&](const std::string& line) { logged.push_back(line); };
+
+  auto images = ok("thread.images", {{"threadId", "t-many"}});
+  EXPECT_EQ(images["many"], many.html);
+  EXPECT_EQ(images["one"], "<img src=\"" + png_data_url() + "\">");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0],
+            "thread.images: the pictures of message many would take the answer to 80 MiB, past its limit of 40 MiB;"
+            " it is sent without them");
+}
+
 TEST_F(ReaderMethods, AttachmentDownloadGivesTheBytesInBase64) {
   EXPECT_EQ(ok("attachment.download", {{"messageId", "m1"}, {"attachmentId", "a1"}}),
             (nlohmann::json{{"base64", "JVBERg=="}}));

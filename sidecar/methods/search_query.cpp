@@ -4,6 +4,8 @@
 #include <cctype>
 #include <ctime>
 
+#include "protocol/shown_input.h"
+
 namespace qp::sidecar {
 namespace {
 
@@ -113,6 +115,9 @@ Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms) {
     const std::string& op = term.op;
     const std::string v = term.value;
     const std::string lv = lower(v);
+    // SQLite reads a LIKE pattern only up to a NUL, so "a<NUL>b" would match
+    // all that contains "a": such a term is refused, not half-searched.
+    if (v.find('\0') != std::string::npos) return fail("a search term cannot contain a NUL character (\\u0000)");
     std::string cond;
     if (op.empty()) {
       std::string p = b.bind(containing(v));
@@ -168,7 +173,7 @@ Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms) {
              " COLLATE NOCASE OR CAST(id AS TEXT) = " + p + ")";
     } else if (op == "after" || op == "since" || op == "before" || op == "until" || op == "on" || op == "date") {
       int64_t day = local_day(v);
-      if (day < 0) return fail("cannot read the date \"" + v + "\": write it as 2026-11-20");
+      if (day < 0) return fail("cannot read the date " + shown_input(v) + ": write it as 2026-11-20");
       if (op == "after" || op == "since") {
         cond = "t.last_message_at >= " + b.bind(day);
       } else if (op == "before" || op == "until") {

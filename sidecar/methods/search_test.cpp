@@ -52,6 +52,21 @@ TEST_F(Search, WildcardsInTheTextAreLiteralAndBadDatesAreNamed) {
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error(), "cannot read the date \"yesterday\": write it as 2026-11-20");
   EXPECT_EQ(ok("search", {{"q", "   "}}), nlohmann::json::array());
+  // A date shown back is cut and escaped, never echoed raw.
+  auto long_date = call("search", {{"q", "after:" + std::string(300, '9') + "\x1b"}});
+  ASSERT_FALSE(long_date.ok());
+  EXPECT_EQ(long_date.error(), "cannot read the date \"" + std::string(40, '9') + "\u2026\": write it as 2026-11-20");
+}
+
+TEST_F(Search, ANulInATermIsRefusedInsteadOfMatchingEverything) {
+  add("a", 1, {"INBOX"}, 1);
+  add("b", 1, {"INBOX"}, 2);
+  for (std::string q : {std::string("zzz\0", 4), std::string("Subject\0nothing", 15),
+                        std::string("from:\"\0\"", 8), std::string("subject:x\0y", 11)}) {
+    auto result = call("search", {{"q", q}});
+    ASSERT_FALSE(result.ok()) << "matched " << result.value().size();
+    EXPECT_EQ(result.error(), "a search term cannot contain a NUL character (\\u0000)");
+  }
 }
 
 }  // namespace

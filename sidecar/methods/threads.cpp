@@ -23,15 +23,6 @@ std::string folder_depth_key(const std::optional<int64_t>& account, const std::s
   return "older." + (account ? std::to_string(*account) : std::string("*")) + ":" + label;
 }
 
-void note_depth(Database& db, const std::string& key, int64_t depth) {
-  auto read = db.prepare("SELECT CAST(value AS INTEGER) FROM settings WHERE key = ?1");
-  read.bind(1, key);
-  if (read.step() && read.int64(0) == depth) return;
-  auto write = db.prepare(
-      "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-  write.bind(1, key).bind(2, std::to_string(depth)).run();
-}
-
 nlohmann::json rows_of(Statement& stmt) {
   nlohmann::json rows = nlohmann::json::array();
   while (stmt.step()) rows.push_back(thread_summary_from_row(stmt));
@@ -45,10 +36,8 @@ MethodResult threads_list(MethodContext& ctx, const nlohmann::json& params) {
   auto attachments = bool_param(params, "attachments", false);
   if (!attachments) return fail(attachments.error());
   InboxQuery query{*limit, *attachments};
-  return ctx.store.run([&](Database& db) -> MethodResult {
-    note_depth(db, inbox_depth_key(), *limit);
-    return list_inbox_threads(db, query);
-  });
+  ctx.depths->set(inbox_depth_key(), *limit);
+  return ctx.store.run([&](Database& db) -> MethodResult { return list_inbox_threads(db, query); });
 }
 
 // A folder or system folder: {labelId, accountId?, rows?, localOnly?}. The
@@ -65,7 +54,7 @@ MethodResult threads_by_label(MethodContext& ctx, const nlohmann::json& params) 
   return ctx.store.run([&](Database& db) -> MethodResult {
     auto scope = resolve_folder_scope(db, *label, *account);
     if (!scope) return *local ? MethodResult(nlohmann::json::array()) : fail(scope.error());
-    note_depth(db, folder_depth_key(*account, *label), *rows);
+    ctx.depths->set(folder_depth_key(*account, *label), *rows);
     return list_folder_threads(db, *scope, *rows);
   });
 }
@@ -124,15 +113,10 @@ MethodResult threads_load_older(MethodContext& ctx, const nlohmann::json& params
                   .value_or(0);
       key = inbox_depth_key();
     }
-    Transaction tx(db);
-    auto read = db.prepare("SELECT CAST(value AS INTEGER) FROM settings WHERE key = ?1");
-    read.bind(1, key);
-    int64_t depth = read.step() ? read.int64(0) : depth_default;
+    // Under the store's lock, so two pagings of one list do not both add.
+    int64_t depth = ctx.depths->get(key, depth_default);
     int64_t added = std::clamp<int64_t>(total - depth, 0, *count);
-    auto write = db.prepare(
-        "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    write.bind(1, key).bind(2, std::to_string(depth + added)).run();
-    tx.commit();
+    ctx.depths->set(key, depth + added);
     return nlohmann::json{{"added", added}};
   });
 }

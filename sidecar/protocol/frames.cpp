@@ -1,5 +1,7 @@
 #include "protocol/frames.h"
 
+#include "protocol/shown_input.h"
+
 namespace qp::sidecar {
 namespace {
 
@@ -53,7 +55,7 @@ ClientFrame parse_client_frame(std::string_view text) {
     return RpcFrame{*id, method->get<std::string>(),
                     params == frame.end() ? nlohmann::json::object() : *params};
   }
-  return BadFrame{nullptr, "unknown frame type: " + kind};
+  return BadFrame{nullptr, "unknown frame type: " + shown_input(kind)};
 }
 
 std::string welcome_frame(const nlohmann::json& fields) {

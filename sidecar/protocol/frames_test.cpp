@@ -39,7 +39,7 @@ TEST(ClientFrames, AnswersWhatCannotBeServedWithTheIdWhenThereIsOne) {
       {R"({"type":"rpc","id":"7","method":"x"})", nullptr, "rpc without a numeric id"},
       {R"({"type":"rpc","id":8})", 8, "rpc without a method"},
       {R"({"type":"rpc","id":9,"method":"x","params":[1]})", 9, "rpc params must be an object"},
-      {R"({"type":"subscribe"})", nullptr, "unknown frame type: subscribe"},
+      {R"({"type":"subscribe"})", nullptr, R"(unknown frame type: "subscribe")"},
   };
   for (const auto& c : cases) {
     auto frame = parse_client_frame(c.text);

@@ -19,12 +19,18 @@ using testing::WsClient;
 using namespace std::chrono_literals;
 
 // Methods for exercising the connection: "echo" answers its params after a
-// random short delay (so answers come back out of order), "slow" after 800 ms.
+// random short delay (so answers come back out of order), "slow" after 800 ms,
+// "big" with a text of `n` bytes.
 class FakeHandler : public RpcHandler {
  public:
-  void handle(std::string method, nlohmann::json params, Done done) override {
+  std::atomic<int> handled{0};
+
+  void handle(Lane, std::string method, nlohmann::json params, Done done) override {
+    ++handled;
     boost::asio::post(pool_, [method = std::move(method), params = std::move(params), done = std::move(done)] {
-      if (method == "echo") {
+      if (method == "big") {
+        done(nlohmann::json(std::string(params.value("n", size_t{0}), 'b')));
+      } else if (method == "echo") {
         std::this_thread::sleep_for(std::chrono::microseconds(randombytes_uniform(2000)));
         done(params);
       } else if (method == "slow") {
@@ -269,6 +275,93 @@ TEST_F(SidecarServer, StopClosesConnectionsAsGoingAway) {
   server_->stop();
   EXPECT_TRUE(client->wait_closed(3s));
   EXPECT_EQ(client->close_reason().code, boost::beast::websocket::close_code::going_away);
+}
+
+TEST_F(SidecarServer, ClosesAConnectionThatNeverUpgrades) {
+  ServerOptions options;
+  options.upgrade_timeout = 200ms;
+  start(options);
+  auto idle = testing::IdleSocket::connect(port_);
+  ASSERT_TRUE(idle);
+  EXPECT_TRUE(idle->wait_closed(10s));
+}
+
+TEST_F(SidecarServer, IdleSocketsBeyondTheCapMakeWayAndThePageStillGetsIn) {
+  ServerOptions options;
+  options.max_waiting = 4;
+  start(options);
+  std::vector<std::unique_ptr<testing::IdleSocket>> idle;
+  for (int i = 0; i < 12; ++i) {
+    idle.push_back(testing::IdleSocket::connect(port_));
+    ASSERT_TRUE(idle.back());
+  }
+  auto page = welcomed_client();
+  ASSERT_TRUE(page);
+  page->send(R"({"type":"ping","t":1})");
+  EXPECT_EQ((*page->receive())["type"], "pong");
+  // The oldest went first: the first eight are closed long before their
+  // upgrade time would have run out.
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(idle[i]->wait_closed(4s)) << "idle socket " << i;
+  // A welcomed connection is never shed for newcomers.
+  std::vector<std::unique_ptr<testing::IdleSocket>> more;
+  for (int i = 0; i < 12; ++i) more.push_back(testing::IdleSocket::connect(port_));
+  EXPECT_TRUE(more.front()->wait_closed(4s));
+  page->send(R"({"type":"ping","t":2})");
+  EXPECT_EQ((*page->receive())["type"], "pong");
+}
+
+// Bounds small enough for a few answers of the "big" method to reach them.
+ServerOptions tight_flow(std::chrono::milliseconds stall) {
+  ServerOptions options;
+  options.max_in_flight = 4;
+  options.pause_bytes = 64 * 1024;
+  options.max_queued_bytes = 2u << 20;
+  options.stall_timeout = stall;
+  options.close_timeout = 300ms;
+  return options;
+}
+
+TEST_F(SidecarServer, AClientThatStopsReadingIsNoLongerServedAndIsClosed) {
+  start(tight_flow(300ms));
+  auto stuck = WsClient::connect(port_, std::nullopt, 4096);
+  ASSERT_TRUE(stuck && stuck->hello("the-token"));
+  constexpr int kRequests = 60;
+  for (int id = 1; id <= kRequests; ++id) {
+    stuck->send(nlohmann::json{{"type", "rpc"}, {"id", id}, {"method", "big"}, {"params", {{"n", 1 << 20}}}});
+  }
+  // Another connection is served all the while.
+  auto other = welcomed_client();
+  for (int id = 1; id <= 20; ++id) {
+    other->send(nlohmann::json{{"type", "rpc"}, {"id", id}, {"method", "echo"}, {"params", {{"n", id}}}});
+    auto answer = other->receive(10s);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)["type"], "rpc-result");
+  }
+  EXPECT_TRUE(stuck->wait_dropped_unread(20s)) << "the non-reading connection was kept open";
+  // Requests stopped being read once its answers piled up, not after all of them.
+  EXPECT_LT(handler_.handled.load(), kRequests);
+  int answers = 0;
+  while (stuck->receive(5s)) ++answers;
+  EXPECT_LT(answers, kRequests);
+}
+
+TEST_F(SidecarServer, ASlowButSteadyReaderGetsEveryAnswer) {
+  start(tight_flow(2s));
+  auto client = WsClient::connect(port_, std::nullopt, 4096);
+  ASSERT_TRUE(client && client->hello("the-token"));
+  // Reading pauses again and again, and always resumes; four answers in
+  // flight stay under the bound, so no amount of load gets this closed.
+  constexpr int kRequests = 30;
+  for (int id = 1; id <= kRequests; ++id) {
+    client->send(nlohmann::json{{"type", "rpc"}, {"id", id}, {"method", "big"}, {"params", {{"n", 400 * 1024}}}});
+  }
+  std::set<int> seen;
+  for (int i = 0; i < kRequests; ++i) {
+    auto answer = client->receive(10s);
+    ASSERT_TRUE(answer) << "after " << i << " answers";
+    seen.insert((*answer)["id"].get<int>());
+  }
+  EXPECT_EQ(seen.size(), size_t{kRequests});
 }
 
 }  // namespace

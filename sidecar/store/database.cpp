@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace qp::sidecar {
 namespace {
 
@@ -12,11 +14,76 @@ std::string statement_head(std::string_view sql) {
   return std::string(head);
 }
 
+bool no_room(int code, int system_errno) {
+  return (code & 0xff) == SQLITE_FULL || system_errno == ENOSPC || system_errno == EDQUOT || system_errno == EFBIG;
+}
+
+// SQLite's words for a write the disk refused are "disk I/O error"; the log
+// line should say why.
+DatabaseError error_of(sqlite3* db, std::string what, const char* message) {
+  int code = sqlite3_extended_errcode(db);
+  int system_errno = sqlite3_system_errno(db);
+  what += ": ";
+  what += message;
+  if ((code & 0xff) != SQLITE_FULL && no_room(code, system_errno)) what += " (no room left on the disk)";
+  return DatabaseError(what, code, system_errno);
+}
+
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
-  throw DatabaseError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+  if (!db) throw DatabaseError(std::string(what) + ": out of memory", SQLITE_NOMEM);
+  throw error_of(db, std::string(what), sqlite3_errmsg(db));
 }
 
 }  // namespace
+
+bool DatabaseError::disk_full() const { return no_room(code_, system_errno_); }
+
+bool DatabaseError::damaged() const {
+  int primary = code_ & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string store_error_text(const DatabaseError& error) {
+  if (error.disk_full()) {
+    return "the disk is full, so the mail store could not save this; free some space and try again";
+  }
+  switch (error.code() & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return "the mail store is damaged; restart Quillpost to set it aside and start afresh";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "the mail store is busy; try again";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "the mail store cannot be written to";
+    case SQLITE_IOERR:
+      // SQLite keeps a full disk apart only when the system said ENOSPC; a
+      // file-size limit or a quota comes back as a failed write.
+      switch (error.code()) {
+        case SQLITE_IOERR_WRITE:
+        case SQLITE_IOERR_FSYNC:
+        case SQLITE_IOERR_TRUNCATE:
+        case SQLITE_IOERR_SHMSIZE:
+          return "the mail store could not save this because writing to the disk failed; the disk may be full";
+        default:
+          return "the mail store could not be read or written (a disk error)";
+      }
+    case SQLITE_CANTOPEN:
+      return "the mail store could not be opened";
+    case SQLITE_NOMEM:
+      return "the mail engine ran out of memory";
+    case SQLITE_TOOBIG:
+      return "this is too large for the mail store";
+    case SQLITE_CONSTRAINT:
+      return "this conflicts with what the mail store already holds";
+    case SQLITE_INTERRUPT:
+      return "the mail store stopped the request";
+    default:
+      return "the mail store failed to carry out the request";
+  }
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
@@ -108,9 +175,10 @@ Database::Database(const std::string& path) {
                            nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
     sqlite3_close(db_);
     db_ = nullptr;
-    throw DatabaseError("open database: " + message);
+    throw DatabaseError("open database: " + message, code);
   }
   sqlite3_busy_timeout(db_, 5000);
   sqlite3_extended_result_codes(db_, 1);
@@ -124,7 +192,7 @@ void Database::exec(std::string_view sql) {
   if (sqlite3_exec(db_, owned.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     std::string text = message ? message : "unknown error";
     sqlite3_free(message);
-    throw DatabaseError("exec " + statement_head(sql) + ": " + text);
+    throw error_of(db_, "exec " + statement_head(sql), text.c_str());
   }
 }
 
@@ -138,6 +206,29 @@ std::optional<int64_t> Database::query_int(std::string_view sql) {
   auto stmt = prepare(sql);
   if (!stmt.step() || stmt.is_null(0)) return std::nullopt;
   return stmt.int64(0);
+}
+
+std::optional<bool> Database::quick_check(std::chrono::milliseconds budget) {
+  struct Deadline {
+    std::chrono::steady_clock::time_point at;
+  } deadline{std::chrono::steady_clock::now() + budget};
+  // Asked every few thousand steps of the virtual machine; non-zero stops it.
+  sqlite3_progress_handler(
+      db_, 4096, [](void* p) { return std::chrono::steady_clock::now() > static_cast<Deadline*>(p)->at ? 1 : 0; },
+      &deadline);
+  struct Unset {
+    sqlite3* db;
+    ~Unset() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+  } unset{db_};
+  try {
+    auto stmt = prepare("PRAGMA quick_check(1)");
+    // One row "ok" when sound; otherwise the first problem found.
+    if (!stmt.step()) return false;
+    return stmt.text(0) == "ok";
+  } catch (const DatabaseError& e) {
+    if ((e.code() & 0xff) == SQLITE_INTERRUPT) return std::nullopt;
+    throw;
+  }
 }
 
 Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }

@@ -2,6 +2,7 @@
 // parameters only, and transactions that roll back unless committed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,11 +17,29 @@ struct sqlite3_stmt;
 namespace qp::sidecar {
 
 // Thrown by Database and Statement on any SQLite failure; the text is SQLite's
-// message and the failing statement's first words, never a bound value.
+// message and the failing statement's first words, never a bound value. It is
+// meant for the log: the page gets `store_error_text` instead.
 class DatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // `code` is SQLite's extended result code (SQLITE_ERROR when unknown),
+  // `system_errno` the error the system gave SQLite, 0 when none.
+  explicit DatabaseError(const std::string& what, int code = 1, int system_errno = 0)
+      : std::runtime_error(what), code_(code), system_errno_(system_errno) {}
+  int code() const { return code_; }
+  // The disk or the process's file-size limit left no room, however SQLite
+  // reported it.
+  bool disk_full() const;
+  // The file is not a database or its structure is broken, as opposed to a
+  // failure of the disk, the file system or the caller.
+  bool damaged() const;
+
+ private:
+  int code_;
+  int system_errno_;
 };
+
+// What failed, in words a user can read: no SQL, no file names.
+std::string store_error_text(const DatabaseError& error);
 
 class Statement {
  public:
@@ -90,6 +109,12 @@ class Database {
 
   // The first column of the first row of a parameterless query, or nullopt.
   std::optional<int64_t> query_int(std::string_view sql);
+
+  // SQLite's quick structural check of the whole file: true when it finds
+  // nothing wrong, false when it finds damage, nullopt when it needed more
+  // than `budget` (a large store on a slow disk) and was stopped. Throws
+  // DatabaseError when the file cannot even be read as a database.
+  std::optional<bool> quick_check(std::chrono::milliseconds budget);
 
  private:
   sqlite3* db_ = nullptr;

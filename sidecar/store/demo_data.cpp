@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/demo_calendar.h"
 #include "store/demo_files.h"
 #include "store/demo_text.h"
 #include "store/mail_writer.h"
@@ -67,12 +68,6 @@ int64_t day_plus(int64_t ms, int days, int hour = 0, int minute = 0) {
   return local_ms(tm);
 }
 
-int64_t monday_of_week(int64_t ms) {
-  std::tm tm = local_tm(ms);
-  int since_monday = (tm.tm_wday + 6) % 7;
-  return day_plus(ms, -since_monday);
-}
-
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 std::string iso_date(int64_t ms) {
@@ -87,13 +82,6 @@ std::string iso_local(int64_t ms) {
   if (off < 0) off = -off;
   return iso_date(ms) + "T" + two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec) + sign +
          two(static_cast<int>(off / 60)) + ":" + two(static_cast<int>(off % 60));
-}
-
-// The local time of an ISO text written by iso_local.
-int64_t parse_local(const std::string& iso) {
-  std::tm tm{};
-  strptime(iso.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
-  return local_ms(tm);
 }
 
 std::string ical_utc(int64_t ms) {
@@ -544,6 +532,135 @@ class DemoMailBuilder {
   bool light_;
 };
 
+// Mail written with this program's own composer markup: a signature block
+// (div[data-signature]) and a block of time buttons (div[data-time-buttons]).
+namespace composer_markup {
+
+constexpr std::string_view kInk = "#262626";
+constexpr std::string_view kLinkAttrs = " target=\"_blank\" rel=\"noopener noreferrer\"";
+constexpr std::string_view kTableAttrs = " role=\"presentation\" cellspacing=\"0\" cellpadding=\"0\"";
+
+struct OfferedDay {
+  std::string label;
+  std::vector<std::pair<std::string, std::string>> times;  // href, label
+};
+
+std::string time_buttons_html(const std::string& title, const std::string& length, const std::string& zone,
+                              const std::string& url, const std::vector<OfferedDay>& days) {
+  std::string ink(kInk);
+  std::string link_attrs(kLinkAttrs);
+  std::string table_attrs(kTableAttrs);
+  std::string html =
+      "<div data-time-buttons=\"\" style=\"margin:12px 0\"><table" + table_attrs +
+      " style=\"border-collapse:separate;width:100%;max-width:340px\"><tbody><tr><td style=\"border:1px solid #a19c96;"
+      "border-radius:12px;padding:20px 20px 12px\"><p data-title=\"\" style=\"margin:0;font-size:1.2em;line-height:1.3;"
+      "font-weight:600;color:" + ink + "\">" + html_escape(title) + "</p><p data-length=\"\" style=\"margin:4px 0 0;"
+      "color:#6b6763\">" + html_escape(length) + "</p><p data-where=\"\" style=\"margin:0;color:#6b6763\"><span "
+      "data-zone=\"\">" + html_escape(zone) + "</span> time. <a data-url=\"\" href=\"" + html_escape(url) +
+      "\" style=\"color:#1f74c9\"" + link_attrs + ">See in yours</a></p>";
+  for (const auto& day : days) {
+    html += "<p data-day=\"\" style=\"margin:18px 0 6px;font-weight:600\"><a href=\"" + html_escape(url) +
+            "\" style=\"color:" + ink + ";text-decoration:none\"" + link_attrs + ">" + html_escape(day.label) +
+            "</a></p><table" + table_attrs + " style=\"border-collapse:separate;margin:0\"><tbody>";
+    for (size_t i = 0; i < day.times.size(); i += 3) {
+      html += "<tr>";
+      for (size_t k = i; k < std::min(i + 3, day.times.size()); ++k) {
+        if (k > i) html += "<td width=\"8\" style=\"padding:0;border:0;width:8px\"></td>";
+        html += "<td width=\"88\" align=\"center\" bgcolor=\"#ececec\" style=\"background-color:rgba(128,128,128,0.16);"
+                "border:0;border-radius:6px;text-align:center;padding:0\"><a data-time=\"\" href=\"" +
+                html_escape(day.times[k].first) + "\" style=\"color:" + ink +
+                ";text-decoration:none;display:block;padding:7px 0;line-height:20px;white-space:nowrap\"" + link_attrs +
+                ">" + html_escape(day.times[k].second) + "</a></td>";
+      }
+      html += "</tr><tr><td height=\"8\" style=\"padding:0;border:0;height:8px;line-height:8px;font-size:1px\"></td></tr>";
+    }
+    html += "</tbody></table>";
+  }
+  return html + "</td></tr></tbody></table></div>";
+}
+
+std::string time_buttons_text(const std::string& title, const std::string& length, const std::string& zone,
+                              const std::string& url, const std::vector<OfferedDay>& days) {
+  std::string text = title + "\n" + length + ", " + zone;
+  for (const auto& day : days) {
+    text += "\n" + day.label + ": ";
+    for (size_t k = 0; k < day.times.size(); ++k) text += (k ? ", " : "") + day.times[k].second;
+  }
+  return text + "\nPick a time: " + url;
+}
+
+// "Tue 4 Mar" for the local day of `ms`.
+std::string day_label(int64_t ms) {
+  std::tm tm = local_tm(ms);
+  const auto& w = words_for("en");
+  return std::string(w.weekdays[tm.tm_wday]) + " " + std::to_string(tm.tm_mday) + " " + std::string(w.months[tm.tm_mon]);
+}
+
+// Marta, who writes with this program too, signs with her studio's logo
+// alone; my reply, a draft sent without my own signature, quotes her message
+// with that signature block inside the quote.
+NewThread reply_quoting_a_signature(DemoMailBuilder& mail, int64_t now_ms) {
+  const Person& marta = people()[5];
+  std::string subject = "Logo files for the spring catalogue";
+  std::string their_text = "Hi Maya,\n\nThe logo files are in the shared folder, in colour and in black. "
+                           "Could you check the black one on the cover proof?";
+  NewThread t = mail.simple(1, address(marta), {address(kMeGmail)}, subject, their_text, now_ms - 30 * kHour);
+  NewMessage& theirs = t.messages.back();
+  theirs.html = text_to_html(their_text) +
+                "<div data-signature=\"\" style=\"margin-top:1.25em\"><p><img src=\"https://fjordwork.se/mail/"
+                "signature-logo.png\" alt=\"Fjordwork\" width=\"120\" height=\"32\"></p></div>";
+  NewMessage reply;
+  reply.id = mail.rng().hex_id();
+  reply.rfc_message_id = "<" + mail.rng().hex_id() + "." + std::to_string(now_ms / 1000) + "@gmail.com>";
+  reply.in_reply_to = theirs.rfc_message_id;
+  reply.subject = "Re: " + subject;
+  reply.from = address(kMeGmail);
+  reply.to = {address(marta)};
+  reply.date_ms = now_ms - 2 * kHour;
+  std::string header = quote_header("en", theirs.date_ms, theirs.from);
+  std::string mine = "Thanks Marta, the black one works on the cover. One question on the spine:";
+  reply.text = mine + "\n\n" + header + "\n" + quote_text(their_text);
+  reply.html = text_to_html(mine) + "<p>" + html_escape(header) + "</p><blockquote>" + theirs.html + "</blockquote>";
+  reply.draft = true;
+  t.messages.push_back(std::move(reply));
+  t.label_ids = {"DRAFT", "CATEGORY_PERSONAL"};
+  t.category = "other";
+  return t;
+}
+
+// A sent offer of times as a block of time buttons.
+NewThread sent_time_buttons(DemoMailBuilder& mail, int64_t now_ms) {
+  const Person& tom = people()[9];
+  std::string url = "https://pick.quillpost.example/p/" + mail.rng().hex_id() + mail.rng().hex_id();
+  std::vector<OfferedDay> days;
+  for (int d : {2, 3}) {
+    OfferedDay day{day_label(day_plus(now_ms, d)), {}};
+    for (auto [hour, minute] : d == 2 ? std::vector<std::pair<int, int>>{{10, 0}, {10, 30}, {11, 0}, {14, 0}}
+                                      : std::vector<std::pair<int, int>>{{9, 30}, {15, 0}}) {
+      int64_t start = day_plus(now_ms, d, hour, minute);
+      day.times.emplace_back(url + "?t=" + std::to_string(start), two(hour) + ":" + two(minute));
+    }
+    days.push_back(std::move(day));
+  }
+  std::string title = "Catalogue review";
+  std::string length = "30 min video call";
+  std::string zone = "Europe/Stockholm";
+  std::string intro = "Hi Tom,\n\nHere are a few times for the catalogue review; pick whichever suits you.";
+  NewThread t = mail.simple(1, address(kMeGmail), {address(tom)}, "Times for the catalogue review", intro,
+                            now_ms - 20 * kHour);
+  NewMessage& m = t.messages.back();
+  m.text = intro + "\n\n" + time_buttons_text(title, length, zone, url, days) + "\n\n-- \n" +
+           std::string(kGmailSignatureText);
+  m.html = text_to_html(intro) + time_buttons_html(title, length, zone, url, days) +
+           "<div data-signature=\"\"><p>Maya</p></div>";
+  m.sent = true;
+  t.label_ids = {"SENT"};
+  t.category = "other";
+  return t;
+}
+
+}  // namespace composer_markup
+
 void insert_accounts(Database& db, int64_t now_ms) {
   auto account = db.prepare(
       "INSERT INTO accounts (id, email, name, provider, delimiter, position, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -585,74 +702,26 @@ void insert_accounts(Database& db, int64_t now_ms) {
       " ('travel', 'Travel', 'Bookings, tickets and itineraries', 'stone', 'plane', 0);"
       "INSERT INTO smart_folders (id, name, query, icon, position) VALUES"
       " ('sf-clients', 'Clients', 'account:maya@lindqvist.studio -from:forgehub.dev', 'briefcase', 0),"
-      " ('sf-attachments', 'With attachments', 'has:attachment', 'file-text', 1);"
-      "INSERT INTO calendars (account_id, id, name, color, writable, is_primary) VALUES"
-      " (1, 'primary', 'maya.lindqvist@gmail.com', NULL, 1, 1),"
-      " (1, 'family', 'Family', '#10b981', 1, 0),"
-      " (2, 'studio', 'Studio', NULL, 1, 1);");
+      " ('sf-attachments', 'With attachments', 'has:attachment', 'file-text', 1);");
 }
 
-struct DemoEvent {
-  int account;
-  const char* calendar;
-  const char* title;
-  int day;  // 0 = Monday of the current week
-  int hour, minute, minutes;
-  bool all_day;
-  const char* meeting_url;
-  const char* location;
-  const char* response;  // nullptr: none
-};
+// A newsletter that landed in Spam, its pictures on a remote host: they stay
+// blocked there until the user asks for them.
+constexpr std::string_view kDealHeadlines[] = {"Flash sale: 90% off designer watches",
+                                               "Your exclusive voucher expires tonight",
+                                               "Members only: luxury for less"};
+constexpr Publisher kSpamPublisher{"Mega Deals Club", "deals@megadeals.example", "https://img.megadeals.example",
+                                   "https://img.megadeals.example/open.gif", "", "", kDealHeadlines,
+                                   "Unbeatable offers, today only."};
 
-void insert_week_events(Database& db, Rng& rng, int64_t now_ms,
-                        const std::vector<std::pair<NewInvitation, int>>& invitations) {
-  const DemoEvent events[] = {
-      {1, "primary", "Climbing with Ben", 5, 10, 0, 120, false, nullptr, "Klätterverket", "accepted"},
-      {2, "studio", "Portfolio review", 1, 14, 0, 60, false, "https://meet.google.com/xkq-rbzu-ptn", "", "accepted"},
-      {2, "studio", "Focus: Northwind moodboards", 0, 9, 0, 180, false, nullptr, "", nullptr},
-      {1, "primary", "Lunch with Jonas", 2, 12, 0, 60, false, nullptr, "Café Pascal", "accepted"},
-      {2, "studio", "Acme weekly sync", 3, 15, 30, 30, false, "https://acme-outdoor.zoom.us/j/84823456712", "",
-       "accepted"},
-      {1, "family", "Mamma's birthday", 4, 0, 0, 0, true, nullptr, "", nullptr},
-      {1, "primary", "Dentist", 3, 8, 15, 45, false, nullptr, "Folktandvården Södermalm", nullptr},
-      {2, "studio", "Studio open house", 4, 17, 0, 180, false, nullptr, "Skeppsbron 12", nullptr},
-      {1, "primary", "Yoga", 1, 7, 0, 60, false, nullptr, "", nullptr},
-      {1, "primary", "Yoga", 3, 7, 0, 60, false, nullptr, "", nullptr},
-  };
-  auto insert = db.prepare(
-      "INSERT INTO events (account_id, id, calendar_id, href, uid, title, start_at, end_at, all_day, start_ms,"
-      " end_ms, response, busy, reminders, meeting_url, location, notes, people, organizer, organized_by_me,"
-      " recurring) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19,"
-      " ?20, ?21)");
-  int64_t monday = monday_of_week(now_ms);
-  for (const auto& e : events) {
-    std::string id = rng.hex_id();
-    int64_t start = e.all_day ? day_plus(monday, e.day) : day_plus(monday, e.day, e.hour, e.minute);
-    int64_t end = e.all_day ? day_plus(monday, e.day + 1) : start + e.minutes * kMinute;
-    std::string owner = e.account == 1 ? std::string(kMeGmail.email) : std::string(kMeStudio.email);
-    nlohmann::json people = nlohmann::json::array();
-    if (e.response) people.push_back({{"name", "Maya Lindqvist"}, {"email", owner}, {"response", e.response}});
-    insert.bind_all(e.account, id, e.calendar, "/calendars/" + std::string(e.calendar) + "/" + id + ".ics",
-                    id + "@quillpost-demo", e.title, e.all_day ? iso_date(start) : iso_local(start),
-                    e.all_day ? iso_date(end) : iso_local(end), e.all_day, start, end,
-                    e.response ? std::optional<std::string>(e.response) : std::nullopt, !e.all_day,
-                    e.all_day ? "[]" : "[10]",
-                    e.meeting_url ? std::optional<std::string>(e.meeting_url) : std::nullopt, e.location, "",
-                    people.dump(), owner, e.response == nullptr, std::string_view(e.title) == "Yoga");
-    insert.run();
-  }
-  // The invitations waiting for an answer are in the calendar too.
-  for (const auto& [inv, account] : invitations) {
-    int64_t start_ms = parse_local(inv.start);
-    int64_t end_ms = parse_local(inv.end);
-    std::string id = rng.hex_id();
-    std::string owner = account == 1 ? std::string(kMeGmail.email) : std::string(kMeStudio.email);
-    insert.bind_all(account, id, account == 1 ? "primary" : "studio", "/calendars/invites/" + id + ".ics", inv.uid,
-                    inv.title, inv.start, inv.end, false, start_ms, end_ms, "needs-action", true, "[10]",
-                    inv.meeting_url, inv.location, "", inv.attendees.dump(), inv.organizer.email, false, false);
-    insert.run();
-  }
+NewThread spam_newsletter(DemoMailBuilder& mail, int64_t now_ms) {
+  NewThread t = mail.newsletter(1, kSpamPublisher, 7, now_ms - 5 * kDay);
+  t.messages.back().unread = true;
+  t.category.reset();
+  t.label_ids = {"SPAM"};
+  return t;
 }
+
 
 }  // namespace
 
@@ -757,6 +826,14 @@ void seed_demo_store(Database& db, int64_t now_ms) {
     threads.push_back(std::move(t));
   }
 
+  // Mail in the composer's own markup, from a builder of its own so the
+  // draws above and below stay as they were.
+  {
+    DemoMailBuilder composer_mail(0xC0DE5161ull, now_ms, false);
+    threads.push_back(composer_markup::reply_quoting_a_signature(composer_mail, now_ms));
+    threads.push_back(composer_markup::sent_time_buttons(composer_mail, now_ms));
+  }
+
   // Flags, tags, snoozes and a follow-up on some of them.
   for (auto& t : threads) {
     const std::string& subject = t.messages.front().subject;
@@ -775,7 +852,9 @@ void seed_demo_store(Database& db, int64_t now_ms) {
     if (t.starred && t.account_id == 1) t.label_ids.push_back("STARRED");
   }
   for (const auto& t : threads) writer.add_thread(t);
-  insert_week_events(db, rng, now_ms, invitations);
+  seed_demo_calendars(db, now_ms, invitations);
+  // Made last, so the random draws of everything above stay as they were.
+  writer.add_thread(spam_newsletter(mail, now_ms));
   tx.commit();
 }
 

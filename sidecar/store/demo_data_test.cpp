@@ -26,12 +26,13 @@ class DemoStore : public ::testing::Test {
   std::unique_ptr<Store> store_;
 };
 
-TEST_F(DemoStore, HasAGmailAndAnImapAccountWithTheirFolders) {
-  EXPECT_EQ(count("SELECT count(*) FROM accounts WHERE provider = 'gmail'"), 1);
-  EXPECT_EQ(count("SELECT count(*) FROM accounts WHERE provider = 'imap'"), 1);
+TEST_F(DemoStore, HasAGmailAnImapAnOutlookAndAnIcloudAccountWithTheirFolders) {
+  for (const char* provider : {"gmail", "imap", "outlook", "icloud"}) {
+    EXPECT_EQ(count(std::string("SELECT count(*) FROM accounts WHERE provider = '") + provider + "'"), 1) << provider;
+  }
   EXPECT_EQ(count("SELECT count(*) FROM labels WHERE account_id = 1 AND kind = 'category'"), 5);
   for (const char* kind : {"inbox", "sent", "drafts", "spam", "trash"}) {
-    EXPECT_EQ(count(std::string("SELECT count(*) FROM labels WHERE kind = '") + kind + "'"), 2) << kind;
+    EXPECT_EQ(count(std::string("SELECT count(*) FROM labels WHERE kind = '") + kind + "'"), 4) << kind;
   }
   EXPECT_EQ(count("SELECT count(*) FROM labels WHERE account_id = 2 AND id = 'Clients.Acme'"), 1);
   EXPECT_EQ(count("SELECT count(*) FROM signatures"), 2);
@@ -61,6 +62,12 @@ TEST_F(DemoStore, HasNewslettersWithRemoteImagesAndTrackingPixels) {
   EXPECT_GE(count("SELECT count(*) FROM messages WHERE html_body LIKE '%list-manage.com/track/open%'"), 1);
 }
 
+TEST_F(DemoStore, HasANewsletterWithRemotePicturesInSpam) {
+  EXPECT_EQ(count("SELECT count(*) FROM messages m JOIN thread_labels l ON l.thread_id = m.thread_id"
+                  " WHERE l.label_id = 'SPAM' AND m.html_body LIKE '%<img src=\"https://img.megadeals.example/%'"),
+            1);
+}
+
 TEST_F(DemoStore, HasRepliesQuotedInSeveralLanguages) {
   for (const char* marker : {" wrote:", " Uhr schrieb ", " a écrit :", " skrev ", ") escribió:"}) {
     EXPECT_GE(count(std::string("SELECT count(*) FROM messages WHERE text_body LIKE '%") + marker + "%'"), 1)
@@ -69,6 +76,18 @@ TEST_F(DemoStore, HasRepliesQuotedInSeveralLanguages) {
   EXPECT_GE(count("SELECT count(*) FROM messages WHERE html_body LIKE '%<blockquote%'"), 5);
   EXPECT_GE(count("SELECT count(*) FROM messages WHERE text_body LIKE '%---------- Forwarded message%'"), 1);
   EXPECT_GE(count("SELECT count(*) FROM messages WHERE html_body = '' AND text_body != ''"), 1);
+}
+
+TEST_F(DemoStore, HasMailInTheComposersOwnMarkup) {
+  // A sent offer of times that the composer reads back as a block of time buttons.
+  EXPECT_EQ(count("SELECT count(*) FROM messages WHERE sent = 1 AND html_body LIKE '%<div data-time-buttons=\"\"%'"
+                  " AND html_body LIKE '%<a data-time=\"\" href=\"https://%' AND text_body LIKE '%Pick a time: https://%'"),
+            1);
+  // A reply draft whose one signature block, an image alone, is the quoted sender's.
+  EXPECT_EQ(count("SELECT count(*) FROM messages WHERE draft = 1 AND html_body LIKE '%<blockquote><p>%"
+                  "<div data-signature=\"\" style=\"margin-top:1.25em\"><p><img %</div></blockquote>'"
+                  " AND html_body NOT LIKE '%</p><div data-signature%<blockquote>%'"),
+            1);
 }
 
 TEST_F(DemoStore, CarriesRealAttachmentsAndAnInlineImage) {
@@ -85,9 +104,10 @@ TEST_F(DemoStore, CarriesRealAttachmentsAndAnInlineImage) {
 
 TEST_F(DemoStore, HasInvitationsAndTheCurrentWeeksEvents) {
   EXPECT_EQ(count("SELECT count(*) FROM invitations WHERE method = 'REQUEST' AND ical LIKE '%METHOD:REQUEST%'"), 2);
+  // The IMAP account's invitation has no calendar copy: its calendars are not read.
   EXPECT_EQ(count("SELECT count(*) FROM invitations i JOIN events e ON e.uid = i.uid"
                   " WHERE e.response = 'needs-action'"),
-            2);
+            1);
   EXPECT_EQ(count("SELECT count(*) FROM threads WHERE has_invite = 1"), 2);
   int64_t week = 7LL * 24 * 3600 * 1000;
   EXPECT_GE(count("SELECT count(*) FROM events WHERE start_ms >= " + std::to_string(kNow - week) +

@@ -255,6 +255,36 @@ CREATE TABLE settings (
 );
 )sql";
 
+// Calendars: repeating events stored once, calendar access per account, and
+// the answers given to invitations.
+constexpr std::string_view kCalendarSchema = R"sql(
+-- A series: `repeat_rule` (an RRULE value), its first occurrence's wall-clock
+-- start `local_start` ("YYYY-MM-DDTHH:MM:SS", or the date of an all-day one)
+-- in the IANA zone `time_zone`; start/end columns hold the first occurrence.
+ALTER TABLE events ADD COLUMN repeat_rule TEXT;
+ALTER TABLE events ADD COLUMN time_zone TEXT;
+ALTER TABLE events ADD COLUMN local_start TEXT;
+CREATE INDEX events_series ON events(start_ms) WHERE repeat_rule IS NOT NULL;
+
+-- All-day dates mean a different span in every zone; their rows cover the
+-- span in any zone (UTC midnight less 14 h to UTC midnight of the end plus
+-- 14 h), so a range asked for in any zone finds them.
+UPDATE events
+  SET start_ms = CAST(round((julianday(start_at) - 2440587.5) * 86400000) AS INTEGER) - 50400000,
+      end_ms = CAST(round((julianday(end_at) - 2440587.5) * 86400000) AS INTEGER) + 50400000
+  WHERE all_day = 1;
+
+-- Without a row an account's calendars are read when its provider has them.
+CREATE TABLE calendar_access (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  state TEXT NOT NULL CHECK (state IN ('ready', 'needs-access', 'unsupported')),
+  error TEXT
+);
+
+ALTER TABLE invitations ADD COLUMN answer_note TEXT;
+ALTER TABLE invitations ADD COLUMN answered_at INTEGER;
+)sql";
+
 // Added accounts: the servers of IMAP and iCloud accounts (their passwords are
 // in the secret store, never here) and the accounts whose first mail is still
 // to come with the next full fetch.
@@ -274,7 +304,8 @@ CREATE TABLE accounts_unfetched (
 
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
-    {2, kAddedAccounts},
+    {2, kCalendarSchema},
+    {3, kAddedAccounts},
 };
 
 }  // namespace

@@ -18,7 +18,8 @@ TEST(StoreSchema, MigratesAnEmptyFileToTheCurrentVersion) {
     EXPECT_EQ(db.query_int("PRAGMA user_version"), schema_version());
     for (const char* table : {"accounts", "labels", "threads", "thread_labels", "messages", "attachments",
                               "invitations", "calendars", "events", "tags", "thread_tags", "categories",
-                              "smart_folders", "snoozes", "follow_ups", "signatures", "rules", "settings"}) {
+                              "smart_folders", "snoozes", "follow_ups", "signatures", "rules", "settings",
+                              "calendar_access"}) {
       auto stmt = db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
       stmt.bind(1, table);
       ASSERT_TRUE(stmt.step());
@@ -37,6 +38,26 @@ TEST(StoreSchema, ReopeningKeepsDataAndRunsNoMigration) {
   Store again(dir.path() + "/mail.db");
   EXPECT_FALSE(again.created());
   EXPECT_EQ(again.run([](Database& db) { return db.query_int("SELECT count(*) FROM settings"); }), 1);
+}
+
+TEST(StoreSchema, AllDayEventsOfAnOlderStoreSpanTheirDatesInEveryZone) {
+  TempDir dir;
+  {
+    Database db(dir.path() + "/mail.db");
+    db.exec(migrations()[0].sql);
+    db.exec("PRAGMA user_version = 1;"
+            "INSERT INTO calendars (account_id, id, name) VALUES (1, 'c', 'Cal');"
+            "INSERT INTO events (account_id, id, calendar_id, uid, start_at, end_at, all_day, start_ms, end_ms)"
+            " VALUES (1, 'day', 'c', 'u', '2025-03-03', '2025-03-04', 1, 0, 0),"
+            " (1, 'timed', 'c', 'v', '2025-03-03T10:00:00+01:00', '2025-03-03T11:00:00+01:00', 0, 5, 6)");
+  }
+  Store store(dir.path() + "/mail.db");
+  store.run([](Database& db) {
+    // 2025-03-03T00:00Z is 1740960000000 ms; 14 hours either side.
+    EXPECT_EQ(db.query_int("SELECT start_ms FROM events WHERE id = 'day'"), 1740960000000 - 50400000);
+    EXPECT_EQ(db.query_int("SELECT end_ms FROM events WHERE id = 'day'"), 1740960000000 + 86400000 + 50400000);
+    EXPECT_EQ(db.query_int("SELECT start_ms FROM events WHERE id = 'timed'"), 5);
+  });
 }
 
 TEST(StoreSchema, RefusesAStoreFromANewerSchema) {

@@ -2,7 +2,9 @@
 // through a lock, so SQLite sees one caller at a time.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -12,9 +14,11 @@ namespace qp::sidecar {
 
 class Store {
  public:
-  // Opens or creates the store at `path` (WAL, foreign keys on) and migrates it
-  // to the current schema. Throws DatabaseError.
-  explicit Store(const std::string& path);
+  // Opens or creates the store at `path` (WAL, every commit synced to disk,
+  // foreign keys on) and migrates it to the current schema. Throws
+  // DatabaseError. With `check`, SQLite's quick check runs first for at most
+  // that long, and damage it finds throws a DatabaseError that is `damaged()`.
+  explicit Store(const std::string& path, std::optional<std::chrono::milliseconds> check = std::nullopt);
 
   // True when this open created the schema (the file was new or empty).
   bool created() const { return created_; }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ std::string sidecar_executable() {
 }
 
 std::unique_ptr<SidecarProcess> SidecarProcess::start(const std::string& data_dir, std::vector<std::string> env,
-                                                      std::vector<std::string> args) {
+                                                      std::vector<std::string> args, std::vector<ChildLimit> limits) {
   std::unique_ptr<SidecarProcess> p(new SidecarProcess());
   p->data_dir_ = data_dir;
   char log_template[] = "/tmp/qp-sidecar-out-XXXXXX";
@@ -60,13 +61,32 @@ std::unique_ptr<SidecarProcess> SidecarProcess::start(const std::string& data_di
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, log_fd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, log_fd, STDERR_FILENO);
-  int rc = ::posix_spawn(&p->pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  int rc = 0;
+  if (limits.empty()) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, log_fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, log_fd, STDERR_FILENO);
+    rc = ::posix_spawn(&p->pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+  } else {
+    // posix_spawn cannot set limits; between fork and exec only
+    // async-signal-safe calls are made.
+    p->pid_ = ::fork();
+    if (p->pid_ == 0) {
+      for (const auto& l : limits) {
+        rlimit value{l.value, l.value};
+        if (::setrlimit(l.resource, &value) != 0) ::_exit(127);
+      }
+      ::dup2(pipe_fds[0], STDIN_FILENO);
+      ::dup2(log_fd, STDOUT_FILENO);
+      ::dup2(log_fd, STDERR_FILENO);
+      ::execve(program.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+    if (p->pid_ < 0) rc = errno;
+  }
   ::close(pipe_fds[0]);
   ::close(log_fd);
   if (rc != 0) {

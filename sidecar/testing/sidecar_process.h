@@ -2,6 +2,7 @@
 // QUILLPOST_DATA_DIR set, standard input a pipe we hold, output to a file.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -30,12 +31,20 @@ class TempDir {
   std::string path_;
 };
 
+// A resource limit the child starts under (soft and hard alike), as a
+// desktop or a harsh machine would set it: RLIMIT_NOFILE, RLIMIT_FSIZE, …
+struct ChildLimit {
+  int resource;
+  rlim_t value;
+};
+
 class SidecarProcess {
  public:
   // `data_dir` empty: QUILLPOST_DATA_DIR is left unset. `env` entries are
   // "NAME=value". Returns null when the program cannot be started.
   static std::unique_ptr<SidecarProcess> start(const std::string& data_dir, std::vector<std::string> env = {},
-                                               std::vector<std::string> args = {});
+                                               std::vector<std::string> args = {},
+                                               std::vector<ChildLimit> limits = {});
   ~SidecarProcess();
 
   // Waits for "<data_dir>/runtime.json" to hold a complete JSON object.

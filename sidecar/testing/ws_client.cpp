@@ -1,5 +1,10 @@
 #include "testing/ws_client.h"
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <boost/beast/http.hpp>
 
 namespace qp::sidecar::testing {
@@ -9,11 +14,17 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-std::unique_ptr<WsClient> WsClient::connect(uint16_t port, std::optional<std::string> origin) {
+std::unique_ptr<WsClient> WsClient::connect(uint16_t port, std::optional<std::string> origin, int receive_buffer) {
   auto client = std::make_unique<WsClient>();
   beast::error_code ec;
   auto& lowest = beast::get_lowest_layer(client->ws_);
   lowest.expires_after(5s);
+  if (receive_buffer > 0) {
+    // Set before connecting, so the window the server sees is small from the start.
+    lowest.socket().open(tcp::v4(), ec);
+    if (!ec) lowest.socket().set_option(asio::socket_base::receive_buffer_size(receive_buffer), ec);
+    if (ec) return nullptr;
+  }
   lowest.socket().connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port), ec);
   if (ec) return nullptr;
   client->ws_.set_option(beast::websocket::stream_base::decorator([origin](beast::websocket::request_type& req) {
@@ -96,6 +107,48 @@ bool WsClient::wait_closed(std::chrono::milliseconds timeout) {
     if (result) closed_ = true;
   }
   return true;
+}
+
+bool WsClient::wait_dropped_unread(std::chrono::milliseconds timeout) {
+  pollfd p{beast::get_lowest_layer(ws_).socket().native_handle(), POLLRDHUP, 0};
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    int n = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 1)));
+    if (n > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return true;
+  }
+  return false;
+}
+
+void WsClient::abort_connection() { ::shutdown(beast::get_lowest_layer(ws_).socket().native_handle(), SHUT_RDWR); }
+
+std::unique_ptr<IdleSocket> IdleSocket::connect(uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<IdleSocket>(new IdleSocket(fd));
+}
+
+IdleSocket::~IdleSocket() { ::close(fd_); }
+
+bool IdleSocket::wait_closed(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (::poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 1))) <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+  }
+  return false;
 }
 
 std::optional<nlohmann::json> WsClient::hello(const std::string& token) {

@@ -22,12 +22,18 @@ export interface Browser {
   close(): Promise<void>;
 }
 
-export async function launchChromium(): Promise<Browser> {
+export interface BrowserOptions {
+  // The pages' time zone (an IANA id); the machine's by default.
+  timezoneId?: string;
+}
+
+export async function launchChromium(options: BrowserOptions = {}): Promise<Browser> {
   const profile = scratchDir("chromium");
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     args: CHROMIUM_ARGS,
+    timezoneId: options.timezoneId,
   });
   const errors: string[] = [];
   const watch = (page: Page) => {

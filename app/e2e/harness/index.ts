@@ -7,7 +7,7 @@
 //   ...
 //   await sidecar.kill(); await startSidecar({ dataDir: sidecar.dataDir }); // a crash and a restart
 //   await browser.close(); await preview.stop(); await sidecar.stop();
-export { launchChromium, CHROMIUM_ARGS, type Browser } from "./browser.ts";
+export { launchChromium, CHROMIUM_ARGS, type Browser, type BrowserOptions } from "./browser.ts";
 export { startPreview, type Preview, type PreviewOptions } from "./preview.ts";
 export {
   startSidecar,

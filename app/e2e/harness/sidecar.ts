@@ -15,6 +15,8 @@ export interface SidecarOptions {
   dataDir?: string;
   // "empty": no account, for onboarding; the demo data otherwise.
   demo?: "empty";
+  // The stand-in's own time zone (TZ), which its demo calendar follows.
+  timeZone?: string;
   // Another executable that speaks the same start-up contract (tests of the harness).
   executable?: string;
   timeoutMs?: number;
@@ -32,6 +34,10 @@ export interface Sidecar {
   stop(): Promise<void>;
   // Ends it at once, as a crash would.
   kill(): Promise<void>;
+  // Stops it where it stands (SIGSTOP): its sockets stay open and nothing answers, as a frozen process.
+  pause(): void;
+  // Lets a paused one run on (SIGCONT).
+  resume(): void;
 }
 
 export function sidecarExecutable(): string {
@@ -68,6 +74,7 @@ export async function startSidecar(options: SidecarOptions = {}): Promise<Sideca
   delete env.QUILLPOST_DEMO;
   if (options.demo) env.QUILLPOST_DEMO = options.demo;
   Object.assign(env, options.env);
+  if (options.timeZone) env.TZ = options.timeZone;
   const child = startChild(executable, [], { cwd: dataDir, env });
 
   const deadline = Date.now() + (options.timeoutMs ?? 20_000);
@@ -83,12 +90,29 @@ export async function startSidecar(options: SidecarOptions = {}): Promise<Sideca
     }
     await sleep(50);
   }
+  let paused = false;
+  const signal = (name: NodeJS.Signals) => {
+    if (!child.hasExited()) child.process.kill(name);
+  };
+  const resume = () => {
+    if (paused) signal("SIGCONT");
+    paused = false;
+  };
   return {
     dataDir,
     handshake,
     pid: child.process.pid ?? -1,
     output: child.output,
-    stop: () => stopChild(child, "stdin"),
+    // A paused process would not read its closed stdin: it runs on first.
+    stop: () => {
+      resume();
+      return stopChild(child, "stdin");
+    },
     kill: () => killChild(child),
+    pause: () => {
+      paused = true;
+      signal("SIGSTOP");
+    },
+    resume,
   };
 }

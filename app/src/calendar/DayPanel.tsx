@@ -2,9 +2,10 @@
 // day, with the invitation the reader shows drawn at its time. Events of the
 // calendars, the new-event form and the swipe between days come with the
 // calendar's own work.
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, useRef } from "react";
 import { ChevronLeft, ChevronRight, MapPin, X } from "lucide-react";
 import { formatClock, formatHourLabel, formatLongDay } from "../core/dates";
+import { IconButton } from "../core/IconButton";
 import { eventTime } from "./eventTime";
 import type { InvitationInfo } from "./invitation";
 import { dayStart, useToday } from "./today";
@@ -44,20 +45,6 @@ function shiftDay(day: number, by: number): number {
   return dayStart(d.getTime());
 }
 
-function NavButton({ label, onClick, children }: { label: string; onClick: () => void; children: ReactNode }) {
-  return (
-    <button
-      type="button"
-      title={label}
-      aria-label={label}
-      className="flex size-7 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink"
-      onClick={onClick}
-    >
-      {children}
-    </button>
-  );
-}
-
 // Where the invitation sits on the day's grid, or null when it is on another day.
 function invitationBlock(invite: InvitationInfo, day: number): { top: number; height: number; allDay: boolean } | null {
   const start = eventTime(invite.start, invite.allDay);
@@ -87,20 +74,20 @@ export function DayPanel({ day, onDay, onClose, invite, peek = false }: DayPanel
           <h2 className="truncate text-sm font-semibold text-ink">{day === today ? "Today" : formatLongDay(day)}</h2>
           {day === today && <p className="truncate text-xs text-muted">{formatLongDay(day)}</p>}
         </div>
-        <NavButton label="Previous day" onClick={() => onDay(shiftDay(day, -1))}>
+        <IconButton label="Previous day" onClick={() => onDay(shiftDay(day, -1))}>
           <ChevronLeft size={16} aria-hidden />
-        </NavButton>
+        </IconButton>
         {day !== today && (
           <button type="button" className="h-7 rounded-md px-2 text-xs text-muted hover:bg-hover hover:text-ink" onClick={() => onDay(today)}>
             Today
           </button>
         )}
-        <NavButton label="Next day" onClick={() => onDay(shiftDay(day, 1))}>
+        <IconButton label="Next day" onClick={() => onDay(shiftDay(day, 1))}>
           <ChevronRight size={16} aria-hidden />
-        </NavButton>
-        <NavButton label="Hide my day" onClick={onClose}>
+        </IconButton>
+        <IconButton label="Hide my day" onClick={onClose}>
           <X size={16} aria-hidden />
-        </NavButton>
+        </IconButton>
       </div>
       {invite && block?.allDay && (
         <div className="mx-3 mb-2 truncate rounded-md bg-[color-mix(in_oklab,var(--accent)_16%,transparent)] px-2 py-1 text-xs font-medium text-ink">

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { expect, test } from "vitest";
 import { asksForAnswer, rsvpLinkPattern, stripCalendarRsvpBlock } from "./invitation";
 

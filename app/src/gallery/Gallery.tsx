@@ -13,6 +13,7 @@ import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { WindowControls } from "../core/WindowControls";
 import { dragRegion } from "../core/dragRegion";
 import type { PaletteCommand } from "../core/palette";
+import { EventBlocksSample, EventFieldsSample, InvitationCardsSample } from "./calendarSamples";
 import { ProseSample, TimeButtonsSample } from "./samples";
 
 const CommandPalette = lazy(() => import("../core/CommandPalette"));
@@ -529,6 +530,15 @@ export function Gallery() {
           </Section>
           <Section title="Time buttons">
             <TimeButtonsSample selected />
+          </Section>
+          <Section title="Event fields">
+            <EventFieldsSample />
+          </Section>
+          <Section title="Invitation cards">
+            <InvitationCardsSample />
+          </Section>
+          <Section title="Event blocks">
+            <EventBlocksSample />
           </Section>
           <Section title="Column resizer">
             <Resizer />

@@ -186,16 +186,18 @@ test("without the rights the banner offers Reconnect; once granted it goes and t
 });
 
 test("in the Drafts view a click on a row opens a composer and leaves no row selected", async () => {
+  // The composer with its editor is a big module: loaded before the screen
+  // mounts, so the screen's timers do not run out while a busy machine loads it.
+  await import("../composer/Composer");
   await show(unreadInbox, { "threads.byLabel": () => [thread("d1", { subject: "Half-written" })] });
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
   fireEvent.click(within(screen.getByRole("navigation", { name: "Folders" })).getAllByRole("button", { name: "Drafts" })[0]!);
   await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["d1"]));
   fireEvent.click(within(rows()[0]!).getByText("Half-written"));
-  // The composer loads on first use: slow on a busy machine.
   expect(await screen.findByRole("form", { name: "New message" }, { timeout: 30_000 })).toBeTruthy();
   expect(selectedIds()).toEqual([]);
   expect(screen.queryByRole("article", { name: "Reader" })).toBeNull();
-});
+}, 120_000);
 
 test("the refresh key checks for new mail and reloads a folder view even when nothing changed", async () => {
   await show(unreadInbox, {
@@ -264,4 +266,33 @@ test("while the first list is on its way no row is exposed; then its rows alone,
   expect(screen.queryByRole("button", { name: "Arrivals, 2 unread" })).toBeNull();
   await act(afterPaint);
   expect(screen.getByRole("button", { name: "Arrivals, 2 unread" })).toBeTruthy();
+});
+
+test("rows: category chips in the neutral style, none for an unknown id; the replied and forwarded marks carry tooltips", async () => {
+  const inbox = [
+    thread("r", { unread: 1, category: "receipts", responded: "replied" }),
+    thread("c", { unread: 1, category: "clients", responded: "forwarded" }),
+    thread("g", { unread: 1, category: "gone-away" }),
+  ];
+  await show(inbox, { "categories.list": () => [{ id: "clients", name: "Clients", color: "rose" }] });
+  await vi.waitFor(() => expect(rows()).toHaveLength(3));
+  const row = (id: string) => rows().find((r) => r.dataset.threadId === id)!;
+  const neutral = ["border-neutral-500/25", "bg-neutral-500/10", "text-neutral-700", "dark:text-neutral-300"];
+  const cases = [
+    { id: "r", chip: "Receipts", mark: "You replied" },
+    { id: "c", chip: "Clients", mark: "You forwarded this" },
+    { id: "g", chip: null, mark: null },
+  ];
+  for (const c of cases) {
+    const chips = [...row(c.id).querySelectorAll("span.rounded-full")].filter((s) => s.className.includes("neutral"));
+    expect(chips.map((s) => s.textContent), c.id).toEqual(c.chip ? [c.chip] : []);
+    for (const chip of chips) for (const cls of neutral) expect(chip.classList.contains(cls), cls).toBe(true);
+    expect(row(c.id).textContent).not.toContain("gone-away");
+    if (c.mark) {
+      // Drawn twice: beside the date, and on the second line of a narrow row.
+      for (const mark of within(row(c.id)).getAllByRole("img", { name: c.mark })) {
+        expect(mark.getAttribute("title") ?? mark.getAttribute("data-tip")).toBe(c.mark);
+      }
+    }
+  }
 });

@@ -11,13 +11,22 @@ vi.mock("../settings/newMailNotice", () => ({ notifyNewMail: vi.fn() }));
 const { sidecar: realSidecar } = await import("../core/sidecar");
 const sidecar = realSidecar as unknown as FakeSidecar;
 const { notifyNewMail } = await import("../settings/newMailNotice");
-const { Mailbox } = await import("./Mailbox");
-const { incrementalSyncIntervalMs } = await import("./sync");
+const { Mailbox } = await import("./model/Mailbox");
+const { incrementalSyncIntervalMs, MailboxSync } = await import("./sync");
+const { startMailbox } = await import("./screenLife");
+const { changeView } = await import("./loading");
+const { select } = await import("./selecting");
 const { answerMount, thread } = await import("./testFixtures");
-type MailboxType = import("./Mailbox").Mailbox;
+type MailboxType = import("./model/Mailbox").Mailbox;
+type SyncType = import("./sync").MailboxSync;
 type SyncDelta = import("./api").SyncDelta;
 
 let box: MailboxType;
+let sync: SyncType;
+let stop: (() => void) | undefined;
+
+// Everything the stores hold, as one record.
+const state = () => ({ ...box.list.getState(), ...box.selection.getState(), ...box.notices.getState(), ...box.syncStatus.getState() });
 let lookForNew: number;
 const countLook = () => lookForNew++;
 
@@ -30,7 +39,8 @@ async function mount(more: Parameters<typeof answerMount>[2] = {}) {
     ...more,
   });
   box = new Mailbox({ canModify: true, canSend: true });
-  box.start();
+  sync = new MailboxSync(box);
+  stop = startMailbox(box, sync);
   await flush();
 }
 
@@ -45,7 +55,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  box?.stop();
+  stop?.();
+  stop = undefined;
   window.removeEventListener("quillpost:look-for-new", countLook);
   vi.useRealTimers();
   expect(sidecar.unexpected).toEqual([]);
@@ -80,7 +91,7 @@ describe("the incremental check", () => {
     const reloads: [number, number][] = [];
     for (let i = 0; i < 7; i++) {
       const before: [number, number] = [lists(), counts()];
-      await box.sync.incrementalSync(false);
+      await sync.incrementalSync(false);
       await flush();
       reloads.push([lists() - before[0], counts() - before[1]]);
     }
@@ -109,7 +120,7 @@ describe("the incremental check", () => {
     finish({ changed: 1, fullResync: false });
     await flush();
     expect(sidecar.callsOf("threads.list")).toBe(2);
-    expect(box.getState().checking).toBe(false);
+    expect(state().checking).toBe(false);
   });
 
   test("a failing periodic check is silent; a manual refresh shows the error", async () => {
@@ -118,10 +129,10 @@ describe("the incremental check", () => {
         throw new Error("no connection to the server");
       },
     });
-    await box.sync.incrementalSync(false);
-    expect(box.getState().error).toBeNull();
-    await box.sync.manualRefresh();
-    expect(box.getState().error).toBe("no connection to the server");
+    await sync.incrementalSync(false);
+    expect(state().error).toBeNull();
+    await sync.manualRefresh();
+    expect(state().error).toBe("no connection to the server");
     expect(lookForNew).toBe(1);
   });
 
@@ -130,10 +141,10 @@ describe("the incremental check", () => {
       "sync.incremental": () => ({ changed: 0, fullResync: false }),
       "threads.byLabel": () => [thread("f")],
     });
-    box.changeView({ kind: "label", id: "Label_1", name: "Work" });
+    changeView(box, { kind: "label", id: "Label_1", name: "Work" });
     await flush();
     const before = sidecar.callsOf("threads.byLabel");
-    await box.sync.manualRefresh();
+    await sync.manualRefresh();
     expect(sidecar.callsOf("threads.byLabel")).toBe(before + 2);
   });
 });
@@ -142,15 +153,15 @@ describe("the full fetch", () => {
   test("never runs beside a check, though the picks are still asked for", async () => {
     let finish!: (d: SyncDelta) => void;
     await mount({ "sync.incremental": () => new Promise<SyncDelta>((r) => (finish = r)), "sync.run": () => ({ synced: 0 }) });
-    void box.sync.incrementalSync(false);
+    void sync.incrementalSync(false);
     await flush();
-    await box.sync.fullSync();
+    await sync.fullSync();
     expect(sidecar.callsOf("sync.run")).toBe(0);
     expect(sidecar.callsOf("offers.check")).toBe(1);
     expect(lookForNew).toBe(1);
     finish({ changed: 0, fullResync: false });
     await flush();
-    await box.sync.fullSync();
+    await sync.fullSync();
     expect(sidecar.callsOf("sync.run")).toBe(1);
   });
 
@@ -160,15 +171,15 @@ describe("the full fetch", () => {
       "threads.byLabel": () => [thread("folder-1"), thread("folder-2")],
       "sync.run": () => new Promise((r) => (fetched = () => r({ synced: 1 }))),
     });
-    box.changeView({ kind: "label", id: "Label_1", name: "Work" });
+    changeView(box, { kind: "label", id: "Label_1", name: "Work" });
     await flush();
-    box.select(1);
-    const run = box.sync.fullSync();
+    select(box, 1);
+    const run = sync.fullSync();
     await flush();
-    expect(box.getState().fetching).toBe(true);
+    expect(state().fetching).toBe(true);
     fetched();
     await run;
-    const s = box.getState();
+    const s = state();
     expect(s.view).toEqual({ kind: "inbox" });
     expect(s.selected).toBe(-1);
     expect(s.inboxCache!.map((t) => t.id)).toEqual(["a"]);
@@ -181,8 +192,8 @@ describe("the full fetch", () => {
         throw new Error("Gmail refused the sign-in");
       },
     });
-    await box.sync.fullSync();
-    expect(box.getState().error).toBe("Gmail refused the sign-in");
+    await sync.fullSync();
+    expect(state().error).toBe("Gmail refused the sign-in");
     expect(sidecar.callsOf("threads.list")).toBe(1);
   });
 });
@@ -190,7 +201,7 @@ describe("the full fetch", () => {
 describe("the folder notice", () => {
   test("reloads the matching Sent view from the store, for all accounts or the notice's", async () => {
     await mount({ "threads.byLabel": (p) => (p!.localOnly ? [thread("stored")] : [thread("live")]) });
-    box.changeView({ kind: "system", id: "SENT", name: "Sent", accountId: 2 });
+    changeView(box, { kind: "system", id: "SENT", name: "Sent", accountId: 2 });
     await flush();
     const asked = () => sidecar.callsOf("threads.byLabel");
     let before = asked();
@@ -199,7 +210,7 @@ describe("the folder notice", () => {
     await flush();
     expect(asked()).toBe(before);
 
-    box.changeView({ kind: "system", id: "SENT", name: "Sent" });
+    changeView(box, { kind: "system", id: "SENT", name: "Sent" });
     await flush();
     before = asked();
     const counts = sidecar.callsOf("labels.unread");
@@ -207,7 +218,7 @@ describe("the folder notice", () => {
     await flush();
     expect(sidecar.calls.at(-1)).toEqual({ method: "threads.byLabel", params: { labelId: "SENT", rows: 100, localOnly: true } });
     expect(asked()).toBe(before + 1);
-    expect(box.getState().shown.map((t) => t.id)).toEqual(["stored"]);
+    expect(state().shown.map((t) => t.id)).toEqual(["stored"]);
     await vi.advanceTimersByTimeAsync(2500);
     expect(sidecar.callsOf("labels.unread")).toBe(counts + 1);
   });

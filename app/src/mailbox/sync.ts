@@ -13,8 +13,12 @@ import {
   runFullSync,
   runIncrementalSync,
 } from "./api";
+import { commitThreads } from "./commitThreads";
+import { loadFolderCounts, refreshFolderCounts } from "./countsLoading";
 import { attachmentsOnly } from "./filters";
-import type { Mailbox } from "./Mailbox";
+import { changeView, loadInbox, loadSnoozed, reloadView, takeInboxList } from "./loading";
+import { noIds } from "./model/listState";
+import type { Mailbox } from "./model/Mailbox";
 import { inboxView, isInboxLike, sameView, type SystemFolderId } from "./views";
 
 export const incrementalSyncIntervalMs = 30_000;
@@ -72,25 +76,25 @@ export class MailboxSync {
     if (this.syncing) return;
     const life = this.life;
     this.syncing = true;
-    this.box.setSyncFlags({ fetching: true });
-    this.box.showError(null);
+    this.box.syncStatus.patch({ fetching: true });
+    this.box.notices.showError(null);
     try {
       await runFullSync();
       if (life !== this.life) return;
       // The inbox is reached like any view change, so the list on screen is
       // never a folder's while the inbox cache follows it.
-      if (!sameView(this.box.getState().view, inboxView)) this.box.changeView(inboxView);
-      else this.box.commit({ keptReadIds: new Set() });
-      await this.box.loadInbox();
+      if (!sameView(this.box.list.getState().view, inboxView)) changeView(this.box, inboxView);
+      else commitThreads(this.box, { list: { keptReadIds: noIds } });
+      await loadInbox(this.box);
       if (life !== this.life) return;
-      void this.box.loadFolderCounts();
+      void loadFolderCounts(this.box);
       await this.afterFetch();
     } catch (err) {
-      if (life === this.life) this.box.showError(errorText(err));
+      if (life === this.life) this.box.notices.showError(errorText(err));
     } finally {
       if (life === this.life) {
         this.syncing = false;
-        this.box.setSyncFlags({ fetching: false });
+        this.box.syncStatus.patch({ fetching: false });
       }
     }
   }
@@ -99,11 +103,11 @@ export class MailboxSync {
     if (this.syncing) return;
     const life = this.life;
     this.syncing = true;
-    this.box.setSyncFlags({ checking: true });
+    this.box.syncStatus.patch({ checking: true });
     try {
       const delta = await runIncrementalSync();
       if (life !== this.life) return;
-      void this.box.loadSnoozed();
+      void loadSnoozed(this.box);
       checkCalendarReplies().catch(() => {});
       let versionChanged = false;
       if (delta.version !== undefined) {
@@ -111,18 +115,18 @@ export class MailboxSync {
         this.version = { value: delta.version };
       }
       if (delta.changed > 0 || delta.fullResync || versionChanged) {
-        const list = await listInbox(this.box.getState().listLimit, attachmentsOnly());
+        const list = await listInbox(this.box.list.getState().listLimit, attachmentsOnly());
         if (life !== this.life) return;
-        this.box.applyInboxList(list);
-        void this.box.loadFolderCounts();
+        takeInboxList(this.box, list);
+        void loadFolderCounts(this.box);
         await this.afterFetch();
       }
     } catch (err) {
-      if (userAsked && life === this.life) this.box.showError(errorText(err));
+      if (userAsked && life === this.life) this.box.notices.showError(errorText(err));
     } finally {
       if (life === this.life) {
         this.syncing = false;
-        this.box.setSyncFlags({ checking: false });
+        this.box.syncStatus.patch({ checking: false });
       }
     }
   }
@@ -131,10 +135,10 @@ export class MailboxSync {
   async manualRefresh(): Promise<void> {
     checkPicks(sendRequest, true);
     requestLookForNew();
-    this.box.showError(null);
+    this.box.notices.showError(null);
     await this.incrementalSync(true);
-    const s = this.box.getState();
-    if (!isInboxLike(s.view) && s.searchText.trim() === "") this.box.reloadView();
+    const s = this.box.list.getState();
+    if (!isInboxLike(s.view) && s.searchText.trim() === "") reloadView(this.box);
   }
 
   private onMail(push: MailPush): void {
@@ -146,16 +150,16 @@ export class MailboxSync {
   // system view shows its stored copy again.
   private onFolder(push: FolderPush): void {
     const id = folderOfKind[push.kind];
-    const view = this.box.getState().view;
+    const view = this.box.list.getState().view;
     if (!id || view.kind !== "system" || view.id !== id) return;
     if (view.accountId !== undefined && view.accountId !== push.accountId) return;
     const life = this.life;
-    listFolder({ labelId: view.id, accountId: view.accountId, rows: this.box.getState().folderRows, localOnly: true }).then(
+    listFolder({ labelId: view.id, accountId: view.accountId, rows: this.box.list.getState().folderRows, localOnly: true }).then(
       (list) => {
-        if (life === this.life && sameView(this.box.getState().view, view)) this.box.commit({ loadedList: list });
+        if (life === this.life && sameView(this.box.list.getState().view, view)) commitThreads(this.box, { list: { loadedList: list } });
       },
       () => {},
     );
-    this.box.refreshFolderCounts();
+    refreshFolderCounts(this.box);
   }
 }

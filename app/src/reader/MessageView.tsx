@@ -18,6 +18,7 @@ import {
 import { calendarEnabled } from "../calendar/invitation";
 import { InvitationCard } from "../calendar/InvitationCard";
 import { formatFullDateTime, formatListDate } from "../core/dates";
+import { IconButton } from "../core/IconButton";
 import { autoTranslateStore } from "../core/preferences";
 import type { AddressEntry } from "./addresses";
 import { MessageBody } from "./MessageBody";
@@ -55,23 +56,6 @@ export interface MessageViewProps {
   translateTick?: number;
   onInviteAnswered?: () => void;
   inviteKeys: boolean;
-}
-
-export function IconButton({ label, icon: Icon, onClick }: { label: string; icon: LucideIcon; onClick: () => void }) {
-  return (
-    <button
-      type="button"
-      title={label}
-      aria-label={label}
-      onClick={(event) => {
-        event.stopPropagation();
-        onClick();
-      }}
-      className="flex h-8 w-8 shrink-0 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink"
-    >
-      <Icon size={16} aria-hidden />
-    </button>
-  );
 }
 
 export const copiedShowMs = 1500;
@@ -236,7 +220,7 @@ export function MessageView(props: MessageViewProps) {
         {expanded && actions.length > 0 && (
           <div className="flex shrink-0 items-center">
             {actions.map((a) => (
-              <IconButton key={a.label} label={a.label} icon={a.icon} onClick={a.run} />
+              <IconButton key={a.label} size="md" label={a.label} icon={a.icon} onClick={a.run} stopPropagation />
             ))}
           </div>
         )}

@@ -276,6 +276,8 @@ describe("header", () => {
       organizedByMe: false,
       recurring: false,
     };
+    // The invitation card asks for the invitation's day.
+    sidecar.answer({ "calendar.events": () => ({ events: [], accounts: [] }) });
     const view = render(<Reader threadId="t1" onInvite={onInvite} />);
     await settleWith(a.live[0]!, [message("m1", { invite }), message("m2", { invite: { ...invite, organizedByMe: true, uid: "u2" } }, 5)]);
     expect(onInvite).toHaveBeenLastCalledWith(invite);

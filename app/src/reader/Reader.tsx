@@ -2,9 +2,10 @@
 // tags and attachments, and one view per message. The mailbox screen mounts
 // it (lazily) for the selected thread and carries out the thread actions.
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
-import { Archive, ArrowLeft, Mail, Maximize2, Minimize2, Star, Trash2, type LucideIcon } from "lucide-react";
+import { Archive, ArrowLeft, Mail, Maximize2, Minimize2, Star, Trash2 } from "lucide-react";
 import { asksForAnswer, type InvitationInfo } from "../calendar/invitation";
 import { ContextMenu } from "../core/ContextMenu";
+import { IconButton } from "../core/IconButton";
 import { dragRegion } from "../core/dragRegion";
 import { shortcutHint, useKeymapVersion } from "../core/keymap";
 import { rowPrefsStore } from "../core/preferences";
@@ -53,20 +54,6 @@ export const offlineSavedCopyText = "Quillpost couldn't reach the mail server. T
 export const offlinePartialText = "Quillpost couldn't reach the mail server, so part of this conversation hasn't loaded.";
 
 const noAddresses: ReadonlySet<string> = new Set();
-
-function ToolbarButton({ label, icon: Icon, onClick, filled }: { label: string; icon: LucideIcon; onClick: () => void; filled?: boolean }) {
-  return (
-    <button
-      type="button"
-      title={label}
-      aria-label={label}
-      onClick={onClick}
-      className="flex h-8 w-8 items-center justify-center rounded-md text-muted hover:bg-hover hover:text-ink"
-    >
-      <Icon size={16} aria-hidden fill={filled ? "currentColor" : "none"} />
-    </button>
-  );
-}
 
 // The invitation of the newest message that asks the user to answer.
 function threadInvitation(messages: readonly ThreadMessage[] | null): InvitationInfo | null {
@@ -166,23 +153,23 @@ export function Reader(props: ReaderProps) {
       <ImageViewer />
       <EmailContextMenu />
       <header className="flex items-start gap-2 px-6 pt-4 pb-1" {...dragRegion}>
-        {onBack && <ToolbarButton label="Back to the list (Esc)" icon={ArrowLeft} onClick={onBack} />}
+        {onBack && <IconButton size="md" label="Back to the list (Esc)" icon={ArrowLeft} onClick={onBack} />}
         <h1 className="min-w-0 flex-1 pt-1 text-lg font-semibold select-text">{subject}</h1>
         {hasToolbar && (
           <div className="flex shrink-0 items-center">
             {onToggleFullView && (
-              <ToolbarButton
+              <IconButton size="md"
                 label={props.fullView ? "Show the list (Esc)" : "Full view"}
                 icon={props.fullView ? Minimize2 : Maximize2}
                 onClick={onToggleFullView}
               />
             )}
             {onStar && (
-              <ToolbarButton label={props.starred ? "Unstar (s)" : "Star (s)"} icon={Star} filled={!!props.starred} onClick={onStar} />
+              <IconButton size="md" label={props.starred ? "Unstar (s)" : "Star (s)"} icon={Star} filled={!!props.starred} onClick={onStar} />
             )}
-            {onMarkUnread && <ToolbarButton label="Mark as unread" icon={Mail} onClick={onMarkUnread} />}
-            {onArchive && <ToolbarButton label={`Archive (${shortcutHint("archive")})`} icon={Archive} onClick={onArchive} />}
-            {onTrash && <ToolbarButton label={`Delete (${shortcutHint("trash")})`} icon={Trash2} onClick={onTrash} />}
+            {onMarkUnread && <IconButton size="md" label="Mark as unread" icon={Mail} onClick={onMarkUnread} />}
+            {onArchive && <IconButton size="md" label={`Archive (${shortcutHint("archive")})`} icon={Archive} onClick={onArchive} />}
+            {onTrash && <IconButton size="md" label={`Delete (${shortcutHint("trash")})`} icon={Trash2} onClick={onTrash} />}
           </div>
         )}
       </header>

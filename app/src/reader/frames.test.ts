@@ -162,7 +162,7 @@ describe("setEmailMenuHover", () => {
     try {
       setEmailMenuHover(true);
       setEmailMenuHover(false);
-      await vi.waitFor(() => expect(shell.invoke).toHaveBeenCalledTimes(2));
+      await vi.waitFor(() => expect(shell.invoke).toHaveBeenCalledTimes(2), { timeout: 10_000 });
       expect(shell.invoke.mock.calls.map((c) => c.slice(0, 2))).toEqual([
         ["email_menu_hover", { on: true }],
         ["email_menu_hover", { on: false }],

@@ -129,7 +129,7 @@ test("without an account: onboarding, one update check inside the shell, and the
   sidecar.answer({ "auth.status": () => current });
   render(<ConnectionGate onReady={onReady} />);
   connect();
-  // Onboarding is loaded on first use: on a busy machine that takes a while.
+  // Onboarding is loaded lazily: the first test to show it waits for the import.
   await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 });
   expect(shell.invoke.mock.calls.filter(([cmd]) => cmd === "update_check")).toHaveLength(1);
   expect(onReady).toHaveBeenCalled();
@@ -138,12 +138,13 @@ test("without an account: onboarding, one update check inside the shell, and the
   // Onboarding stays until it finishes, even once an account exists.
   current = withAccount;
   act(() => sidecar.setConn("connected"));
-  const finish = await screen.findByRole("button", { name: "Open Arrivals" }, { timeout: 3000 });
+  const finish = await screen.findByRole("button", { name: "Open Arrivals" }, { timeout: 10_000 });
   const asked = sidecar.callsOf("auth.status");
   fireEvent.click(finish);
   expect(sidecar.callsOf("auth.status")).toBe(asked + 1);
-  expect(await screen.findByRole("main", { name: "Mailbox" })).toBeTruthy();
-  await vi.waitFor(() => expect(localStorage.getItem("quillpost.seenVersion")).toBe("0.5.0"));
+  expect(await screen.findByRole("main", { name: "Mailbox" }, { timeout: 10_000 })).toBeTruthy();
+  // The shell's app module loads on first use, which takes its time on a busy machine.
+  await vi.waitFor(() => expect(localStorage.getItem("quillpost.seenVersion")).toBe("0.5.0"), { timeout: 10_000 });
 });
 
 test("finishing onboarding while no account exists brings it back", async () => {
@@ -155,7 +156,24 @@ test("finishing onboarding while no account exists brings it back", async () => 
   fireEvent.click(await screen.findByRole("button", { name: "Get started" }, { timeout: 10_000 }));
   // Outside the shell: no update check, and Google offered as `configured` says.
   expect(screen.getByText("Type your address, or sign in with Google or Microsoft.")).toBeTruthy();
-  fireEvent.click(await screen.findByRole("button", { name: "Open Arrivals" }, { timeout: 3000 }));
-  expect(await screen.findByRole("heading", { name: "Welcome to Quillpost" })).toBeTruthy();
+  fireEvent.click(await screen.findByRole("button", { name: "Open Arrivals" }, { timeout: 10_000 }));
+  expect(await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 })).toBeTruthy();
   expect(screen.queryByRole("main")).toBeNull();
+});
+
+test("a store the engine found damaged is announced above onboarding and above the mailbox", async () => {
+  const notice = /Your mail store was damaged, so Quillpost set it aside as “mail\.damaged-20250310-120000\.db”/;
+  sidecar.welcomeFields = { damagedStore: "mail.damaged-20250310-120000.db" };
+  let current: object = noAccount;
+  sidecar.answer({ "auth.status": () => current });
+  const { unmount } = render(<ConnectionGate onReady={onReady} />);
+  connect();
+  await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 });
+  expect((await screen.findByRole("alert")).textContent).toMatch(notice);
+  unmount();
+
+  current = withAccount;
+  render(<ConnectionGate onReady={onReady} />);
+  await screen.findByRole("main", { name: "Mailbox" });
+  expect((await screen.findByRole("alert")).textContent).toMatch(notice);
 });

@@ -8,6 +8,7 @@ import { UpdateToast } from "../settings/UpdateToast";
 import { WhatsNewDialog } from "../settings/WhatsNewDialog";
 import { checkForUpdate } from "../settings/update";
 import { appVersion, setSeenVersion } from "../settings/whatsNew";
+import { DamagedStoreBanner } from "./DamagedStoreBanner";
 import { StartCard } from "./StartCard";
 
 const OnboardingLazy = lazy(() => import("../settings/Onboarding"));
@@ -78,6 +79,7 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
   if (connected && onboarding && status) {
     return (
       <>
+        <DamagedStoreBanner />
         <Suspense fallback={null}>
           <OnboardingLazy googleAvailable={!!status.configured} onFinish={finishOnboarding} />
         </Suspense>
@@ -88,6 +90,7 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
   if (connected && status?.account) {
     return (
       <>
+        <DamagedStoreBanner />
         <MailboxScreen canModify={!!status.canModify} canSend={!!status.canSend} />
         <UpdateToast />
         <WhatsNewDialog />

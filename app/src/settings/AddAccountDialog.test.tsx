@@ -73,6 +73,13 @@ test("a bad address and a Gmail address without Google sign-in are refused befor
   expect(props.suggestImap).not.toHaveBeenCalled();
 });
 
+test("the dialog hides Google when the sidecar says its sign-in is not set up", async () => {
+  sidecar.answer({ "auth.status": () => ({ configured: false, secretStore: "keyring" }) });
+  host();
+  await waitFor(() => expect(screen.queryByRole("button", { name: /Continue with Google/ })).toBeNull());
+  expect(screen.getByRole("button", { name: /Continue with Microsoft/ })).toBeTruthy();
+});
+
 test("a Google address closes the dialog first, then starts the sign-in", async () => {
   const { calls } = host();
   await submit(" maya@gmail.com ");

@@ -14,14 +14,19 @@ export type AddAccountDialogProps = Omit<AddAccountFormProps, "onDone" | "onBusy
   onClose: () => void;
 };
 
-// Where the sidecar keeps passwords, once it has said so.
-function useSecretStore(): string | undefined {
-  const [kind, setKind] = useState<string>();
+// What the sidecar said of itself: where it keeps passwords, and whether
+// Google sign-in is set up in this build.
+function useSignInStatus(): { secretStore?: string; configured?: boolean } {
+  const [status, setStatus] = useState<{ secretStore?: string; configured?: boolean }>({});
   useEffect(() => {
     let live = true;
     authStatus().then(
-      (status) => {
-        if (live && typeof status.secretStore === "string") setKind(status.secretStore);
+      (answer) => {
+        if (!live) return;
+        setStatus({
+          ...(typeof answer.secretStore === "string" ? { secretStore: answer.secretStore } : {}),
+          ...(typeof answer.configured === "boolean" ? { configured: answer.configured } : {}),
+        });
       },
       () => {},
     );
@@ -29,13 +34,15 @@ function useSecretStore(): string | undefined {
       live = false;
     };
   }, []);
-  return kind;
+  return status;
 }
 
 export default function AddAccountDialog({ onClose, ...form }: AddAccountDialogProps) {
   // Read by the close request, which may come before the next render.
   const busy = useRef(false);
-  const secretStore = useSecretStore();
+  const { secretStore, configured } = useSignInStatus();
+  // The host may say; else a build without Google sign-in hides its choices.
+  const googleAvailable = form.googleAvailable ?? configured !== false;
   return (
     <Overlay
       onClose={() => {
@@ -46,7 +53,14 @@ export default function AddAccountDialog({ onClose, ...form }: AddAccountDialogP
       z="z-60"
       panelClassName="w-full max-w-sm rounded-xl border border-line bg-elevated p-5 text-ink shadow-2xl"
     >
-      <AddAccountForm {...form} title="Add an account" onDone={onClose} onBusy={(on) => (busy.current = on)} secretStore={secretStore} />
+      <AddAccountForm
+        {...form}
+        googleAvailable={googleAvailable}
+        title="Add an account"
+        onDone={onClose}
+        onBusy={(on) => (busy.current = on)}
+        secretStore={secretStore}
+      />
     </Overlay>
   );
 }

@@ -67,7 +67,7 @@ class DisplayEnvironment : public ::testing::Environment {
 const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
 std::vector<unsigned char> tray_png() {
-  std::ifstream in(QP_TRAY_PNG, std::ios::binary);
+  std::ifstream in(fs::path(QP_SOURCE_DIR) / "icons/tray.png", std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -212,7 +212,7 @@ TEST_F(IndicatorTrayTest, AnImageThatIsNotAPngIsRefused) {
   EXPECT_EQ(tray.error(), "the tray icon is not a PNG image");
 
   auto good = IndicatorTray::create(spec(), runtime);
-  ASSERT_TRUE(good.ok());
+  ASSERT_TRUE(good.ok()) << good.error();
   EXPECT_FALSE((*good)->set_icon({}).ok());
 }
 

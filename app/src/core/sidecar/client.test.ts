@@ -25,6 +25,12 @@ class FakeSocket implements SidecarSocket {
     this.onerror?.({});
     this.onclose?.({});
   }
+  // The page closes it; its close event may come much later, or never (a stopped sidecar).
+  closedByPage = false;
+  close() {
+    this.closedByPage = true;
+    this.readyState = 2;
+  }
   ofType(type: string) {
     return this.sent.filter((f) => f.type === type);
   }
@@ -172,6 +178,58 @@ describe("pings", () => {
     ws.drop();
     await vi.advanceTimersByTimeAsync(9000);
     expect(ws.ofType("ping")).toHaveLength(1);
+  });
+});
+
+describe("a sidecar that stops answering", () => {
+  test.each([
+    { name: "no pong within 15 s of a ping", welcome: true, pongs: false, gaveUpAt: 15_000 },
+    { name: "no welcome within 15 s of the socket", welcome: false, pongs: false, gaveUpAt: 15_000 },
+  ])("$name: the socket is closed, pending calls fail and the client waits, then tries again", async (c) => {
+    await flush();
+    const ws = last();
+    ws.open();
+    if (c.welcome) ws.receive({ type: "welcome" });
+    const pending = c.welcome ? client.call("thread.get", { threadId: "t1" }) : null;
+    const failed = pending?.then(
+      () => "answered",
+      (err: Error) => err.message,
+    );
+    await vi.advanceTimersByTimeAsync(c.gaveUpAt - 1);
+    expect(ws.closedByPage).toBe(false);
+    expect(snapshots.at(-1)!.conn).toBe(c.welcome ? "connected" : "connecting");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(ws.closedByPage).toBe(true);
+    expect(snapshots.at(-1)).toMatchObject({ conn: "waiting-sidecar", welcome: null, rttMs: null });
+    if (failed) expect(await failed).toBe("sidecar disconnected");
+    // Its late close event changes nothing; the next attempt comes 1000 ms later.
+    ws.drop();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(sockets).toHaveLength(2);
+    await connect();
+    expect(snapshots.at(-1)!.conn).toBe("connected");
+  });
+
+  test("pongs that keep coming keep the connection however long it lasts", async () => {
+    const ws = await connect();
+    for (let i = 0; i < 40; i++) {
+      const ping = ws.ofType("ping").at(-1)!;
+      ws.receive({ type: "pong", t: ping.t });
+      await vi.advanceTimersByTimeAsync(3000);
+    }
+    expect(ws.closedByPage).toBe(false);
+    expect(snapshots.at(-1)!.conn).toBe("connected");
+  });
+
+  test("a pong that comes late but within 15 s keeps it", async () => {
+    const ws = await connect();
+    await vi.advanceTimersByTimeAsync(14_000);
+    ws.receive({ type: "pong", t: 1000 });
+    await vi.advanceTimersByTimeAsync(15_999);
+    expect(ws.closedByPage).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    // The ping sent at 15 s has gone unanswered for 15 s.
+    expect(ws.closedByPage).toBe(true);
   });
 });
 

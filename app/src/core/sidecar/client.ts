@@ -12,6 +12,10 @@ import type {
 
 export const retryDelayMs = 1000;
 export const pingIntervalMs = 3000;
+// A stopped sidecar keeps its socket open and never answers: no welcome within
+// this long of the socket, or no pong within this long of a ping, and the
+// socket is given up like a closed one.
+export const answerTimeoutMs = 15_000;
 
 const socketOpen = 1; // WebSocket.OPEN
 
@@ -23,6 +27,7 @@ export interface SidecarSocket {
   onmessage: ((ev: { data: unknown }) => void) | null;
   onerror: ((ev: unknown) => void) | null;
   onclose: ((ev: unknown) => void) | null;
+  close(): void;
 }
 
 export interface SidecarClientOptions {
@@ -66,6 +71,8 @@ export class SidecarClient {
   welcome: WelcomeFrame | null = null;
   rttMs: number | null = null;
   pingTimer: ReturnType<typeof setInterval> | null = null;
+  // Runs while the sidecar owes an answer (the welcome, or a pong).
+  private answerTimer: ReturnType<typeof setTimeout> | null = null;
   nextId = 1;
   readonly pending = new Map<number, Pending>();
   private readonly listeners = new Set<Listener<ConnectionSnapshot>>();
@@ -154,6 +161,7 @@ export class SidecarClient {
       return;
     }
     this.ws = ws;
+    this.awaitAnswer(ws);
     ws.onopen = () => {
       if (this.ws === ws) ws.send(JSON.stringify({ type: "hello", token: target.token }));
     };
@@ -178,7 +186,33 @@ export class SidecarClient {
     this.pingTimer = null;
   }
 
+  // The sidecar owes an answer; without one in time the socket is given up.
+  private awaitAnswer(ws: SidecarSocket): void {
+    if (this.answerTimer === null) this.answerTimer = setTimeout(() => this.giveUp(ws), answerTimeoutMs);
+  }
+
+  private answered(): void {
+    if (this.answerTimer !== null) clearTimeout(this.answerTimer);
+    this.answerTimer = null;
+  }
+
+  private giveUp(ws: SidecarSocket): void {
+    this.answerTimer = null;
+    if (this.ws !== ws) return;
+    // Its close event may come much later or never; it is not waited for.
+    ws.onopen = null;
+    ws.onmessage = null;
+    ws.onclose = null;
+    try {
+      ws.close();
+    } catch {
+      // already closing
+    }
+    this.onClose();
+  }
+
   private onClose(): void {
+    this.answered();
     this.stopPings();
     this.welcome = null;
     this.rttMs = null;
@@ -191,6 +225,7 @@ export class SidecarClient {
   private sendPing(ws: SidecarSocket): void {
     if (this.ws !== ws || ws.readyState !== socketOpen) return;
     ws.send(JSON.stringify({ type: "ping", t: this.now() }));
+    this.awaitAnswer(ws);
   }
 
   private onMessage(data: unknown): void {
@@ -204,6 +239,7 @@ export class SidecarClient {
     const f = frame as Record<string, unknown>;
     switch (f.type) {
       case "welcome": {
+        this.answered();
         this.welcome = f as WelcomeFrame;
         this.conn = "connected";
         this.emit();
@@ -216,6 +252,7 @@ export class SidecarClient {
       }
       case "pong":
         if (typeof f.t !== "number") return;
+        this.answered();
         this.rttMs = Math.round(this.now() - f.t);
         this.emit();
         break;

@@ -9,6 +9,8 @@ export class FakeSidecar {
   conn: ConnectionState = "connecting";
   started = false;
   methods: Record<string, Method> = {};
+  // Fields of the `welcome` frame beside its type, while connected.
+  welcomeFields: Record<string, unknown> = {};
   readonly calls: { method: string; params: Record<string, unknown> | undefined }[] = [];
   readonly unexpected: string[] = [];
   private readonly listeners = new Set<(s: ConnectionSnapshot) => void>();
@@ -29,7 +31,11 @@ export class FakeSidecar {
   }
 
   snapshot(): ConnectionSnapshot {
-    return { conn: this.conn, welcome: this.conn === "connected" ? { type: "welcome" } : null, rttMs: null };
+    return {
+      conn: this.conn,
+      welcome: this.conn === "connected" ? { ...this.welcomeFields, type: "welcome" } : null,
+      rttMs: null,
+    };
   }
 
   start(): void {
@@ -88,6 +94,7 @@ export class FakeSidecar {
     this.conn = "connecting";
     this.started = false;
     this.methods = {};
+    this.welcomeFields = {};
     this.calls.length = 0;
     this.unexpected.length = 0;
     this.listeners.clear();

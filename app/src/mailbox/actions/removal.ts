@@ -4,38 +4,39 @@
 // actions; until then the call goes out at once.)
 import { errorText } from "../../core/shell";
 import { archiveThread, trashThread } from "../api";
-import type { Mailbox } from "../Mailbox";
+import { commitThreads, updateThreads } from "../commitThreads";
+import { refreshFolderCounts } from "../countsLoading";
+import { reloadView } from "../loading";
+import type { Mailbox } from "../model/Mailbox";
 
 function removeThreadAt(box: Mailbox, index: number, send: (threadId: string) => Promise<unknown>): void {
-  const s = box.getState();
-  const thread = s.shown[index];
+  const { shown, view, hiddenThreadIds } = box.list.getState();
+  const thread = shown[index];
   if (!thread) return;
-  const n = s.shown.length;
-  box.adjustFolderCounts([thread], "leave");
-  const hidden = new Set(s.hiddenThreadIds).add(thread.id);
+  const n = shown.length;
+  box.counts.adjust(view, [thread], "leave");
   const selected = n <= 1 ? -1 : Math.min(index, n - 2);
-  const after = s.shown.filter((t) => t.id !== thread.id);
-  box.commit({
-    hiddenThreadIds: hidden,
-    selected,
-    anchor: { index: selected, id: selected >= 0 ? (after[selected]?.id ?? null) : null },
+  const after = shown.filter((t) => t.id !== thread.id);
+  commitThreads(box, {
+    list: { hiddenThreadIds: new Set(hiddenThreadIds).add(thread.id) },
+    selection: { selected, anchor: { index: selected, id: selected >= 0 ? (after[selected]?.id ?? null) : null } },
   });
   const unhide = () => {
-    const rest = new Set(box.getState().hiddenThreadIds);
+    const rest = new Set(box.list.getState().hiddenThreadIds);
     rest.delete(thread.id);
-    return rest;
+    commitThreads(box, { list: { hiddenThreadIds: rest } });
   };
   send(thread.id).then(
     () => {
-      box.refreshFolderCounts();
-      box.updateThreads((list) => list.filter((t) => t.id !== thread.id));
-      box.commit({ hiddenThreadIds: unhide() });
+      refreshFolderCounts(box);
+      updateThreads(box, (list) => list.filter((t) => t.id !== thread.id));
+      unhide();
     },
     (err: unknown) => {
-      box.showError(errorText(err));
-      box.adjustFolderCounts([thread], "leave", -1);
-      box.commit({ hiddenThreadIds: unhide() });
-      box.reloadView();
+      box.notices.showError(errorText(err));
+      box.counts.adjust(box.list.getState().view, [thread], "leave", -1);
+      unhide();
+      reloadView(box);
     },
   );
 }

@@ -1,20 +1,23 @@
 // Snoozing: the threads leave the list until the chosen time.
 import { errorText } from "../../core/shell";
 import { snoozeThreadsUntil } from "../api";
+import { commitThreads, updateThreads } from "../commitThreads";
+import { refreshFolderCounts } from "../countsLoading";
+import { loadSnoozed, reloadView } from "../loading";
+import type { Mailbox } from "../model/Mailbox";
 import { noneChecked, noSelectionAnchor } from "../selection";
-import type { Mailbox } from "../Mailbox";
 
 export function snoozeThreads(box: Mailbox, ids: readonly string[], untilMs: number): void {
   const set = new Set(ids);
-  box.updateThreads((list) => list.filter((t) => !set.has(t.id)));
-  box.commit({ selected: -1, anchor: noSelectionAnchor, checked: noneChecked });
+  updateThreads(box, (list) => list.filter((t) => !set.has(t.id)));
+  commitThreads(box, { selection: { selected: -1, anchor: noSelectionAnchor, checked: noneChecked } });
   snoozeThreadsUntil([...ids], untilMs)
     .then(
-      () => box.refreshFolderCounts(),
+      () => refreshFolderCounts(box),
       (err: unknown) => {
-        box.showError(errorText(err));
-        box.reloadView();
+        box.notices.showError(errorText(err));
+        reloadView(box);
       },
     )
-    .finally(() => void box.loadSnoozed());
+    .finally(() => void loadSnoozed(box));
 }

@@ -1,5 +1,5 @@
 // The one toast, centred at the bottom of the window.
-import type { Toast } from "../Mailbox";
+import type { Toast } from "../model/notices";
 
 export function ToastView({ toast, onDone }: { toast: Toast | null; onDone: () => void }) {
   if (!toast) return null;

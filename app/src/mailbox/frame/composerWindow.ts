@@ -4,17 +4,25 @@ import type { ComposerSize } from "./layout";
 
 export type ComposerMode = "new" | "reply" | "replyAll" | "forward" | "again";
 
+// What a composer is opened for: the message answered or sent again, or the
+// address of a new message (the composer's drafting reads them).
+export interface ComposerTarget {
+  messageId?: string;
+  to?: string;
+}
+
 export interface ComposerWindow {
   // Raised at each opening; the composer remounts for each.
   openId: number;
   mode: ComposerMode;
+  target?: ComposerTarget;
   size: ComposerSize;
   restoreSize: "full" | "half";
   over: boolean;
 }
 
-export function openedComposer(previous: ComposerWindow | null, mode: ComposerMode): ComposerWindow {
-  return { openId: (previous?.openId ?? 0) + 1, mode, size: "full", restoreSize: "full", over: false };
+export function openedComposer(previous: ComposerWindow | null, mode: ComposerMode, target?: ComposerTarget): ComposerWindow {
+  return { openId: (previous?.openId ?? 0) + 1, mode, target, size: "full", restoreSize: "full", over: false };
 }
 
 export function minimisedComposer(w: ComposerWindow): ComposerWindow {

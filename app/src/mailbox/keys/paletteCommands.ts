@@ -4,15 +4,18 @@
 import type { PaletteCommand } from "../../core/palette";
 import { shortcutHint } from "../../core/keymap";
 import type { ThreadSummary } from "../api";
-import type { MailboxState } from "../Mailbox";
+import type { CountsState } from "../model/countsStore";
+import type { ListState } from "../model/listState";
+import type { PlacesState } from "../model/placesStore";
+import type { SelectionState } from "../model/selectionState";
 import { accountDisplayName } from "../../settings/accountNames";
 import { builtInCategories, systemFolderNames, type SystemFolderId, type View } from "../views";
 
 export interface PaletteContext {
-  state: Pick<
-    MailboxState,
-    "shown" | "selected" | "view" | "inboxCache" | "accounts" | "folders" | "categories" | "snoozedCount" | "ai" | "flags"
-  >;
+  state: Pick<ListState, "shown" | "view" | "inboxCache" | "flags"> &
+    Pick<SelectionState, "selected"> &
+    Pick<PlacesState, "accounts" | "folders" | "categories" | "ai"> &
+    Pick<CountsState, "snoozedCount">;
   canSend: boolean;
   canModify: boolean;
   dayPanelShown: boolean;

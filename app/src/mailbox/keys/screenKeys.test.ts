@@ -1,13 +1,12 @@
 import { describe, expect, test, vi } from "vitest";
 import { inviteAnswerEvent } from "../../calendar/invitation";
-import type { Mailbox } from "../Mailbox";
 import { thread } from "../testFixtures";
-import { handleScreenKey, nextSplit, type ScreenKeyHost } from "./screenKeys";
+import { handleScreenKey, nextSplit, type ScreenKeyHost, type ScreenKeyModel } from "./screenKeys";
 
 // Just what the key handler reads of the screen's model.
 function fakeBox(selected: number) {
   const state = { shown: [thread("a"), thread("b")], selected, checked: { ids: new Set<string>() }, view: { kind: "inbox" }, searchText: "" };
-  return { getState: () => state, canModify: true, moveSelection: vi.fn(), select: vi.fn(), clearChecked: vi.fn() } as unknown as Mailbox;
+  return { getState: () => state, canModify: true, moveSelection: vi.fn(), select: vi.fn(), clearChecked: vi.fn() } as unknown as ScreenKeyModel;
 }
 
 const host = (more: Partial<ScreenKeyHost> = {}): ScreenKeyHost => ({
@@ -18,7 +17,7 @@ const host = (more: Partial<ScreenKeyHost> = {}): ScreenKeyHost => ({
   ...more,
 });
 
-function press(box: Mailbox, h: ScreenKeyHost, init: KeyboardEventInit, target: EventTarget = document.body): KeyboardEvent {
+function press(box: ScreenKeyModel, h: ScreenKeyHost, init: KeyboardEventInit, target: EventTarget = document.body): KeyboardEvent {
   const event = new KeyboardEvent("keydown", { ...init, cancelable: true });
   Object.defineProperty(event, "target", { value: target });
   handleScreenKey(box, h, event);
@@ -113,4 +112,47 @@ test("Tab changes the split unless a composer or menu keeps it for the page", ()
   expect(box.changeView).not.toHaveBeenCalled();
   expect(press(box, host({ splitViews }), { key: "Tab" }).defaultPrevented).toBe(true);
   expect(box.changeView).toHaveBeenCalledWith(receipts);
+});
+
+describe("a modal dialog from outside the screen (What's new) has the keys", () => {
+  const withDialog = (run: (dialog: HTMLElement) => void) => {
+    const dialog = document.createElement("div");
+    dialog.setAttribute("role", "dialog");
+    dialog.setAttribute("aria-modal", "true");
+    const close = document.createElement("button");
+    dialog.append(close);
+    document.body.append(dialog);
+    try {
+      run(close);
+    } finally {
+      dialog.remove();
+    }
+  };
+  test.each([
+    { name: "Tab, which would switch splits", init: { key: "Tab" } },
+    { name: "Enter, which would open full view", init: { key: "Enter" } },
+    { name: "j, which would move the selection", init: { key: "j" } },
+    { name: "Escape, which would leave full view", init: { key: "Escape" } },
+  ])("$name: untouched, inside the dialog or with the focus left on the page", ({ init }) => {
+    withDialog((close) => {
+      for (const target of [close, document.body]) {
+        const box = fakeBox(0);
+        (box as unknown as Record<string, unknown>).changeView = vi.fn();
+        const h = host({ fullView: true, splitViews: [{ kind: "inbox" }, { kind: "category", id: "receipts", inArrivals: true }] });
+        const event = press(box, h, init, target);
+        expect(event.defaultPrevented).toBe(false);
+        expect(box.changeView).not.toHaveBeenCalled();
+        expect(box.moveSelection).not.toHaveBeenCalled();
+        expect(h.setFullView).not.toHaveBeenCalled();
+      }
+    });
+  });
+
+  test("the screen's own palette still closes on Escape", () => {
+    withDialog(() => {
+      const onTogglePalette = vi.fn();
+      press(fakeBox(0), host({ paletteOpen: true, onTogglePalette }), { key: "Escape" }, document.body);
+      expect(onTogglePalette).toHaveBeenCalledTimes(1);
+    });
+  });
 });

@@ -8,8 +8,48 @@ import { bindingFromEvent, hasCommandModifier, matchesShortcut } from "../../cor
 import { selectAllInEmailFrame } from "../../reader/frames";
 import { archiveThreadAt, trashThreadAt } from "../actions/removal";
 import { starThreads } from "../actions/marks";
-import type { Mailbox } from "../Mailbox";
+import type { ThreadSummary } from "../api";
+import { changeView } from "../loading";
+import type { Mailbox } from "../model/Mailbox";
+import type { CheckedThreads } from "../selection";
+import { checkAllShown, clearChecked, moveSelection, select } from "../selecting";
 import { sameView, type View } from "../views";
+
+// What the keys read and do: the list and selection as they stand, and the
+// screen's actions on them.
+export interface ScreenKeyModel {
+  getState(): { shown: readonly ThreadSummary[]; selected: number; checked: CheckedThreads; view: View; searchText: string };
+  readonly canModify: boolean;
+  select(index: number): void;
+  moveSelection(step: 1 | -1): void;
+  clearChecked(): void;
+  checkAllShown(): void;
+  changeView(view: View): void;
+  archiveAt(index: number): void;
+  trashAt(index: number): void;
+  star(ids: string[], on: boolean): void;
+}
+
+export function screenKeyModel(box: Mailbox): ScreenKeyModel {
+  return {
+    getState: () => {
+      const { shown, view, searchText } = box.list.getState();
+      const { selected, checked } = box.selection.getState();
+      return { shown, view, searchText, selected, checked };
+    },
+    get canModify() {
+      return box.canModify;
+    },
+    select: (index) => select(box, index),
+    moveSelection: (step) => moveSelection(box, step),
+    clearChecked: () => clearChecked(box),
+    checkAllShown: () => checkAllShown(box),
+    changeView: (view) => changeView(box, view),
+    archiveAt: (index) => archiveThreadAt(box, index),
+    trashAt: (index) => trashThreadAt(box, index),
+    star: (ids, on) => starThreads(box, ids, on),
+  };
+}
 
 export interface ScreenKeyHost {
   fullView: boolean;
@@ -59,9 +99,17 @@ export function nextSplit(splits: readonly View[], view: View, searching: boolea
   return splits[next];
 }
 
-export function handleScreenKey(box: Mailbox, host: ScreenKeyHost, event: KeyboardEvent): void {
+// A modal dialog the screen does not own is open (What's new, the update
+// prompt): it has the keys wherever the focus is. Tab, Enter and Escape must
+// reach it, not switch splits, open full view or act on the list behind it.
+function foreignDialogOpen(host: ScreenKeyHost): boolean {
+  if (host.paletteOpen || host.sheetOpen) return false;
+  return document.querySelector('[aria-modal="true"]') !== null;
+}
+
+export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event: KeyboardEvent): void {
   if (event.target instanceof Element && event.target.closest("[data-header-menu]")) return;
-  if (host.overlayOpen) return;
+  if (host.overlayOpen || foreignDialogOpen(host)) return;
   const typing = inTextField(event.target);
   if (event.key === "Escape") {
     if (event.target instanceof Element && event.target.closest('[role="dialog"]')) return;
@@ -160,12 +208,12 @@ export function handleScreenKey(box: Mailbox, host: ScreenKeyHost, event: Keyboa
   } else if (fires("archive")) {
     if (box.canModify && selectedThread) {
       event.preventDefault();
-      archiveThreadAt(box, s.selected);
+      box.archiveAt(s.selected);
     }
   } else if (fires("trash")) {
     if (box.canModify && !inTrash && selectedThread && s.checked.ids.size === 0) {
       event.preventDefault();
-      trashThreadAt(box, s.selected);
+      box.trashAt(s.selected);
     }
   } else if (fires("snooze")) {
     if (box.canModify && targets.length > 0) {
@@ -177,7 +225,7 @@ export function handleScreenKey(box: Mailbox, host: ScreenKeyHost, event: Keyboa
       event.preventDefault();
       const wanted = new Set(targets);
       const found = s.shown.filter((t) => wanted.has(t.id));
-      starThreads(box, targets, !(found.length > 0 && found.every((t) => t.starred === 1)));
+      box.star(targets, !(found.length > 0 && found.every((t) => t.starred === 1)));
     }
   }
 }
@@ -187,7 +235,8 @@ export function useScreenKeys(box: Mailbox, host: ScreenKeyHost): void {
   const latest = useRef(host);
   latest.current = host;
   useEffect(() => {
-    const onKey = (event: KeyboardEvent) => handleScreenKey(box, latest.current, event);
+    const model = screenKeyModel(box);
+    const onKey = (event: KeyboardEvent) => handleScreenKey(model, latest.current, event);
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [box]);

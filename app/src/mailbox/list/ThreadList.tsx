@@ -4,11 +4,12 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { useToday } from "../../calendar/today";
 import { formatFullDateTime, formatListDate } from "../../core/dates";
-import { normalizeThread, type ThreadSummary } from "../api";
+import { normalizeThread, type AccountInfo, type Category, type ThreadSummary } from "../api";
 import { categoryMeta, type CategoryMeta } from "../categoryMeta";
 import { dateGroupLabels, dateHeadings, type DateHeading } from "../dateHeadings";
 import { attachmentsOnlyInForce, setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly, unreadOnlyInForce } from "../filters";
-import type { MailboxState } from "../Mailbox";
+import type { ListState } from "../model/listState";
+import type { SelectionState } from "../model/selectionState";
 import { useRowPrefs } from "../rowPrefs";
 import { isFolderView, viewTitle } from "../views";
 import { CalmEmptyState } from "./CalmEmptyState";
@@ -71,7 +72,12 @@ function rowHandlers(h: ThreadListHandlers) {
 }
 
 export interface ThreadListProps {
-  state: MailboxState;
+  list: ListState;
+  selection: SelectionState;
+  accounts: readonly AccountInfo[];
+  categories: readonly Category[];
+  // A full fetch runs.
+  fetching: boolean;
   canModify: boolean;
   readerOpen: boolean;
   handlers: ThreadListHandlers;
@@ -154,11 +160,11 @@ function EmptyLine({ text, action }: { text: string; action?: { label: string; r
   );
 }
 
-function EmptyState({ state, title }: { state: MailboxState; title: string }) {
-  const { view, searchText, flags } = state;
+function EmptyState({ list, fetching, title }: { list: ListState; fetching: boolean; title: string }) {
+  const { view, searchText, flags } = list;
   const search = searchText.trim() !== "";
   const unreadOnly = unreadOnlyInForce(view, searchText, flags);
-  if (state.fetching) return <EmptyLine text="Fetching your inbox…" />;
+  if (fetching) return <EmptyLine text="Fetching your inbox…" />;
   if (!search && attachmentsOnlyInForce(view, flags)) {
     return (
       <EmptyLine
@@ -184,8 +190,8 @@ function EmptyState({ state, title }: { state: MailboxState; title: string }) {
   return <EmptyLine text={`${title} is empty.`} />;
 }
 
-function PagingFooter({ state, onLoadOlder }: { state: MailboxState; onLoadOlder: () => void }) {
-  const { view, pagingState } = state;
+function PagingFooter({ list, onLoadOlder }: { list: ListState; onLoadOlder: () => void }) {
+  const { view, pagingState } = list;
   if (pagingState === "done") {
     const where = isFolderView(view) ? `That is all the mail in ${view.name}.` : "That is all the mail in your inboxes.";
     return <p className="py-4 text-center text-xs text-muted">{where}</p>;
@@ -297,8 +303,10 @@ function useStableHeadings(
   return last.current;
 }
 
-export function ThreadList({ state, canModify, readerOpen, handlers, header, menuThreadId = null }: ThreadListProps) {
-  const { shown, view, searchText, selected, checked, accounts, categories, flags } = state;
+export function ThreadList(props: ThreadListProps) {
+  const { list, selection, accounts, categories, canModify, readerOpen, handlers, header, menuThreadId = null } = props;
+  const { shown, view, searchText, flags } = list;
+  const { selected, checked } = selection;
   const paneRef = useRef<HTMLDivElement>(null);
   const aboveRef = useRef<HTMLDivElement>(null);
   const headerRef = useRef<HTMLDivElement>(null);
@@ -313,15 +321,11 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
   const headings = useStableHeadings(headed ? dateHeadings : null, shown, today);
   const headingAt = useMemo(() => new Map(headings.map((h) => [h.index, h])), [headings]);
   const metaById = useMemo(() => {
-    const map = new Map<string, CategoryMeta>();
+    const map = new Map<string, CategoryMeta | undefined>();
     return (id: string | undefined) => {
       if (id === undefined) return undefined;
-      let meta = map.get(id);
-      if (!meta) {
-        meta = categoryMeta(id, categories)!;
-        map.set(id, meta);
-      }
-      return meta;
+      if (!map.has(id)) map.set(id, categoryMeta(id, categories));
+      return map.get(id);
     };
   }, [categories]);
   const accountNames = useMemo(() => new Map(accounts.map((a) => [a.id, a.name])), [accounts]);
@@ -471,8 +475,8 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
         {header}
       </div>
       <div ref={aboveRef}>
-        {state.loadedList === null && <p className="px-6 py-3 text-sm text-muted">Loading {title}…</p>}
-        {state.loadedList !== null && shown.length === 0 && <EmptyState state={state} title={title} />}
+        {list.loadedList === null && <p className="px-6 py-3 text-sm text-muted">Loading {title}…</p>}
+        {list.loadedList !== null && shown.length === 0 && <EmptyState list={list} fetching={props.fetching} title={title} />}
       </div>
       <div
         role="listbox"
@@ -481,7 +485,7 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
         className={`relative w-full [contain:strict] ${rowsContainer}`}
         style={{ height: virtualizer.getTotalSize() }}
       >
-        {state.loadedList === null && <RowWarmUp handlers={handlers} unreadOnly={unreadOnly} />}
+        {list.loadedList === null && <RowWarmUp handlers={handlers} unreadOnly={unreadOnly} />}
         {items.map((item) => {
           const thread = shown[item.index];
           if (!thread) return null;
@@ -527,7 +531,7 @@ export function ThreadList({ state, canModify, readerOpen, handlers, header, men
           );
         })}
       </div>
-      {paging && <PagingFooter state={state} onLoadOlder={handlers.onLoadOlder} />}
+      {paging && <PagingFooter list={list} onLoadOlder={handlers.onLoadOlder} />}
     </div>
   );
 }

@@ -17,8 +17,10 @@ import {
   Star,
   Tag as TagIcon,
   Trash2,
+  type LucideIcon,
 } from "lucide-react";
 import { formatFullDateTime, formatListDate, participantsText } from "../../core/dates";
+import { IconButton } from "../../core/IconButton";
 import { shortcutHint } from "../../core/keymap";
 import type { ThreadSummary } from "../api";
 import type { CategoryMeta } from "../categoryMeta";
@@ -68,20 +70,22 @@ const withHint = (title: string, id: string) => {
   return hint ? `${title} (${hint})` : title;
 };
 
+// A hover button on the row's hover colour; all but "More actions" only from
+// a row width of 24rem (the list's container is 1rem wider).
 function HoverButton({ label, onClick, children, wide = true }: { label: string; onClick: (e: MouseEvent<HTMLButtonElement>) => void; children: ReactNode; wide?: boolean }) {
   return (
-    <button
-      type="button"
-      title={label}
-      aria-label={label}
-      className={`${wide ? "hidden @min-[25rem]/rows:flex" : "flex"} h-7 w-7 items-center justify-center rounded-md text-muted hover:bg-elevated hover:text-ink`}
-      onClick={(e) => {
-        e.stopPropagation();
-        onClick(e);
-      }}
-    >
+    <IconButton label={label} onClick={onClick} onTint stopPropagation className={wide ? "@max-[25rem]/rows:hidden" : undefined}>
       {children}
-    </button>
+    </IconButton>
+  );
+}
+
+// A mark whose meaning its tooltip gives.
+function TitledIcon({ icon: Icon, label }: { icon: LucideIcon; label: string }) {
+  return (
+    <span role="img" aria-label={label} title={label} className="flex">
+      <Icon size={12} aria-hidden />
+    </span>
   );
 }
 
@@ -132,9 +136,9 @@ const RowBody = memo(function RowBody({ thread, index, ...props }: RowBodyProps)
     <>
       {thread.responded &&
         (thread.responded === "forwarded" ? (
-          <Forward size={12} aria-label="You forwarded this" />
+          <TitledIcon icon={Forward} label="You forwarded this" />
         ) : (
-          <Reply size={12} aria-label="You replied" />
+          <TitledIcon icon={Reply} label="You replied" />
         ))}
       {count > 1 && (
         <span className="rounded-full bg-elevated px-1.5 text-micro tabular-nums" title={`${count} messages`}>
@@ -192,7 +196,7 @@ const RowBody = memo(function RowBody({ thread, index, ...props }: RowBodyProps)
       )}
       {props.showLabels && !props.readerOpen && (props.category || (thread.labels?.length ?? 0) > 0) && (
         <span className="hidden shrink-0 items-center gap-1 @min-[49rem]/rows:flex">
-          {props.category && <span className={`rounded-full px-2 text-xs ${props.category.chip}`}>{props.category.label}</span>}
+          {props.category && <span className={`rounded-full border px-2 text-xs ${props.category.chip}`}>{props.category.label}</span>}
           {thread.labels?.map((tag) => (
             <span key={tag.id} className="flex max-w-[140px] items-center gap-1 rounded-full bg-elevated px-2 text-xs text-muted">
               <TagIcon size={10} aria-hidden />

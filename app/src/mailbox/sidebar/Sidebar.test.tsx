@@ -213,7 +213,7 @@ test("the compact rail: no account sections, lines for headers, dots for counts"
 });
 
 test("while threads are dragged, folders take them; Arrivals only when it may", async () => {
-  const { Mailbox } = await import("../Mailbox");
+  const { Mailbox } = await import("../model/Mailbox");
   const { Sidebar } = await import("./Sidebar");
   const { sidebarModel } = await import("./sidebarModel");
   const box = new Mailbox({ canModify: true, canSend: true });

@@ -15,7 +15,7 @@ import {
 } from "../../core/preferences";
 import type { PromptConfig } from "../../core/PromptDialog";
 import type { Category, Folder, SmartFolder } from "../api";
-import type { Mailbox } from "../Mailbox";
+import type { Mailbox } from "../model/Mailbox";
 import type { View } from "../views";
 import { AccountSectionView, type FolderDropProps } from "./AccountSection";
 import { IconPicker } from "./IconPicker";
@@ -217,7 +217,7 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
       ? {
           id: renaming.id,
           onSubmit: async (name: string) => {
-            const smart = box.getState().smartFolders.find((f) => f.id === renaming.id);
+            const smart = box.places.getState().smartFolders.find((f) => f.id === renaming.id);
             if (smart) await renameSmartFolderTo(box, smart, name);
             closeRename();
           },

@@ -18,21 +18,28 @@ import {
   type Folder,
   type SmartFolder,
 } from "../api";
-import type { Mailbox } from "../Mailbox";
-import { inboxView } from "../views";
+import { commitThreads } from "../commitThreads";
+import { changeView } from "../loading";
+import type { Mailbox } from "../model/Mailbox";
+import { inboxView, type View } from "../views";
 import { looksLikeSearchSyntax } from "./searchSyntax";
 
 async function attempt(box: Mailbox, request: () => Promise<void>): Promise<void> {
   try {
     await request();
   } catch (err) {
-    box.showError(errorText(err));
+    box.notices.showError(errorText(err));
   }
+}
+
+// The open view was renamed: its title follows.
+function renameView(box: Mailbox, view: View): void {
+  commitThreads(box, { list: { view } });
 }
 
 // The view being removed is open: Arrivals shows at once, before the sidecar answers.
 function leaveIfOpen(box: Mailbox, open: boolean): void {
-  if (open) box.changeView(inboxView);
+  if (open) changeView(box, inboxView);
 }
 
 export function createFolderNamed(box: Mailbox, name: string, accountId: number | undefined): Promise<void> {
@@ -40,7 +47,7 @@ export function createFolderNamed(box: Mailbox, name: string, accountId: number 
   if (trimmed === "") return Promise.resolve();
   return attempt(box, async () => {
     const { labels } = await createFolder(trimmed, accountId);
-    box.commit({ folders: labels });
+    box.places.patch({ folders: labels });
   });
 }
 
@@ -55,17 +62,18 @@ export function renameFolderLeaf(box: Mailbox, folder: Folder, leaf: string, typ
   if (newLeaf === "" || newLeaf === leaf) return Promise.resolve();
   return attempt(box, async () => {
     const { labels } = await renameFolder(folder.id, renamedFolderPath(folder, leaf, newLeaf), folder.accountId);
-    const { view } = box.getState();
-    box.commit(view.kind === "label" && view.id === folder.id ? { folders: labels, view: { ...view, name: newLeaf } } : { folders: labels });
+    box.places.patch({ folders: labels });
+    const { view } = box.list.getState();
+    if (view.kind === "label" && view.id === folder.id) renameView(box, { ...view, name: newLeaf });
   });
 }
 
 export function deleteFolderNow(box: Mailbox, folder: Folder): Promise<void> {
-  const { view } = box.getState();
+  const { view } = box.list.getState();
   leaveIfOpen(box, view.kind === "label" && view.id === folder.id);
   return attempt(box, async () => {
     const { labels } = await deleteFolder(folder.id, folder.accountId);
-    box.commit({ folders: labels });
+    box.places.patch({ folders: labels });
   });
 }
 
@@ -88,12 +96,12 @@ export function createViewFromForm(
   if (looksLikeSearchSyntax(description)) {
     return attempt(box, async () => {
       const { smartFolders } = await createSmartFolder({ name, query: description, icon: form.icon });
-      box.commit({ smartFolders });
+      box.places.patch({ smartFolders });
     });
   }
   return attempt(box, async () => {
     const { categories, id } = await createCategory({ name, description, color: "stone", icon: form.icon });
-    box.commit({ categories });
+    box.places.patch({ categories });
     onCategory?.({ id, name });
   });
 }
@@ -105,7 +113,7 @@ export function createSmartFolderFromSearch(box: Mailbox, name: string, query: s
   if (n === "" || q === "") return Promise.resolve();
   return attempt(box, async () => {
     const { smartFolders } = await createSmartFolder({ name: n, query: q });
-    box.commit({ smartFolders });
+    box.places.patch({ smartFolders });
   });
 }
 
@@ -114,44 +122,45 @@ export function renameSmartFolderTo(box: Mailbox, smart: SmartFolder, typed: str
   if (name === "" || name === smart.name) return Promise.resolve();
   return attempt(box, async () => {
     const { smartFolders } = await renameSmartFolder(smart.id, name);
-    const { view } = box.getState();
-    box.commit(view.kind === "smart" && view.id === smart.id ? { smartFolders, view: { ...view, name } } : { smartFolders });
+    box.places.patch({ smartFolders });
+    const { view } = box.list.getState();
+    if (view.kind === "smart" && view.id === smart.id) renameView(box, { ...view, name });
   });
 }
 
 export function deleteSmartFolderNow(box: Mailbox, smart: SmartFolder): Promise<void> {
-  const { view } = box.getState();
+  const { view } = box.list.getState();
   leaveIfOpen(box, view.kind === "smart" && view.id === smart.id);
   return attempt(box, async () => {
     const { smartFolders } = await deleteSmartFolder(smart.id);
-    box.commit({ smartFolders });
+    box.places.patch({ smartFolders });
   });
 }
 
 // No confirmation: the category leaves the list at once.
 export function deleteCategoryNow(box: Mailbox, category: Category): Promise<void> {
-  const s = box.getState();
-  box.commit({ categories: s.categories.filter((c) => c.id !== category.id) });
-  leaveIfOpen(box, s.view.kind === "category" && s.view.id === category.id);
+  box.places.patch({ categories: box.places.getState().categories.filter((c) => c.id !== category.id) });
+  const { view } = box.list.getState();
+  leaveIfOpen(box, view.kind === "category" && view.id === category.id);
   return attempt(box, async () => {
     const { categories } = await deleteCategory(category.id);
-    box.commit({ categories });
+    box.places.patch({ categories });
   });
 }
 
 // The icon changes in the list at once; the answer replaces the list.
 export function setViewIcon(box: Mailbox, kind: "smart" | "category", id: string, icon: string): Promise<void> {
-  const s = box.getState();
+  const s = box.places.getState();
   if (kind === "smart") {
-    box.commit({ smartFolders: s.smartFolders.map((f) => (f.id === id ? { ...f, icon } : f)) });
+    box.places.patch({ smartFolders: s.smartFolders.map((f) => (f.id === id ? { ...f, icon } : f)) });
     return attempt(box, async () => {
       const { smartFolders } = await setSmartFolderIcon(id, icon);
-      box.commit({ smartFolders });
+      box.places.patch({ smartFolders });
     });
   }
-  box.commit({ categories: s.categories.map((c) => (c.id === id ? { ...c, icon } : c)) });
+  box.places.patch({ categories: s.categories.map((c) => (c.id === id ? { ...c, icon } : c)) });
   return attempt(box, async () => {
     const { categories } = await setCategoryIcon(id, icon);
-    box.commit({ categories });
+    box.places.patch({ categories });
   });
 }

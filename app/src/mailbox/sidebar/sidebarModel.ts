@@ -3,15 +3,11 @@
 // (categories and smart folders) and one section per shown account with its
 // system folders and folder tree, in the user's section order.
 import {
-  Bell,
   Clock,
   FileText,
   Folder as FolderGlyph,
   Inbox,
-  Newspaper,
   PlaneLanding,
-  Receipt,
-  Reply,
   Send,
   ShieldAlert,
   Star,
@@ -20,6 +16,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import type { AccountInfo, Category, Folder, SmartFolder, ThreadSummary } from "../api";
+import { builtInCategoryIcons, categoryIconClass } from "../categoryMeta";
 import { folderCountKey, type FolderCounts } from "../folderCounts";
 import { builtInCategories, isArrivals, systemFolderNames, type SystemFolderId, type View } from "../views";
 import { accountDisplayName } from "../../settings/accountNames";
@@ -28,17 +25,7 @@ import { buildFolderTree, type FolderTreeRow } from "./folderTree";
 
 export const sectionDragType = "application/x-quillpost-section";
 
-// The one neutral style every category is drawn in.
-export const categoryIconClass = "text-neutral-400";
 export const smartFolderIconClass = "text-neutral-400";
-
-export const builtInCategoryIcons: Readonly<Record<string, LucideIcon>> = {
-  "needs-reply": Reply,
-  notifications: Bell,
-  newsletters: Newspaper,
-  receipts: Receipt,
-  other: Tag,
-};
 
 export const systemFolders: readonly { id: SystemFolderId; icon: LucideIcon }[] = [
   { id: "SENT", icon: Send },

@@ -10,16 +10,33 @@ vi.mock("../core/sidecar/client", async (importOriginal) => {
 
 const { sidecar: realSidecar } = await import("../core/sidecar");
 const sidecar = realSidecar as unknown as FakeSidecar;
-const { Mailbox } = await import("./Mailbox");
+const { Mailbox } = await import("./model/Mailbox");
+const { MailboxSync } = await import("./sync");
+const { startMailbox } = await import("./screenLife");
+const { changeView, loadOlder, refreshInbox, showInSent, takeInboxList } = await import("./loading");
+const { openSearchResults, runSearch } = await import("./searchBox");
+const { checkAllShown, moveSelection, select, setRowsChecked, toggleCheck } = await import("./selecting");
+const { commitThreads } = await import("./commitThreads");
+const { loadFolderCounts } = await import("./countsLoading");
 const { setAttachmentsOnly, shownThreads } = await import("./filters");
 const { keepShownChecked } = await import("./selection");
 const { archiveThreadAt } = await import("./actions/removal");
 const { answerMount, settle, thread } = await import("./testFixtures");
 type ThreadSummary = import("./api").ThreadSummary;
-type MailboxType = import("./Mailbox").Mailbox;
+type MailboxType = import("./model/Mailbox").Mailbox;
 type View = import("./views").View;
 
 let box: MailboxType;
+let stop: (() => void) | undefined;
+
+// Everything the stores hold, as one record.
+const state = () => ({
+  ...box.list.getState(),
+  ...box.selection.getState(),
+  ...box.counts.getState(),
+  ...box.notices.getState(),
+  ...box.places.getState(),
+});
 
 function deferred<T>() {
   let resolve!: (v: T) => void;
@@ -34,12 +51,12 @@ function deferred<T>() {
 async function mount(inbox: ThreadSummary[], more: Parameters<typeof answerMount>[2] = {}, canModify = true) {
   answerMount(sidecar, inbox, more);
   box = new Mailbox({ canModify, canSend: true });
-  box.start();
+  stop = startMailbox(box, new MailboxSync(box));
   await settle();
   return box;
 }
 
-const ids = () => box.getState().shown.map((t) => t.id);
+const ids = () => state().shown.map((t) => t.id);
 const paramsOf = (method: string) => sidecar.calls.filter((c) => c.method === method).map((c) => c.params);
 
 beforeEach(() => {
@@ -51,7 +68,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  box?.stop();
+  stop?.();
+  stop = undefined;
   vi.useRealTimers();
   expect(sidecar.unexpected).toEqual([]);
 });
@@ -64,7 +82,7 @@ describe("loading views", () => {
       expect(sidecar.callsOf(m), m).toBe(1);
     }
     expect(ids()).toEqual(["a"]);
-    expect(box.getState().folderCounts).toEqual({ "1:Label_1": 3 });
+    expect(state().folderCounts).toEqual({ "1:Label_1": 3 });
   });
 
   test("switching folders A → B before A answers: only B's answers reach the list", async () => {
@@ -77,9 +95,9 @@ describe("loading views", () => {
         return pending[key].promise;
       },
     });
-    box.changeView({ kind: "label", id: "Label_1", name: "Work" });
+    changeView(box, { kind: "label", id: "Label_1", name: "Work" });
     await settle();
-    box.changeView({ kind: "label", id: "Clients", name: "Clients" });
+    changeView(box, { kind: "label", id: "Clients", name: "Clients" });
     await settle();
     expect(paramsOf("threads.byLabel")).toContainEqual({ labelId: "Clients", accountId: 2, rows: 100 });
     pending["Clients"]!.resolve([thread("b1")]);
@@ -97,14 +115,14 @@ describe("loading views", () => {
     await mount([thread("x")]);
     const live = deferred<ThreadSummary[]>();
     sidecar.answer({ "threads.byLabel": (p) => (p!.localOnly ? [thread("stored")] : live.promise) });
-    box.changeView({ kind: "system", id: "SPAM", name: "Spam", accountId: 1 });
-    expect(box.getState().loadedList).toBeNull();
+    changeView(box, { kind: "system", id: "SPAM", name: "Spam", accountId: 1 });
+    expect(state().loadedList).toBeNull();
     await settle();
     expect(ids()).toEqual(["stored"]);
     live.reject(new Error("the mail server did not answer"));
     await settle();
     expect(ids()).toEqual(["stored"]);
-    expect(box.getState().error).toBe("the mail server did not answer");
+    expect(state().error).toBe("the mail server did not answer");
   });
 
   test("without a stored copy a failing live load leaves an empty list and the error", async () => {
@@ -115,18 +133,18 @@ describe("loading views", () => {
         throw new Error("offline");
       },
     });
-    box.changeView({ kind: "label", id: "Label_1", name: "Work" });
+    changeView(box, { kind: "label", id: "Label_1", name: "Work" });
     await settle();
-    expect(box.getState().loadedList).toEqual([]);
-    expect(box.getState().error).toBe("offline");
+    expect(state().loadedList).toEqual([]);
+    expect(state().error).toBe("offline");
   });
 
   test("inbox-like views show the inbox cache at once, without a request", async () => {
     await mount([thread("a", { category: "newsletters" }), thread("b")]);
     sidecar.answer({ "threads.starred": () => [thread("s")] });
-    box.changeView({ kind: "starred" });
+    changeView(box, { kind: "starred" });
     await settle();
-    box.changeView({ kind: "mailbox", category: "newsletters" });
+    changeView(box, { kind: "mailbox", category: "newsletters" });
     expect(ids()).toEqual(["a"]);
     expect(sidecar.callsOf("threads.list")).toBe(1);
   });
@@ -135,21 +153,59 @@ describe("loading views", () => {
     await mount([thread("a")]);
     let added = 100;
     sidecar.answer({ "threads.loadOlder": () => ({ added: added }) });
-    box.changeView({ kind: "mailbox" });
-    await box.loadOlder();
-    expect(box.getState().listLimit).toBe(300);
+    changeView(box, { kind: "mailbox" });
+    await loadOlder(box);
+    expect(state().listLimit).toBe(300);
     expect(paramsOf("threads.list").at(-1)).toEqual({ limit: 300, attachments: false });
-    expect(box.getState().pagingState).toBe("idle");
+    expect(state().pagingState).toBe("idle");
     added = 0;
-    await box.loadOlder();
-    expect(box.getState().pagingState).toBe("done");
+    await loadOlder(box);
+    expect(state().pagingState).toBe("done");
     expect(paramsOf("threads.loadOlder")).toEqual([{ count: 100 }, { count: 100 }]);
     // Later inbox lists ask for the larger limit; a view change brings paging back.
-    void box.refreshInbox();
+    void refreshInbox(box);
     await settle();
     expect(paramsOf("threads.list").at(-1)).toEqual({ limit: 300, attachments: false });
-    box.changeView({ kind: "inbox" });
-    expect(box.getState().pagingState).toBe("idle");
+    changeView(box, { kind: "inbox" });
+    expect(state().pagingState).toBe("idle");
+  });
+
+  describe("the view changes before threads.loadOlder answers", () => {
+    const work: View = { kind: "label", id: "Label_1", name: "Work" };
+    test.each([
+      { name: "Inbox, then a folder: the limit is raised, the folder's list stays", from: { kind: "mailbox" } as View, to: work, limit: 250, rows: 100, list: ["w1"] },
+      { name: "Inbox, then Arrivals: the limit is raised and Arrivals shows the longer list", from: { kind: "mailbox" } as View, to: { kind: "inbox" } as View, limit: 250, rows: 100, list: ["a", "old"] },
+      { name: "a folder, then the Inbox: the new view's rows and limit stay", from: work, to: { kind: "mailbox" } as View, limit: 200, rows: 100, list: ["a"] },
+    ])("$name", async (c) => {
+      await mount([thread("a")]);
+      const older = deferred<{ added: number }>();
+      let limit = 200;
+      sidecar.answer({
+        "threads.loadOlder": () => older.promise,
+        "threads.list": (p) => {
+          limit = Number(p!.limit);
+          return limit > 200 ? [thread("a", { unread: 1 }), thread("old", { unread: 1 })] : [thread("a", { unread: 1 })];
+        },
+        "threads.byLabel": () => [thread("w1")],
+      });
+      changeView(box, c.from);
+      await settle();
+      const paging = loadOlder(box);
+      expect(state().pagingState).toBe("loading");
+      changeView(box, c.to);
+      await settle();
+      older.resolve({ added: 50 });
+      await paging;
+      await settle();
+      expect(state().listLimit).toBe(c.limit);
+      expect(state().folderRows).toBe(c.rows);
+      expect(state().pagingState).toBe("idle");
+      expect(ids()).toEqual(c.list);
+      // Later inbox lists ask for the limit as it now stands.
+      void refreshInbox(box);
+      await settle();
+      expect(limit).toBe(c.limit);
+    });
   });
 
   test("paging a folder grows its rows and reads the stored copy", async () => {
@@ -158,9 +214,9 @@ describe("loading views", () => {
       "threads.byLabel": (p) => Array.from({ length: Number(p!.rows) }, (_, i) => thread(`f${i}`)),
       "threads.loadOlder": () => ({ added: 7 }),
     });
-    box.changeView({ kind: "label", id: "Label_1", name: "Work" });
+    changeView(box, { kind: "label", id: "Label_1", name: "Work" });
     await settle();
-    await box.loadOlder();
+    await loadOlder(box);
     expect(paramsOf("threads.loadOlder")).toEqual([{ count: 100, labelId: "Label_1", accountId: 1 }]);
     expect(paramsOf("threads.byLabel").at(-1)).toEqual({ labelId: "Label_1", accountId: 1, rows: 107, localOnly: true });
     expect(ids()).toHaveLength(107);
@@ -173,10 +229,10 @@ describe("loading views", () => {
         throw new Error("no connection to the server");
       },
     });
-    box.changeView({ kind: "mailbox" });
-    await box.loadOlder();
-    expect(box.getState().pagingState).toBe("idle");
-    expect(box.getState().error).toBe("no connection to the server");
+    changeView(box, { kind: "mailbox" });
+    await loadOlder(box);
+    expect(state().pagingState).toBe("idle");
+    expect(state().error).toBe("no connection to the server");
   });
 
   test("attachments-only reloads the inbox with the flag", async () => {
@@ -204,30 +260,30 @@ describe("search text", () => {
         return answers[String(p!.q)]!.promise;
       },
     });
-    box.runSearch("inv", true);
-    box.runSearch("invoice", true);
+    runSearch(box, "inv", true);
+    runSearch(box, "invoice", true);
     await vi.advanceTimersByTimeAsync(149);
     expect(sidecar.callsOf("search")).toBe(0);
     await vi.advanceTimersByTimeAsync(1);
     expect(paramsOf("search")).toEqual([{ q: "invoice" }]);
-    box.runSearch("other");
+    runSearch(box, "other");
     await vi.advanceTimersByTimeAsync(0);
     answers["invoice"]!.resolve([thread("late")]);
     answers["other"]!.resolve([thread("o")]);
     await vi.advanceTimersByTimeAsync(0);
     expect(ids()).toEqual(["o"]);
-    expect(box.getState().lastSearch).toBe("other");
-    box.runSearch("   ");
-    expect(box.getState().searchText).toBe("");
+    expect(state().lastSearch).toBe("other");
+    runSearch(box, "   ");
+    expect(state().searchText).toBe("");
     expect(ids()).toEqual(["a", "b"]);
   });
 
   test("results handed over by the search dialog select the given thread", async () => {
     await mount([thread("a")]);
-    box.openSearchResults("from:ann", [thread("r1"), thread("r2")], "r2");
+    openSearchResults(box, "from:ann", [thread("r1"), thread("r2")], "r2");
     expect(ids()).toEqual(["r1", "r2"]);
-    expect(box.getState().selected).toBe(1);
-    expect(box.getState().searchText).toBe("from:ann");
+    expect(state().selected).toBe(1);
+    expect(state().searchText).toBe("from:ann");
   });
 });
 
@@ -237,47 +293,47 @@ describe("selection", () => {
       [thread("a", { unread: 1 }), thread("b", { unread: 1 }), thread("c", { unread: 1 })],
       { "thread.markRead": () => null },
     );
-    box.moveSelection(1);
-    expect(box.getState().selected).toBe(0);
+    moveSelection(box, 1);
+    expect(state().selected).toBe(0);
     expect(paramsOf("thread.markRead")).toEqual([{ threadId: "a" }]);
     expect(ids()).toEqual(["a", "b", "c"]); // a is read but kept
-    box.moveSelection(1);
+    moveSelection(box, 1);
     // a dropped out above, so b is now the first row and still the open one
     expect(ids()).toEqual(["b", "c"]);
-    expect(box.getState().selected).toBe(0);
-    expect(box.getState().shown[0]!.id).toBe("b");
-    box.select(-1);
+    expect(state().selected).toBe(0);
+    expect(state().shown[0]!.id).toBe("b");
+    select(box, -1);
     expect(ids()).toEqual(["c"]);
-    expect(box.getState().inboxCache!.map((t) => t.unread)).toEqual([0, 0, 1]);
+    expect(state().inboxCache!.map((t) => t.unread)).toEqual([0, 0, 1]);
   });
 
   test("without the right to change mail the thread shows read but nothing is sent", async () => {
     await mount([thread("a", { unread: 1 })], {}, false);
-    box.select(0);
-    expect(box.getState().shown[0]!.unread).toBe(0);
+    select(box, 0);
+    expect(state().shown[0]!.unread).toBe(0);
     expect(sidecar.callsOf("thread.markRead")).toBe(0);
   });
 
   test("new mail above the open thread keeps it selected", async () => {
     await mount([thread("a"), thread("b")]);
-    box.changeView({ kind: "mailbox" });
-    box.select(1);
-    box.applyInboxList([thread("new"), thread("a"), thread("b")]);
-    expect(box.getState().selected).toBe(2);
-    expect(box.openThreadId()).toBe("b");
+    changeView(box, { kind: "mailbox" });
+    select(box, 1);
+    takeInboxList(box, [thread("new"), thread("a"), thread("b")]);
+    expect(state().selected).toBe(2);
+    expect(box.selection.getState().openId).toBe("b");
   });
 
   test("j and k stop at the ends", async () => {
     await mount([thread("a"), thread("b")]);
-    box.changeView({ kind: "mailbox" });
-    box.moveSelection(-1);
-    expect(box.getState().selected).toBe(0);
-    box.moveSelection(1);
-    box.moveSelection(1);
-    expect(box.getState().selected).toBe(1);
-    box.moveSelection(-1);
-    box.moveSelection(-1);
-    expect(box.getState().selected).toBe(0);
+    changeView(box, { kind: "mailbox" });
+    moveSelection(box, -1);
+    expect(state().selected).toBe(0);
+    moveSelection(box, 1);
+    moveSelection(box, 1);
+    expect(state().selected).toBe(1);
+    moveSelection(box, -1);
+    moveSelection(box, -1);
+    expect(state().selected).toBe(0);
   });
 
   test("archiving the open thread opens the next one, which is marked read", async () => {
@@ -285,56 +341,56 @@ describe("selection", () => {
       "thread.archive": () => null,
       "thread.markRead": () => null,
     });
-    box.changeView({ kind: "mailbox" });
-    box.select(0);
+    changeView(box, { kind: "mailbox" });
+    select(box, 0);
     archiveThreadAt(box, 0);
     expect(ids()).toEqual(["b", "c"]);
-    expect(box.openThreadId()).toBe("b");
+    expect(box.selection.getState().openId).toBe("b");
     expect(paramsOf("thread.markRead")).toEqual([{ threadId: "b" }]);
     archiveThreadAt(box, 1); // the last: the new last is selected
-    expect(box.openThreadId()).toBe("b");
+    expect(box.selection.getState().openId).toBe("b");
     await settle();
-    expect(box.getState().loadedList!.map((t) => t.id)).toEqual(["b"]);
+    expect(state().loadedList!.map((t) => t.id)).toEqual(["b"]);
   });
 
   test("showInSent selects the thread once the Sent list holds it", async () => {
     await mount([thread("a")], { "threads.byLabel": () => [thread("x"), thread("sent-1")] });
-    box.showInSent("sent-1");
+    showInSent(box, "sent-1");
     await settle();
-    expect(box.getState().view).toEqual({ kind: "system", id: "SENT", name: "Sent" });
-    expect(box.openThreadId()).toBe("sent-1");
+    expect(state().view).toEqual({ kind: "system", id: "SENT", name: "Sent" });
+    expect(box.selection.getState().openId).toBe("sent-1");
   });
 
   test("a row selected in the Drafts view goes to the draft flow and leaves no row selected", async () => {
     await mount([thread("a")], { "threads.byLabel": () => [thread("draft-1", { unread: 1 }), thread("draft-2")] });
     const opened: string[] = [];
     box.onOpenDraft((id) => opened.push(id));
-    box.changeView({ kind: "system", id: "DRAFT", name: "Drafts", accountId: 1 });
+    changeView(box, { kind: "system", id: "DRAFT", name: "Drafts", accountId: 1 });
     await settle();
-    box.select(1);
+    select(box, 1);
     expect(opened).toEqual(["draft-2"]);
-    expect(box.getState().selected).toBe(-1);
-    expect(box.openThreadId()).toBeNull();
-    box.moveSelection(1);
+    expect(state().selected).toBe(-1);
+    expect(box.selection.getState().openId).toBeNull();
+    moveSelection(box, 1);
     expect(opened).toEqual(["draft-2", "draft-1"]);
-    expect(box.getState().selected).toBe(-1);
+    expect(state().selected).toBe(-1);
     expect(sidecar.callsOf("thread.markRead")).toBe(0);
   });
 
   test("checked threads: range, check all, and a view change clears", async () => {
     await mount([thread("a"), thread("b"), thread("c"), thread("d")]);
-    box.changeView({ kind: "mailbox" });
-    box.toggleCheck(0, false);
-    box.toggleCheck(2, true);
-    expect([...box.getState().checked.ids].sort()).toEqual(["a", "b", "c"]);
-    box.checkAllShown();
-    expect(box.getState().checked.ids.size).toBe(4);
-    box.setRowsChecked(0, 1, false);
-    expect([...box.getState().checked.ids].sort()).toEqual(["c", "d"]);
-    box.applyInboxList([thread("a"), thread("d")]);
-    expect([...box.getState().checked.ids]).toEqual(["d"]);
-    box.changeView({ kind: "inbox" });
-    expect(box.getState().checked.ids.size).toBe(0);
+    changeView(box, { kind: "mailbox" });
+    toggleCheck(box, 0, false);
+    toggleCheck(box, 2, true);
+    expect([...state().checked.ids].sort()).toEqual(["a", "b", "c"]);
+    checkAllShown(box);
+    expect(state().checked.ids.size).toBe(4);
+    setRowsChecked(box, 0, 1, false);
+    expect([...state().checked.ids].sort()).toEqual(["c", "d"]);
+    takeInboxList(box, [thread("a"), thread("d")]);
+    expect([...state().checked.ids]).toEqual(["d"]);
+    changeView(box, { kind: "inbox" });
+    expect(state().checked.ids.size).toBe(0);
   });
 });
 
@@ -374,7 +430,7 @@ describe("opening a thread patches the shown list where it changes", () => {
 
   // The shown list and the checked set are what filtering the whole list afresh gives.
   function expectAsIfFilteredAfresh() {
-    const s = box.getState();
+    const s = state();
     const fresh = shownThreads({
       loadedList: s.loadedList ?? [],
       hiddenThreadIds: s.hiddenThreadIds,
@@ -387,7 +443,7 @@ describe("opening a thread patches the shown list where it changes", () => {
     expect(s.shown.map((t) => t.id)).toEqual(fresh.map((t) => t.id));
     s.shown.forEach((t, i) => expect(t).toBe(fresh[i]));
     expect(s.checked).toEqual(keepShownChecked(s.checked, fresh));
-    if (s.selected >= 0) expect(s.shown[s.selected]!.id).toBe(box.openThreadId());
+    if (s.selected >= 0) expect(s.shown[s.selected]!.id).toBe(box.selection.getState().openId);
     if (s.inboxCache && s.loadedList && s.view.kind !== "system" && s.view.kind !== "label" && !s.searchText) {
       expect(s.inboxCache).toBe(s.loadedList);
     }
@@ -398,24 +454,24 @@ describe("opening a thread patches the shown list where it changes", () => {
     viewsUnreadOnlyStore.set(!!c.viewsUnreadOnly);
     if (c.accountFilter !== undefined) accountFilterStore.set(c.accountFilter);
     await mount(list(), { "thread.markRead": () => null, "threads.byLabel": () => list(), search: () => list() });
-    box.changeView(c.view);
+    changeView(box, c.view);
     await settle();
     if (c.search) {
-      box.runSearch(c.search);
+      runSearch(box, c.search);
       await settle();
     }
-    if (c.hidden) box.commit({ hiddenThreadIds: new Set(c.hidden) });
+    if (c.hidden) commitThreads(box, { list: { hiddenThreadIds: new Set(c.hidden) } });
     expectAsIfFilteredAfresh();
     const steps: (() => void)[] = [
-      () => box.moveSelection(1),
-      () => box.moveSelection(1),
+      () => moveSelection(box, 1),
+      () => moveSelection(box, 1),
       // The open thread is checked, then left: an unread-only list drops it from the checked set too.
-      () => box.toggleCheck(box.getState().selected, false),
-      () => box.moveSelection(1),
-      () => box.moveSelection(-1),
-      () => box.select(box.getState().shown.length - 1),
-      () => box.moveSelection(-1),
-      () => box.select(-1),
+      () => toggleCheck(box, state().selected, false),
+      () => moveSelection(box, 1),
+      () => moveSelection(box, -1),
+      () => select(box, state().shown.length - 1),
+      () => moveSelection(box, -1),
+      () => select(box, -1),
     ];
     for (const step of steps) {
       step();
@@ -435,15 +491,15 @@ describe("folder counts", () => {
       "thread.markRead": () => null,
       "labels.unread": () => [{ accountId: 1, id: "Label_1", unread: 10 }],
     });
-    box.changeView({ kind: "label", id: "Label_1", name: "Work" });
+    changeView(box, { kind: "label", id: "Label_1", name: "Work" });
     await vi.advanceTimersByTimeAsync(0);
-    await box.loadFolderCounts();
+    await loadFolderCounts(box);
     const asked = sidecar.callsOf("labels.unread");
     for (let i = 0; i < 10; i++) {
       archiveThreadAt(box, 0);
       await vi.advanceTimersByTimeAsync(200);
     }
-    expect(box.getState().folderCounts["1:Label_1"]).toBe(0);
+    expect(state().folderCounts["1:Label_1"]).toBe(0);
     await vi.advanceTimersByTimeAsync(2299);
     expect(sidecar.callsOf("labels.unread")).toBe(asked);
     await vi.advanceTimersByTimeAsync(1);
@@ -452,50 +508,50 @@ describe("folder counts", () => {
 
   test("leaving a folder view asks for the counts at once", async () => {
     await mount([thread("a")], { "threads.byLabel": () => [] });
-    box.changeView({ kind: "label", id: "Label_1", name: "Work" });
+    changeView(box, { kind: "label", id: "Label_1", name: "Work" });
     const before = sidecar.callsOf("labels.unread");
-    box.changeView({ kind: "inbox" });
+    changeView(box, { kind: "inbox" });
     expect(sidecar.callsOf("labels.unread")).toBe(before + 1);
   });
 });
 
 test("a translated preview from the reader reaches the open thread's row", async () => {
   await mount([thread("a", { unread: 1 })], { "thread.markRead": () => null });
-  box.select(0);
+  select(box, 0);
   window.dispatchEvent(new CustomEvent("quillpost:translated", { detail: { from: "German", text: "Hello" } }));
-  expect(box.getState().shown[0]!.translation).toEqual({ from: "German", text: "Hello" });
-  expect(box.getState().inboxCache![0]!.translation).toEqual({ from: "German", text: "Hello" });
+  expect(state().shown[0]!.translation).toEqual({ from: "German", text: "Hello" });
+  expect(state().inboxCache![0]!.translation).toEqual({ from: "German", text: "Hello" });
 });
 
 describe("the error banner and the toast", () => {
   test("an error clears itself after 15000 ms, a new one restarting the time; a toast stays 2500 ms, one with an action 5000 ms", async () => {
     await mount([thread("a")]);
     vi.useFakeTimers();
-    box.showError("first");
+    box.notices.showError("first");
     vi.advanceTimersByTime(10_000);
-    box.showError("second");
+    box.notices.showError("second");
     vi.advanceTimersByTime(14_999);
-    expect(box.getState().error).toBe("second");
+    expect(state().error).toBe("second");
     vi.advanceTimersByTime(1);
-    expect(box.getState().error).toBeNull();
+    expect(state().error).toBeNull();
 
-    const cases: [Parameters<MailboxType["showToast"]>[0], number][] = [
+    const cases: [Parameters<MailboxType["notices"]["showToast"]>[0], number][] = [
       ["Undone", 2_500],
       [{ text: "Archived", action: { label: "Undo", run: () => {} } }, 5_000],
       [{ text: "Archived", action: { label: "Undo", run: () => {} }, ms: 10_000 }, 10_000],
     ];
     for (const [toast, ms] of cases) {
-      box.showToast(toast);
+      box.notices.showToast(toast);
       vi.advanceTimersByTime(ms - 1);
-      expect(box.getState().toast).not.toBeNull();
+      expect(state().toast).not.toBeNull();
       vi.advanceTimersByTime(1);
-      expect(box.getState().toast).toBeNull();
+      expect(state().toast).toBeNull();
     }
     // A new toast replaces the old one and restarts the time.
-    box.showToast("one");
+    box.notices.showToast("one");
     vi.advanceTimersByTime(2_000);
-    box.showToast("two");
+    box.notices.showToast("two");
     vi.advanceTimersByTime(2_000);
-    expect(box.getState().toast?.text).toBe("two");
+    expect(state().toast?.text).toBe("two");
   });
 });

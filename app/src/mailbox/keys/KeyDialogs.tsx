@@ -1,0 +1,78 @@
+// The command palette and the shortcut sheet of the mailbox screen.
+import { Suspense } from "react";
+import { loadRemoteImagesStore } from "../../core/preferences";
+import { toggleTheme, useResolvedTheme } from "../../core/theme";
+import { openWhatsNew } from "../../settings/whatsNew";
+import { archiveThreadAt, trashThreadAt } from "../actions/removal";
+import { starThreads } from "../actions/marks";
+import { setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "../filters";
+import { CommandPaletteLazy, ShortcutsLazy } from "../lazyParts";
+import { changeView } from "../loading";
+import type { Mailbox } from "../model/Mailbox";
+import { useStore } from "../model/store";
+import { runSearch } from "../searchBox";
+import { checkAllShown } from "../selecting";
+import { paletteCommands } from "./paletteCommands";
+
+export interface MailboxPaletteProps {
+  box: Mailbox;
+  canSend: boolean;
+  canModify: boolean;
+  dayPanelShown: boolean;
+  onCompose: () => void;
+  onSnooze: (ids: string[]) => void;
+  onRefresh: () => void;
+  onAddAccount: () => void;
+  onToggleDayPanel: () => void;
+  onClose: () => void;
+}
+
+// Drawn anew with every change of the screen, so labels and counts follow the moment.
+export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
+  const list = useStore(box.list);
+  const selection = useStore(box.selection);
+  const places = useStore(box.places);
+  const counts = useStore(box.counts);
+  const theme = useResolvedTheme();
+  const remoteImagesLoad = loadRemoteImagesStore.use();
+  return (
+    <Suspense fallback={null}>
+      <CommandPaletteLazy
+        commands={paletteCommands({
+          state: { ...list, ...selection, ...places, ...counts },
+          canSend: p.canSend,
+          canModify: p.canModify,
+          dayPanelShown: p.dayPanelShown,
+          theme,
+          remoteImagesLoad,
+          checkAll: () => checkAllShown(box),
+          compose: p.onCompose,
+          archiveAt: (index) => archiveThreadAt(box, index),
+          trashAt: (index) => trashThreadAt(box, index),
+          snooze: p.onSnooze,
+          star: (ids, on) => starThreads(box, ids, on),
+          refresh: p.onRefresh,
+          whatsNew: openWhatsNew,
+          addAccount: p.onAddAccount,
+          toggleDayPanel: p.onToggleDayPanel,
+          toggleTheme,
+          toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),
+          setUnreadOnly,
+          setViewsUnreadOnly,
+          setAttachmentsOnly,
+          changeView: (view) => changeView(box, view),
+        })}
+        onClose={onClose}
+        onSearch={(query) => runSearch(box, query)}
+      />
+    </Suspense>
+  );
+}
+
+export function ShortcutSheet({ onClose }: { onClose: () => void }) {
+  return (
+    <Suspense fallback={null}>
+      <ShortcutsLazy onClose={onClose} />
+    </Suspense>
+  );
+}

@@ -1,0 +1,85 @@
+// One mounted screen's model from mount to unmount: the requests at mount,
+// the stored switches and page events it follows, and synchronisation.
+import { useEffect, useState } from "react";
+import { accountFilterStore, unreadOnlyStore, viewsUnreadOnlyStore } from "../core/preferences";
+import { errorText } from "../core/shell";
+import { commitThreads, tellShellUnread, updateThreads } from "./commitThreads";
+import { loadFolderCounts } from "./countsLoading";
+import { attachmentsOnly, currentFilterFlags, subscribeAttachmentsOnly } from "./filters";
+import { afterAttachmentsChange, loadInbox, loadSnoozed } from "./loading";
+import { patchThread } from "./model/listState";
+import { Mailbox, type MailboxOptions } from "./model/Mailbox";
+import { loadAiSwitches, loadCategories, loadFolders, loadSmartFolders, loadTags, reloadAccounts } from "./placesLoading";
+import { MailboxSync } from "./sync";
+
+// The reader's translated preview of the open thread.
+export const translatedEvent = "quillpost:translated";
+
+// At mount: the lists of the screen and the first inbox list. Returns the
+// function that ends it all at unmount.
+export function startMailbox(box: Mailbox, sync: MailboxSync): () => void {
+  box.begin();
+  const onFlags = () => commitThreads(box, { list: { flags: currentFilterFlags() } });
+  let attachments = attachmentsOnly();
+  const onAttachments = () => {
+    onFlags();
+    if (attachments !== attachmentsOnly()) {
+      attachments = attachmentsOnly();
+      afterAttachmentsChange(box);
+    }
+  };
+  const onTranslated = (event: Event) => {
+    const detail = (event as CustomEvent<{ from: string; text: string }>).detail;
+    const id = box.selection.getState().openId;
+    if (!id || !detail) return;
+    const translation = { from: detail.from, text: detail.text };
+    const hint = box.selection.getState().selected;
+    updateThreads(box, (list) => patchThread(list, id, { translation }, hint) ?? list);
+  };
+  window.addEventListener(translatedEvent, onTranslated);
+  const stops = [
+    () => window.removeEventListener(translatedEvent, onTranslated),
+    unreadOnlyStore.subscribe(onFlags),
+    viewsUnreadOnlyStore.subscribe(onFlags),
+    accountFilterStore.subscribe(onFlags),
+    subscribeAttachmentsOnly(onAttachments),
+  ];
+  loadAiSwitches(box);
+  loadFolders(box);
+  // Asked for ahead of the inbox list, so that its answer does not land
+  // between the list's reply and the rows' first frame.
+  void loadFolderCounts(box);
+  loadCategories(box);
+  loadSmartFolders(box);
+  loadTags(box);
+  void loadSnoozed(box);
+  reloadAccounts(box);
+  box.answer(
+    loadInbox(box),
+    (list) => {
+      if (list.length === 0) void sync.fullSync();
+    },
+    (err) => box.notices.showError(errorText(err)),
+  );
+  sync.start();
+  // The shell hears the count once at mount, even before the first list.
+  box.shellUnread = null;
+  tellShellUnread(box, 0);
+  return () => {
+    box.end();
+    sync.stop();
+    for (const stop of stops) stop();
+  };
+}
+
+// The model of one mounted screen, started at mount and ended at unmount.
+export function useMailbox(options: MailboxOptions): { box: Mailbox; sync: MailboxSync } {
+  const [model] = useState(() => {
+    const box = new Mailbox(options);
+    return { box, sync: new MailboxSync(box) };
+  });
+  model.box.canModify = options.canModify;
+  model.box.canSend = options.canSend;
+  useEffect(() => startMailbox(model.box, model.sync), [model]);
+  return model;
+}

@@ -1,0 +1,342 @@
+#!/usr/bin/env node
+// Composer figures in Chromium. Prints; asserts nothing.
+//
+//   typing: a 50,000-character draft (paragraphs, ten code blocks, a table,
+//     pick-a-time links) is pasted into the composer of the real page, served
+//     by `vite preview` against the stand-in sidecar; then 500 keys are typed
+//     into a paragraph in the middle of it. For each key: from the keydown
+//     event's time stamp to the frame painted after the editor's DOM changed
+//     ("painted" is the task after the next animation frame that follows the
+//     change: requestAnimationFrame, then a message-channel task), in ms and
+//     in frames (animation frames that ran after the key, the painting one
+//     included: 1 means the next frame). Each key follows the paint of the one
+//     before. A key arrives as two input events, the key and then its
+//     character, and a frame may start between them; the time from the key
+//     to the editor's DOM change is printed too. Target: by the next frame at
+//     p95.
+//   outgoing HTML: the same draft in the composer's editor on a bench page
+//     built from the page's own modules; the time `outgoingHtml` takes over
+//     the editor's HTML (code blocks highlighted inline, the table styled),
+//     median and max over 20 runs. Target: at most 100 ms.
+//
+// Usage: node bench/composer/composer.mjs [build dir]
+//   (default: $QP_BUILD_DIR, else build). Both pages are built afresh into
+//   temporary directories, with a pick-a-time base address so that the pick
+//   links carry their "Preview" tools as they would in a build that has one.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { createServer } from 'node:net';
+import { loadavg, tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../..');
+const appDir = join(root, 'app');
+const requireApp = createRequire(join(appDir, 'package.json'));
+const { chromium } = requireApp('playwright-core');
+
+const KEYS = 500;
+const DRAFT_CHARS = 50_000;
+const OUTGOING_RUNS = 20;
+const PICK_BASE = 'https://pick.quillpost.example';
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+const buildDir = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
+const sidecarBin = join(buildDir, 'quillpost-sidecar');
+if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
+
+const codeSamples = [
+  ['python', 'import os\nfrom pathlib import Path\n\n\ndef largest_files(root: str, count: int = 10) -> list[tuple[int, str]]:\n    """The biggest files under root."""\n    sizes = []\n    for path in Path(root).rglob("*"):\n        if path.is_file():\n            sizes.append((path.stat().st_size, str(path)))\n    return sorted(sizes, reverse=True)[:count]\n\n\nif __name__ == "__main__":\n    for size, name in largest_files(os.getcwd()):\n        print(f"{size:>12}  {name}")\n'],
+  ['typescript', 'interface Invoice {\n  id: string;\n  total: number;\n  paid: boolean;\n}\n\nexport function outstanding(invoices: readonly Invoice[]): number {\n  return invoices\n    .filter((invoice) => !invoice.paid)\n    .reduce((sum, invoice) => sum + invoice.total, 0);\n}\n\nconst late = outstanding([{ id: "LS-104", total: 1250, paid: false }]);\nconsole.log(`Outstanding: ${late.toFixed(2)} EUR`);\n'],
+  ['sql', 'SELECT c.name, COUNT(o.id) AS orders, SUM(o.total) AS revenue\nFROM customers AS c\nJOIN orders AS o ON o.customer_id = c.id\nWHERE o.created_at >= DATE \'2024-01-01\'\n  AND o.status <> \'cancelled\'\nGROUP BY c.name\nHAVING SUM(o.total) > 1000\nORDER BY revenue DESC\nLIMIT 20;\n'],
+  ['rust', 'use std::collections::HashMap;\n\nfn word_counts(text: &str) -> HashMap<&str, usize> {\n    let mut counts = HashMap::new();\n    for word in text.split_whitespace() {\n        *counts.entry(word).or_insert(0) += 1;\n    }\n    counts\n}\n\nfn main() {\n    let counts = word_counts("the quick brown fox jumps over the lazy dog");\n    println!("{:?}", counts.get("the"));\n}\n'],
+  ['bash', '#!/usr/bin/env bash\nset -euo pipefail\n\nfor file in ./exports/*.tif; do\n  name="$(basename "$file" .tif)"\n  convert "$file" -resize 2400x2400 -quality 88 "./web/${name}.jpg"\n  echo "converted ${name}"\ndone\n\nrsync -av --delete ./web/ studio:/srv/portfolio/images/\n'],
+  ['go', 'package main\n\nimport (\n\t"fmt"\n\t"net/http"\n\t"time"\n)\n\nfunc main() {\n\tclient := &http.Client{Timeout: 5 * time.Second}\n\tresp, err := client.Get("https://example.com/health")\n\tif err != nil {\n\t\tfmt.Println("down:", err)\n\t\treturn\n\t}\n\tdefer resp.Body.Close()\n\tfmt.Println("status", resp.StatusCode)\n}\n'],
+  ['css', '.catalogue-grid {\n  display: grid;\n  grid-template-columns: repeat(auto-fill, minmax(220px, 1fr));\n  gap: 24px;\n}\n\n.catalogue-grid figure {\n  margin: 0;\n  border-radius: 8px;\n  overflow: hidden;\n}\n\n@media (max-width: 640px) {\n  .catalogue-grid { gap: 12px; }\n}\n'],
+  ['json', '{\n  "name": "spring-catalogue",\n  "pages": 48,\n  "paper": { "cover": "300gsm matt", "inner": "130gsm silk" },\n  "print_run": 2500,\n  "deadline": "2024-03-14",\n  "proofs": ["cover.pdf", "spreads-01-12.pdf", "spreads-13-24.pdf"]\n}\n'],
+  ['java', 'import java.util.List;\n\npublic final class Totals {\n    private Totals() {}\n\n    public static long sum(List<Long> values) {\n        long total = 0;\n        for (long value : values) {\n            total += value;\n        }\n        return total;\n    }\n\n    public static void main(String[] args) {\n        System.out.println(sum(List.of(3L, 5L, 8L)));\n    }\n}\n'],
+  [null, 'const bookings = await fetch("/api/bookings?week=12").then((r) => r.json());\nfor (const booking of bookings) {\n  if (booking.room === "studio" && !booking.confirmed) {\n    await remind(booking.owner, `Please confirm ${booking.title}`);\n  }\n}\n'],
+];
+
+const words = (
+  'the plan for the coming weeks keeps the studio busy with print work two catalogues a new identity for the ' +
+  'bakery on the corner and the signage for the library extension we should agree on the paper before the printer ' +
+  'closes its books for the month and send the proofs round once the colours are settled'
+).split(' ');
+
+const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+const hex32 = (n) => n.toString(16).padStart(8, '0').repeat(4);
+
+// Paragraphs until the text holds DRAFT_CHARS characters, with the code
+// blocks spread through it, a table in the middle and pick links here and there.
+function draft() {
+  const parts = [];
+  let chars = 0;
+  let paragraph = 0;
+  let code = 0;
+  let picks = 0;
+  let table = false;
+  while (chars < DRAFT_CHARS) {
+    let text = '';
+    for (let w = 0; text.length < 380; w++) text += (w ? ' ' : '') + words[(paragraph * 7 + w) % words.length];
+    let html = escapeHtml(text);
+    if (paragraph % 12 === 5) {
+      const url = `${PICK_BASE}/p/${hex32(paragraph + 1)}`;
+      html += ` <a href="${url}">Pick a time</a> or reply.`;
+      text += ' Pick a time or reply.';
+      picks++;
+    }
+    parts.push(`<p>${html}</p>`);
+    chars += text.length;
+    paragraph++;
+    if (paragraph % 10 === 0 && code < codeSamples.length) {
+      const [language, source] = codeSamples[code++];
+      parts.push(`<pre><code${language ? ` class="language-${language}"` : ''}>${escapeHtml(source)}</code></pre>`);
+      chars += source.length;
+    }
+    if (!table && chars > DRAFT_CHARS / 2) {
+      table = true;
+      const rows = [['Item', 'Pages', 'Paper', 'Due'], ['Catalogue', '48', '130gsm silk', '14 March'], ['Flyer', '2', '170gsm matt', '2 March'], ['Poster', '1', '200gsm gloss', '20 March'], ['Menu', '4', '300gsm uncoated', '1 April']];
+      parts.push(
+        '<table><tbody>' +
+          rows.map((row, i) => `<tr>${row.map((cell) => (i === 0 ? `<th><p>${cell}</p></th>` : `<td><p>${cell}</p></td>`)).join('')}</tr>`).join('') +
+          '</tbody></table>',
+      );
+      chars += rows.flat().join('').length;
+    }
+  }
+  while (code < codeSamples.length) {
+    const [language, source] = codeSamples[code++];
+    parts.push(`<pre><code${language ? ` class="language-${language}"` : ''}>${escapeHtml(source)}</code></pre>`);
+  }
+  return { html: parts.join(''), paragraphs: paragraph, codeBlocks: codeSamples.length, picks };
+}
+
+// Runs in the page before its scripts: times each armed key to the paint
+// after the editor's DOM changed.
+function instrument() {
+  const bench = { state: null, observed: null };
+  const tick = () => {
+    const s = bench.state;
+    if (s && s.key !== null && s.painted === null) s.frames++;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  addEventListener(
+    'keydown',
+    (event) => {
+      if (bench.state && bench.state.key === null) bench.state.key = event.timeStamp;
+    },
+    true,
+  );
+  const observer = new MutationObserver(() => {
+    const s = bench.state;
+    if (!s || s.key === null || s.changed !== null) return;
+    s.changed = performance.now();
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        s.painted = performance.now();
+        s.resolve();
+      };
+      channel.port2.postMessage(null);
+    });
+  });
+  window.__typingBench = {
+    arm(selector) {
+      const target = document.querySelector(selector);
+      if (bench.observed !== target) {
+        observer.disconnect();
+        observer.observe(target, { subtree: true, childList: true, characterData: true });
+        bench.observed = target;
+      }
+      const s = { key: null, changed: null, painted: null, frames: 0 };
+      s.done = new Promise((resolve) => (s.resolve = resolve));
+      bench.state = s;
+    },
+    async result() {
+      const s = bench.state;
+      const timeout = new Promise((_, reject) => setTimeout(() => reject(new Error('no paint within 10 s')), 10_000));
+      await Promise.race([s.done, timeout]);
+      bench.state = null;
+      return { ms: s.painted - s.key, frames: s.frames, changeMs: s.changed - s.key };
+    },
+  };
+}
+
+async function run() {
+  const vite = await import(requireApp.resolve('vite'));
+  const dataDir = mkdtempSync(join(tmpdir(), 'qp-composer-'));
+  const appDist = mkdtempSync(join(tmpdir(), 'qp-composer-dist-'));
+  const benchDist = mkdtempSync(join(tmpdir(), 'qp-composer-bench-'));
+  const stops = [];
+  try {
+    const env = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
+    delete env.QUILLPOST_DEMO;
+    const sidecar = spawn(sidecarBin, [], { env, stdio: ['pipe', 'ignore', 'inherit'] });
+    stops.push(() => sidecar.stdin.end());
+    await until('runtime.json', () => {
+      try {
+        return JSON.parse(readFileSync(join(dataDir, 'runtime.json'), 'utf8')).port;
+      } catch {
+        return undefined;
+      }
+    });
+
+    // The page as the source stands now, with a pick-a-time base address.
+    const viteBin = join(appDir, 'node_modules', 'vite', 'bin', 'vite.js');
+    const build = spawnSync(process.execPath, [viteBin, 'build', '--outDir', appDist, '--emptyOutDir'], {
+      cwd: appDir,
+      env: { ...env, VITE_QUILLPOST_PICK_BASE: PICK_BASE },
+      encoding: 'utf8',
+    });
+    if (build.status !== 0) throw new Error(`vite build failed:\n${build.stdout}${build.stderr}`);
+    await vite.build({
+      configFile: false,
+      root: here,
+      logLevel: 'warn',
+      // The bench page sits outside app/: its one bare import is the editor's own.
+      resolve: { alias: [{ find: /^@tiptap\/core$/, replacement: join(appDir, 'node_modules', '@tiptap', 'core', 'dist', 'index.js') }] },
+      build: { outDir: benchDist, emptyOutDir: true, chunkSizeWarningLimit: 4096 },
+    });
+
+    const port = await freePort();
+    const preview = spawn(process.execPath, [viteBin, 'preview', '--outDir', appDist, '--host', '127.0.0.1', '--port', String(port), '--strictPort'], {
+      cwd: appDir,
+      env,
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
+    stops.push(() => preview.kill('SIGTERM'));
+    const url = `http://127.0.0.1:${port}/`;
+    await until('vite preview', async () => {
+      try {
+        return (await fetch(url, { signal: AbortSignal.timeout(1000) })).ok;
+      } catch {
+        return false;
+      }
+    });
+    const benchServer = await vite.preview({ configFile: false, root: here, logLevel: 'warn', build: { outDir: benchDist }, preview: { host: '127.0.0.1', port: 0 } });
+    stops.push(() => benchServer.close());
+
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+    stops.push(() => browser.close());
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
+    await page.addInitScript(instrument);
+    await page.goto(url);
+    await page.getByRole('button', { name: 'Compose' }).first().click({ timeout: 60_000 });
+    const editor = page.getByRole('form', { name: 'New message' }).getByRole('textbox', { name: 'Message' });
+    await editor.waitFor({ timeout: 60_000 });
+
+    const text = draft();
+    await editor.click();
+    await editor.evaluate((el, html) => {
+      const data = new DataTransfer();
+      data.setData('text/html', html);
+      data.setData('text/plain', '');
+      el.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, text.html);
+    const chars = await until('the pasted draft', () => editor.evaluate((el) => (el.textContent.length > 45_000 ? el.textContent.length : 0)));
+    const shape = await editor.evaluate((el) => ({
+      pre: el.querySelectorAll('pre').length,
+      table: el.querySelectorAll('table').length,
+      previews: el.querySelectorAll('.pick-after').length,
+    }));
+
+    // The caret at the end of a paragraph in the middle of the draft.
+    await editor.evaluate((el) => {
+      const paragraphs = el.querySelectorAll(':scope > p');
+      const p = paragraphs[Math.floor(paragraphs.length / 2)];
+      p.scrollIntoView({ block: 'center' });
+      el.focus();
+      const range = document.createRange();
+      range.selectNodeContents(p);
+      range.collapse(false);
+      const selection = getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+    });
+    await sleep(300);
+
+    const alphabet = 'abcdefghijklmnopqrstuvwxyz ';
+    const results = [];
+    for (let i = 0; i < KEYS; i++) {
+      await page.evaluate(() => window.__typingBench.arm('.ProseMirror-quillpost'));
+      await page.keyboard.press(alphabet[i % alphabet.length] === ' ' ? 'Space' : alphabet[i % alphabet.length]);
+      results.push(await page.evaluate(() => window.__typingBench.result()));
+    }
+    const typed = await editor.evaluate((el) => el.textContent.length);
+
+    const benchPage = await browser.newPage();
+    await benchPage.goto(benchServer.resolvedUrls.local[0]);
+    await benchPage.waitForFunction(() => typeof window.__outgoingBench === 'function');
+    const outgoing = await benchPage.evaluate(([html, base, runs]) => window.__outgoingBench(html, base, runs), [text.html, PICK_BASE, OUTGOING_RUNS]);
+
+    const ms = (v) => `${v.toFixed(1)} ms`;
+    const times = results.map((r) => r.ms);
+    const frames = results.map((r) => r.frames);
+    const nextFrame = results.filter((r) => r.frames <= 1).length / results.length;
+    console.log(
+      `draft: ${chars} characters in the editor (${text.paragraphs} paragraphs, ${shape.pre} code blocks, ${shape.table} table, ` +
+        `${text.picks} pick links with ${shape.previews} Preview tools)`,
+    );
+    console.log(
+      `key to character painted over ${KEYS} keys in the middle of the draft: p50 ${ms(percentile(times, 50))}, ` +
+        `p95 ${ms(percentile(times, 95))}, max ${ms(Math.max(...times))}`,
+    );
+    console.log(
+      `  in frames: p50 ${percentile(frames, 50)}, p95 ${percentile(frames, 95)}, max ${Math.max(...frames)}; ` +
+        `painted by the next frame: ${(nextFrame * 100).toFixed(1)} % of keys (target: the next frame at p95)`,
+    );
+    console.log(`  key to the editor's DOM change: p50 ${ms(percentile(results.map((r) => r.changeMs), 50))}, p95 ${ms(percentile(results.map((r) => r.changeMs), 95))}`);
+    if (typed !== chars + KEYS) console.log(`warning: the editor holds ${typed} characters, expected ${chars + KEYS}`);
+    console.log(
+      `outgoingHtml of the draft (${outgoing.codeBlocks} code blocks, ${outgoing.htmlChars} characters of HTML): ` +
+        `median ${ms(percentile(outgoing.runsMs, 50))}, max ${ms(Math.max(...outgoing.runsMs))} over ${outgoing.runsMs.length} runs ` +
+        `(first ${ms(outgoing.runsMs[0])}; target ≤ 100 ms)`,
+    );
+    console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+  } finally {
+    for (const stop of stops.reverse()) await stop();
+    await sleep(300);
+    rmSync(dataDir, { recursive: true, force: true });
+    rmSync(appDist, { recursive: true, force: true });
+    rmSync(benchDist, { recursive: true, force: true });
+  }
+}
+
+function sleep(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
+}
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const srv = createServer();
+    srv.once('error', rej);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => res(port));
+    });
+  });
+}
+
+async function until(what, test, timeoutMs = 60_000, everyMs = 100) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
+await run();

@@ -1,0 +1,160 @@
+// Calendars: the events of a range, live and as held, and answers to
+// invitations. The stand-in's store is both the providers' calendars and what
+// the engine holds of them, so both readings answer from it.
+#include <algorithm>
+
+#include "methods/method_table.h"
+#include "methods/params.h"
+#include "store/calendar_events.h"
+#include "store/sync_state.h"
+#include "store/zone_time.h"
+
+namespace qp::sidecar {
+namespace {
+
+constexpr int64_t kHourMs = 3'600'000;
+constexpr int64_t kMaxDays = 400;
+constexpr size_t kMaxNoteChars = 1000;
+
+struct Range {
+  int64_t from;
+  int64_t to;
+};
+
+// {from, days}: [from, from + days × 24 h + 1 h), the extra hour for a day
+// that a clock change makes 25 hours long; without `from`, the next `days` days.
+Result<Range> range_of(MethodContext& ctx, const nlohmann::json& params) {
+  auto days = int_param(params, "days", 0, 1, kMaxDays);
+  if (!days) return fail(days.error());
+  if (*days == 0) return fail("invalid params: days must be an integer");
+  auto from_it = params.find("from");
+  if (from_it == params.end() || from_it->is_null()) {
+    int64_t now = ctx.now_ms();
+    return Range{now, now + *days * 24 * kHourMs};
+  }
+  std::optional<int64_t> from = from_it->is_string() ? parse_iso_instant(from_it->get<std::string>()) : std::nullopt;
+  if (!from) return fail("invalid params: from must be an ISO 8601 date-time with a zone");
+  return Range{*from, *from + *days * 24 * kHourMs + kHourMs};
+}
+
+MethodResult read_calendars(MethodContext& ctx, const nlohmann::json& params) {
+  auto range = range_of(ctx, params);
+  if (!range) return fail(range.error());
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    auto access = calendar_access(db);
+    std::vector<int64_t> ready;
+    for (const auto& a : access) {
+      if (a.state == "ready") ready.push_back(a.account_id);
+    }
+    RangeEvents found = events_in_range(db, range->from, range->to, ready);
+    nlohmann::json accounts = nlohmann::json::array();
+    for (const auto& a : access) {
+      nlohmann::json state = {{"accountId", a.account_id}, {"provider", a.provider}, {"state", a.state}};
+      if (a.error) state["error"] = *a.error;
+      if (a.state == "ready") state["events"] = found.counts[a.account_id];
+      accounts.push_back(std::move(state));
+    }
+    return nlohmann::json{{"events", std::move(found.events)}, {"accounts", std::move(accounts)}};
+  });
+}
+
+// calendar.events {from?, days} → {events, accounts}.
+MethodResult calendar_events(MethodContext& ctx, const nlohmann::json& params) { return read_calendars(ctx, params); }
+
+// calendar.cached {from?, days} → {events, accounts}: what the engine holds.
+MethodResult calendar_cached(MethodContext& ctx, const nlohmann::json& params) { return read_calendars(ctx, params); }
+
+size_t utf8_length(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string trimmed(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The people list with `me` answering `response` (when `me` is in it).
+std::string with_my_answer(const std::string& people_json, const std::string& me, const std::string& response) {
+  auto people = nlohmann::json::parse(people_json, nullptr, false);
+  if (!people.is_array()) return people_json;
+  for (auto& p : people) {
+    if (p.is_object() && p.value("email", "") != "" && lower(p.value("email", "")) == lower(me)) {
+      p["response"] = response;
+    }
+  }
+  return people.dump();
+}
+
+// invite.respond {threadId, messageId, response, note?}: the user's answer to
+// the invitation in that message of that thread, recorded on the invitation
+// and on the event in the account's calendar.
+MethodResult invite_respond(MethodContext& ctx, const nlohmann::json& params) {
+  auto thread_id = string_param(params, "threadId");
+  if (!thread_id) return fail(thread_id.error());
+  auto message_id = string_param(params, "messageId");
+  if (!message_id) return fail(message_id.error());
+  auto response = string_param(params, "response");
+  if (!response) return fail(response.error());
+  if (*response != "accepted" && *response != "tentative" && *response != "declined") {
+    return fail("invalid params: response must be accepted, tentative or declined");
+  }
+  std::optional<std::string> note;
+  if (auto it = params.find("note"); it != params.end() && !it->is_null()) {
+    if (!it->is_string()) return fail("invalid params: note must be a text");
+    std::string text = trimmed(it->get<std::string>());
+    if (utf8_length(text) > kMaxNoteChars) return fail("The note is too long (at most 1000 characters).");
+    if (!text.empty()) note = std::move(text);
+  }
+  int64_t now = ctx.now_ms();
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    Transaction tx(db);
+    // Only the invitation of that very message in that very thread.
+    auto found = db.prepare(
+        "SELECT i.uid, i.method, i.organized_by_me, i.attendees, m.account_id, a.email"
+        " FROM messages m JOIN invitations i ON i.message_id = m.id JOIN accounts a ON a.id = m.account_id"
+        " WHERE m.id = ?1 AND m.thread_id = ?2");
+    found.bind_all(*message_id, *thread_id);
+    if (!found.step()) return fail("This message has no invitation to answer.");
+    std::string uid = found.text(0);
+    if (found.text(1) != "REQUEST" || found.int64(2) != 0) return fail("This invitation does not ask for an answer.");
+    std::string attendees = found.text(3);
+    int64_t account = found.int64(4);
+    std::string me = found.text(5);
+
+    auto invitation = db.prepare(
+        "UPDATE invitations SET my_response = ?1, attendees = ?2, answer_note = ?3, answered_at = ?4"
+        " WHERE message_id = ?5");
+    invitation.bind_all(*response, with_my_answer(attendees, me, *response), note, now, *message_id).run();
+
+    auto copies = db.prepare("SELECT id, people FROM events WHERE account_id = ?1 AND uid = ?2");
+    copies.bind_all(account, uid);
+    std::vector<std::pair<std::string, std::string>> events;
+    while (copies.step()) events.emplace_back(copies.text(0), copies.text(1));
+    auto update = db.prepare("UPDATE events SET response = ?1, people = ?2 WHERE account_id = ?3 AND id = ?4");
+    for (const auto& [id, people] : events) {
+      update.bind_all(*response, with_my_answer(people, me, *response), account, id).run();
+    }
+    bump_sync_version(db);
+    tx.commit();
+    return nlohmann::json{{"ok", true}};
+  });
+}
+
+}  // namespace
+
+void add_calendar_methods(MethodTable& table) {
+  table.add("calendar.events", calendar_events);
+  table.add("calendar.cached", calendar_cached);
+  table.add("invite.respond", invite_respond);
+}
+
+}  // namespace qp::sidecar

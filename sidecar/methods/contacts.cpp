@@ -1,0 +1,134 @@
+// Contacts: the people of the stored mail, suggested while an address is typed.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "methods/method_table.h"
+#include "methods/params.h"
+
+namespace qp::sidecar {
+namespace {
+
+constexpr size_t kMaxSuggestions = 20;
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+struct Contact {
+  std::string name;
+  std::string email;
+};
+
+// `Name <address>` or a bare address; a quoted name loses its quotes.
+Contact contact_of(std::string_view entry) {
+  entry = trim(entry);
+  size_t open = entry.rfind('<');
+  size_t close = entry.rfind('>');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {"", std::string(entry)};
+  std::string_view name = trim(entry.substr(0, open));
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  return {std::string(name), std::string(trim(entry.substr(open + 1, close - open - 1)))};
+}
+
+// An address list as the store writes it: entries split at commas outside
+// quotes and angle brackets.
+std::vector<Contact> address_list(std::string_view text) {
+  std::vector<Contact> out;
+  bool quoted = false, bracketed = false;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    char c = i < text.size() ? text[i] : ',';
+    if (c == '"' && !bracketed) quoted = !quoted;
+    else if (c == '<' && !quoted) bracketed = true;
+    else if (c == '>' && !quoted) bracketed = false;
+    else if (c == ',' && !quoted && !bracketed) {
+      Contact contact = contact_of(text.substr(start, i - start));
+      if (contact.email.find('@') != std::string::npos) out.push_back(std::move(contact));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+// A LIKE pattern matching `q` anywhere, with LIKE's wildcards escaped.
+std::string like_pattern(std::string_view q) {
+  std::string out = "%";
+  for (char c : q) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "%";
+}
+
+struct Seen {
+  Contact contact;
+  int64_t count = 0;
+  int64_t last_ms = 0;
+};
+
+// contacts.suggest {q} → [{email, name}]: people of the stored mail whose
+// name or address holds the text, the ones written with most first (then the
+// most recent). Texts shorter than 2 characters find nobody; the user's own
+// addresses are never suggested.
+MethodResult contacts_suggest(MethodContext& ctx, const nlohmann::json& params) {
+  auto q = string_param(params, "q");
+  if (!q) return fail(q.error());
+  std::string needle = lower(trim(*q));
+  if (needle.size() < 2) return nlohmann::json::array();
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    std::unordered_set<std::string> mine;
+    auto accounts = db.prepare("SELECT email FROM accounts");
+    while (accounts.step()) mine.insert(lower(accounts.text(0)));
+
+    std::unordered_map<std::string, Seen> seen;
+    auto note = [&](const Contact& c, int64_t when) {
+      std::string key = lower(c.email);
+      if (mine.count(key) || (lower(c.name).find(needle) == std::string::npos && key.find(needle) == std::string::npos)) {
+        return;
+      }
+      auto& s = seen[key];
+      if (s.contact.email.empty() || (s.contact.name.empty() && !c.name.empty())) s.contact = {c.name, key};
+      ++s.count;
+      s.last_ms = std::max(s.last_ms, when);
+    };
+    auto rows = db.prepare(
+        "SELECT from_name, from_email, to_addrs, cc_addrs, date_ms FROM messages"
+        " WHERE from_email LIKE ?1 ESCAPE '\\' OR from_name LIKE ?1 ESCAPE '\\'"
+        "    OR to_addrs LIKE ?1 ESCAPE '\\' OR cc_addrs LIKE ?1 ESCAPE '\\'");
+    rows.bind(1, like_pattern(needle));
+    while (rows.step()) {
+      int64_t when = rows.int64(4);
+      note({rows.text(0), rows.text(1)}, when);
+      for (const auto& c : address_list(rows.text(2))) note(c, when);
+      for (const auto& c : address_list(rows.text(3))) note(c, when);
+    }
+    std::vector<Seen> ranked;
+    ranked.reserve(seen.size());
+    for (auto& [key, s] : seen) ranked.push_back(std::move(s));
+    std::sort(ranked.begin(), ranked.end(), [](const Seen& a, const Seen& b) {
+      if (a.count != b.count) return a.count > b.count;
+      if (a.last_ms != b.last_ms) return a.last_ms > b.last_ms;
+      return a.contact.email < b.contact.email;
+    });
+    nlohmann::json out = nlohmann::json::array();
+    for (size_t i = 0; i < ranked.size() && i < kMaxSuggestions; ++i) {
+      out.push_back({{"email", ranked[i].contact.email}, {"name", ranked[i].contact.name}});
+    }
+    return out;
+  });
+}
+
+}  // namespace
+
+void add_contact_methods(MethodTable& table) { table.add("contacts.suggest", contacts_suggest); }
+
+}  // namespace qp::sidecar

@@ -1,0 +1,48 @@
+// Reading the calendars: which accounts' calendars are read, and the events
+// of a time range as the page's `CalendarEvent` records, with every series
+// worked out into its occurrences.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store/database.h"
+
+namespace qp::sidecar {
+
+struct CalendarAccess {
+  int64_t account_id = 0;
+  std::string provider;
+  // "ready", "needs-access" or "unsupported".
+  std::string state;
+  std::optional<std::string> error;
+};
+
+// Every account, in the accounts' order. Without a stored state an account's
+// calendars are "ready", except IMAP accounts, which have none ("unsupported").
+std::vector<CalendarAccess> calendar_access(Database& db);
+
+struct RangeEvents {
+  // `CalendarEvent` records, by start.
+  nlohmann::json events = nlohmann::json::array();
+  // Events per account id (subscribed calendars under their negative ids).
+  std::map<int64_t, int64_t> counts;
+};
+
+// The events that touch [from_ms, to_ms) of the ready accounts and of the
+// subscribed calendars: an event belongs when it starts before the end and
+// ends after the start, or has no length and starts at or after the start.
+// All-day events count by their dates in any zone, so a few from the days
+// next to the range come along; the page places them by its own clock. A
+// series gives one record per occurrence, each with its own id (the series
+// id, "_" and the occurrence's start: UTC "YYYYMMDDTHHMMSSZ" when timed, the
+// date "YYYYMMDD" when all-day), the series' uid and `recurring` true.
+// Caller holds the store lock.
+RangeEvents events_in_range(Database& db, int64_t from_ms, int64_t to_ms, const std::vector<int64_t>& ready_accounts);
+
+}  // namespace qp::sidecar

@@ -1,0 +1,17 @@
+#include "platform/spell_languages.h"
+
+#include <algorithm>
+
+namespace qp::platform {
+
+std::vector<std::string> spell_checking_languages(const std::vector<std::string>& locale_names) {
+  std::vector<std::string> languages;
+  for (const auto& name : locale_names) {
+    std::string language = name.substr(0, name.find_first_of(".@"));
+    if (language.empty() || language == "C" || language == "POSIX") continue;
+    if (std::find(languages.begin(), languages.end(), language) == languages.end()) languages.push_back(language);
+  }
+  return languages;
+}
+
+}  // namespace qp::platform
