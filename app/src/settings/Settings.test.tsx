@@ -15,6 +15,7 @@ type Props = Parameters<typeof Settings>[0];
 
 beforeEach(() => {
   localStorage.clear();
+  sidecar.calls.length = 0;
   sidecar.answer({ "mail.settings": () => ({ readOnArchive: false }) });
   sidecar.setConn("connected");
 });

@@ -23,6 +23,7 @@ export interface MailboxPaletteProps {
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
   onAddAccount: () => void;
+  onOpenSettings: (page?: string) => void;
   onToggleDayPanel: () => void;
   onClose: () => void;
 }
@@ -54,6 +55,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           refresh: p.onRefresh,
           whatsNew: openWhatsNew,
           addAccount: p.onAddAccount,
+          openSettings: p.onOpenSettings,
           toggleDayPanel: p.onToggleDayPanel,
           toggleTheme,
           toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),
