@@ -92,5 +92,6 @@ void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
 void add_calendar_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
+void add_mail_settings_methods(MethodTable& table);
 
 }  // namespace qp::sidecar
