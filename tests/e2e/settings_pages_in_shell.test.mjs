@@ -11,7 +11,8 @@ import { Desktop, poll } from './desktop.mjs';
 import { trayMenuClient } from './trayMenu.mjs';
 
 const mailboxShown = 'return !window.qpOldPage && document.querySelector(\'main[aria-label="Mailbox"]\') !== null';
-const generalShown = `return document.querySelector('[role="tab"][aria-selected="true"]')?.textContent === 'General'
+const tabs = 'nav[aria-label="Settings sections"] [role="tab"]';
+const generalShown = `return document.querySelector('${tabs}[aria-selected="true"]')?.textContent === 'General'
   && document.getElementById('settings-general') !== null`;
 
 // The program on a fresh desktop with what's new marked seen, so nothing
@@ -45,9 +46,22 @@ async function openFromTray(desktop, session) {
   await session.waitFor(generalShown, { timeout: 30_000 });
 }
 
+// Clicks the element once nothing lies over its centre (the start screen
+// steps aside after a reload).
+async function clickOnTop(session, css) {
+  await session.waitFor(
+    `const el = document.querySelector(arguments[0]);
+     if (!el) return false;
+     const box = el.getBoundingClientRect();
+     return box.width > 0 && el.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));`,
+    { args: [css], timeout: 30_000 },
+  );
+  await session.click(await session.findElement(css));
+}
+
 const clickTab = (session, title) =>
   session.execute(
-    `const tab = [...document.querySelectorAll('[role="tab"]')].find((t) => t.textContent === arguments[0]);
+    `const tab = [...document.querySelectorAll('${tabs}')].find((t) => t.textContent === arguments[0]);
      tab.click(); return true`,
     [title],
   );
@@ -69,12 +83,12 @@ test("the tray's Settings… opens General, and start at login writes and remove
     const toggle = '[role="switch"][aria-label="Start at login"]';
     assert.equal(await session.execute(`return document.querySelector('${toggle}').getAttribute('aria-checked')`), 'false');
 
-    await session.click(await session.findElement(toggle));
+    await clickOnTop(session, toggle);
     await poll(() => existsSync(entry), { what: 'the autostart entry' });
     assert.match(readFileSync(entry, 'utf8'), /^Exec=.*quillpost.* --hidden$/m);
     await session.waitFor(`return document.querySelector('${toggle}').getAttribute('aria-checked') === 'true'`);
 
-    await session.click(await session.findElement(toggle));
+    await clickOnTop(session, toggle);
     await poll(() => !existsSync(entry), { what: 'the autostart entry to go' });
     await session.waitFor(`return document.querySelector('${toggle}').getAttribute('aria-checked') === 'false'`);
   });
@@ -169,7 +183,7 @@ test('the unread count reaches docks as a launcher-entry signal, and the badge s
       const badge = '[role="switch"][aria-label="Unread count on the app icon"]';
       await session.waitFor(`return document.querySelector('${badge}') !== null`);
       const before = monitor.updates().length;
-      await session.click(await session.findElement(badge));
+      await clickOnTop(session, badge);
       await poll(() => monitor.updates().slice(before).some((u) => !u.visible), { what: 'the count to be hidden' });
       assert.equal(await session.execute('return localStorage.getItem("quillpost.dockBadge")'), '0');
     },
