@@ -25,6 +25,7 @@ import { useComposerWindow } from "./frame/useComposerWindow";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
+import { SettingsHost } from "./frame/SettingsHost";
 import { useSettingsHost } from "./frame/useSettingsHost";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
@@ -32,7 +33,7 @@ import { ListHeader } from "./list/ListHeader";
 import { saveAsViewPrompt } from "./list/saveAsView";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
-import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs, SettingsLazy } from "./lazyParts";
+import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs } from "./lazyParts";
 import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
 import { afterAccountRemoved, loadFolders, loadTags, reconnect as askRightsAgain, reloadAccounts, takeAiSwitches } from "./placesLoading";
@@ -190,7 +191,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onTogglePalette: togglePalette,
     sheetOpen,
     onToggleSheet: toggleSheet,
-    settingsOpen: settings.open,
+    // Read when a key comes: opening Settings does not redraw the screen.
+    get settingsOpen() {
+      return settings.open;
+    },
     onToggleSettings: settings.toggleSettings,
     onCompose: canSend ? openComposer : undefined,
     splitViews,
@@ -212,7 +216,6 @@ export function MailboxScreen(props: MailboxScreenProps) {
             onCompose={openComposer}
             onPrompt={setPrompt}
             onToggleSettings={settings.toggleSettings}
-            settingsOpen={settings.open}
           />
         }
         header={
@@ -339,24 +342,20 @@ export function MailboxScreen(props: MailboxScreenProps) {
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
-      {settings.open && (
-        <Suspense fallback={null}>
-          <SettingsLazy
-            accounts={places.accounts}
-            addingAccount={addingAccount}
-            onAddAccount={openAddAccount}
-            onReconnect={reconnect}
-            onClose={settings.closeSettings}
-            page={settings.page}
-            onAccountRemoved={accountRemoved}
-            onAccountChanged={accountChanged}
-            folders={settingsFolders}
-            categories={settingsCategories}
-            onRulesRan={rulesRan}
-            onAiKeyChanged={aiKeyChanged}
-          />
-        </Suspense>
-      )}
+      <SettingsHost
+        box={box}
+        control={settings}
+        accounts={places.accounts}
+        addingAccount={addingAccount}
+        onAddAccount={openAddAccount}
+        onReconnect={reconnect}
+        onAccountRemoved={accountRemoved}
+        onAccountChanged={accountChanged}
+        folders={settingsFolders}
+        categories={settingsCategories}
+        onRulesRan={rulesRan}
+        onAiKeyChanged={aiKeyChanged}
+      />
     </main>
   );
 }
