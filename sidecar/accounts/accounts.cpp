@@ -1,6 +1,7 @@
 #include "accounts/accounts.h"
 
 #include "secrets/random_hex.h"
+#include "store/html_text.h"
 #include "store/mail_writer.h"
 
 namespace qp::sidecar {
@@ -70,21 +71,6 @@ std::vector<Welcome> welcome_mail(const std::string& provider, const std::string
                   "Hello,\n\nHere are my notes from Tuesday's call. The next review is in two weeks.\n\nInes",
                   "other"});
   return mail;
-}
-
-std::string text_to_html(const std::string& text) {
-  std::string html = "<div>";
-  for (char c : text) {
-    switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\n': html += "<br>"; break;
-      default: html += c;
-    }
-  }
-  return html + "</div>";
 }
 
 }  // namespace

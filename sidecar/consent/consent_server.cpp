@@ -17,6 +17,7 @@
 
 #include "desktop/opener.h"
 #include "secrets/random_hex.h"
+#include "store/html_text.h"
 
 namespace qp::sidecar {
 
@@ -24,22 +25,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
-
-std::string html_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 bool plausible_address(std::string_view a) {
   auto at = a.find('@');

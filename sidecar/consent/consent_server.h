@@ -88,9 +88,6 @@ class ConsentServer {
   std::unique_ptr<Core> core_;
 };
 
-// Escapes text for HTML element content and quoted attribute values.
-std::string html_escape(std::string_view text);
-
 // Whether `address` looks like a whole e-mail address: one "@" with text on
 // both sides and a dot with text on both sides in the domain, no white space.
 bool plausible_address(std::string_view address);

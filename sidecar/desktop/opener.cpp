@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <thread>
+
+#include "platform/os_error.h"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ Status open_with_desktop(const std::string& target) {
   char* argv[] = {program.data(), argument.data(), nullptr};
   posix_spawn_file_actions_t actions;
   int e = posix_spawn_file_actions_init(&actions);
-  if (e != 0) return fail(std::system_category().message(e));
+  if (e != 0) return fail(platform::os_error_text(e));
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     const int mode = fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
     if (e == 0) e = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", mode, 0);
@@ -31,7 +32,7 @@ Status open_with_desktop(const std::string& target) {
   pid_t pid = 0;
   if (e == 0) e = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (e != 0) return fail(std::system_category().message(e));
+  if (e != 0) return fail(platform::os_error_text(e));
   std::thread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

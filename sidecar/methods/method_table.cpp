@@ -92,6 +92,7 @@ const MethodTable& method_table() {
     add_search_methods(t);
     add_reader_methods(t);
     add_calendar_methods(t);
+    add_calendar_change_methods(t);
     add_contact_methods(t);
     add_mail_settings_methods(t);
     return t;

@@ -91,6 +91,7 @@ void add_thread_change_methods(MethodTable& table);
 void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
 void add_calendar_methods(MethodTable& table);
+void add_calendar_change_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
 void add_mail_settings_methods(MethodTable& table);
 

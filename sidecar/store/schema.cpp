@@ -285,6 +285,15 @@ ALTER TABLE invitations ADD COLUMN answer_note TEXT;
 ALTER TABLE invitations ADD COLUMN answered_at INTEGER;
 )sql";
 
+// Occurrences of a series changed or deleted one by one.
+constexpr std::string_view kEventExceptionsSchema = R"sql(
+-- A JSON list of the occurrences the series no longer yields, each named as
+-- its occurrence id ends: UTC "YYYYMMDDTHHMMSSZ" of a timed start, or the
+-- date "YYYYMMDD" of an all-day one. A changed occurrence is a row of its own
+-- under the occurrence id.
+ALTER TABLE events ADD COLUMN exceptions TEXT NOT NULL DEFAULT '[]';
+)sql";
+
 // Added accounts: the servers of IMAP and iCloud accounts (their passwords are
 // in the secret store, never here) and the accounts whose first mail is still
 // to come with the next full fetch.
@@ -305,7 +314,8 @@ CREATE TABLE accounts_unfetched (
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
-    {3, kAddedAccounts},
+    {3, kEventExceptionsSchema},
+    {4, kAddedAccounts},
 };
 
 }  // namespace

@@ -7,29 +7,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
-import { Desktop, poll } from './desktop.mjs';
+import { Desktop, poll, sidecarRpc } from './desktop.mjs';
 
 const run = promisify(execFile);
-
-// One sidecar request from the page, on a connection of its own.
-function rpc(session, method, params = {}) {
-  return session.execute(
-    `const [method, params] = arguments;
-     const handshake = await window.__quillpost.invoke('get_handshake', {});
-     return await new Promise((resolve, reject) => {
-       const ws = new WebSocket('ws://127.0.0.1:' + handshake.port);
-       ws.onopen = () => ws.send(JSON.stringify({ type: 'hello', token: handshake.token }));
-       ws.onmessage = (e) => {
-         const frame = JSON.parse(e.data);
-         if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
-         if (frame.type === 'rpc-result') { resolve(frame.result); ws.close(); }
-         if (frame.type === 'rpc-error') reject(new Error(JSON.stringify(frame.error)));
-       };
-       setTimeout(() => reject(new Error('no answer')), 8000);
-     });`,
-    [method, params],
-  );
-}
 
 // The notification service stand-in; `shown` lists what it was asked to show.
 async function startNotificationService(desktop) {
@@ -83,7 +63,7 @@ async function withDesktop(args, body, { seen = true } = {}) {
 test('new mail while the window is hidden reaches the notification service, except for a muted account', async () => {
   await withDesktop(['--hidden'], async ({ session, service }) => {
     assert.equal(await session.execute('return document.visibilityState'), 'hidden');
-    const first = await rpc(session, 'dev.deliver');
+    const first = await sidecarRpc(session, 'dev.deliver');
     assert.ok(first.threadId);
     const [shown] = await poll(() => (service.shown().length > 0 ? service.shown() : null), {
       timeout: 20_000,
@@ -95,9 +75,9 @@ test('new mail while the window is hidden reaches the notification service, exce
 
     // Muted: nothing; unmuted again, the next one comes, and only it.
     await session.execute('localStorage.setItem("quillpost.notifyMuted", "[1]"); return true');
-    await rpc(session, 'dev.deliver');
+    await sidecarRpc(session, 'dev.deliver');
     await session.execute('localStorage.setItem("quillpost.notifyMuted", "[]"); return true');
-    await rpc(session, 'dev.deliver');
+    await sidecarRpc(session, 'dev.deliver');
     await poll(() => service.shown().length >= 2, { timeout: 20_000, what: 'the second notification' });
     // The muted delivery came before the last one, so its notification would be in by now.
     assert.equal(service.shown().length, 2);

@@ -56,6 +56,38 @@ function Field({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
+// A server and its port: a wide field and a narrow one. The port keeps only
+// the digits typed; an empty one is 0.
+function ServerRow(props: {
+  label: string;
+  portName: string;
+  host: string;
+  port: number;
+  onChange: (host: string, port: number) => void;
+}) {
+  const { label, portName, host, port, onChange } = props;
+  return (
+    <div className="flex gap-2">
+      <div className="flex-1">
+        <Field label={label}>
+          <input className={fieldClass} value={host} onChange={(e) => onChange(e.target.value, port)} />
+        </Field>
+      </div>
+      <div className="w-20">
+        <Field label="Port">
+          <input
+            inputMode="numeric"
+            aria-label={portName}
+            className={fieldClass}
+            value={port === 0 ? "" : String(port)}
+            onChange={(e) => onChange(host, portValue(e.target.value))}
+          />
+        </Field>
+      </div>
+    </div>
+  );
+}
+
 function keptText(secretStore: string | undefined): string {
   if (secretStore === "keyring") return ` Quillpost keeps it in ${keyringName}.`;
   if (secretStore === "memory") return " Quillpost keeps it until it quits.";
@@ -345,42 +377,20 @@ export function AddAccountForm(props: AddAccountFormProps) {
             <Field label="Username (if not the email address)">
               <input className={fieldClass} placeholder={trimmed} value={user} onChange={(e) => setUser(e.target.value)} />
             </Field>
-            <div className="flex gap-2">
-              <div className="flex-1">
-                <Field label="Incoming server (IMAP)">
-                  <input className={fieldClass} value={settings.imapHost} onChange={(e) => editSettings({ imapHost: e.target.value })} />
-                </Field>
-              </div>
-              <div className="w-20">
-                <Field label="Port">
-                  <input
-                    inputMode="numeric"
-                    aria-label="Incoming port"
-                    className={fieldClass}
-                    value={settings.imapPort === 0 ? "" : String(settings.imapPort)}
-                    onChange={(e) => editSettings({ imapPort: portValue(e.target.value) })}
-                  />
-                </Field>
-              </div>
-            </div>
-            <div className="flex gap-2">
-              <div className="flex-1">
-                <Field label="Outgoing server (SMTP)">
-                  <input className={fieldClass} value={settings.smtpHost} onChange={(e) => editSettings({ smtpHost: e.target.value })} />
-                </Field>
-              </div>
-              <div className="w-20">
-                <Field label="Port">
-                  <input
-                    inputMode="numeric"
-                    aria-label="Outgoing port"
-                    className={fieldClass}
-                    value={settings.smtpPort === 0 ? "" : String(settings.smtpPort)}
-                    onChange={(e) => editSettings({ smtpPort: portValue(e.target.value) })}
-                  />
-                </Field>
-              </div>
-            </div>
+            <ServerRow
+              label="Incoming server (IMAP)"
+              portName="Incoming port"
+              host={settings.imapHost}
+              port={settings.imapPort}
+              onChange={(host, port) => editSettings({ imapHost: host, imapPort: port })}
+            />
+            <ServerRow
+              label="Outgoing server (SMTP)"
+              portName="Outgoing port"
+              host={settings.smtpHost}
+              port={settings.smtpPort}
+              onChange={(host, port) => editSettings({ smtpHost: host, smtpPort: port })}
+            />
           </div>
         )}
         <ErrorLine error={error} />
