@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Desktop, poll } from './desktop.mjs';
+import { Desktop, poll, sidecarRpc } from './desktop.mjs';
 import { trayMenuClient } from './trayMenu.mjs';
 
 const mailboxShown = 'return !window.qpOldPage && document.querySelector(\'main[aria-label="Mailbox"]\') !== null';
@@ -145,26 +145,6 @@ function startMonitor(desktop) {
   };
 }
 
-// One sidecar request from the page, on a connection of its own.
-function rpc(session, method, params = {}) {
-  return session.execute(
-    `const [method, params] = arguments;
-     const handshake = await window.__quillpost.invoke('get_handshake', {});
-     return await new Promise((resolve, reject) => {
-       const ws = new WebSocket('ws://127.0.0.1:' + handshake.port);
-       ws.onopen = () => ws.send(JSON.stringify({ type: 'hello', token: handshake.token }));
-       ws.onmessage = (e) => {
-         const frame = JSON.parse(e.data);
-         if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
-         if (frame.type === 'rpc-result') { resolve(frame.result); ws.close(); }
-         if (frame.type === 'rpc-error') reject(new Error(JSON.stringify(frame.error)));
-       };
-       setTimeout(() => reject(new Error('no answer')), 8000);
-     });`,
-    [method, params],
-  );
-}
-
 test('the unread count reaches docks as a launcher-entry signal, and the badge switch hides it', async () => {
   await withProgram(
     async ({ desktop, session, extra: monitor }) => {
@@ -172,7 +152,7 @@ test('the unread count reaches docks as a launcher-entry signal, and the badge s
       const first = await poll(() => monitor.updates().findLast(shown), { what: 'a launcher-entry count' });
 
       // New unread mail raises the count on the icon.
-      await rpc(session, 'dev.deliver');
+      await sidecarRpc(session, 'dev.deliver');
       await poll(() => monitor.updates().some((u) => shown(u) && u.count === first.count + 1), {
         what: 'the count after new mail',
       });
