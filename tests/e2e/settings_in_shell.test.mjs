@@ -116,8 +116,14 @@ test("what's new opens by itself after an update from an older seen version, and
 
     await session.execute(reload());
     await session.waitFor(mailboxShown, { timeout: 30_000 });
-    // The version is asked for at mount: give its answer time to come back.
-    await new Promise((r) => setTimeout(r, 1500));
+    // The page asked the shell for its version at mount; the shell answers in
+    // turn, so once a later ask is answered that one was too, and a frame on
+    // the page, a few turns of its event loop later, would show what it opened.
+    await session.execute(
+      `await window.__quillpost.invoke('plugin:app|version', {});
+       for (let turn = 0; turn < 3; turn++) await new Promise((r) => setTimeout(r, 0));
+       return true`,
+    );
     assert.equal(await session.execute('return document.querySelector(\'[role="dialog"]\') === null'), true);
   }, { seen: false });
 });

@@ -72,6 +72,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [sheetOpen, setSheetOpen] = useState(false);
   const [addAccountOpen, setAddAccountOpen] = useState(false);
   const [addingAccount, setAddingAccount] = useState(false);
+  // Raised by the palette's "Translate email"; the reader translates on each new value.
+  const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
   // A new event sent after the day panel closed reports its failure here.
   useEffect(() => onUnhostedCreateFailure((message) => box.notices.showError(`Couldn't add the event: ${message}`)), [box]);
@@ -290,6 +292,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               allTags={places.tags}
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
+              translateTick={translateTick}
               onCompose={composer.open}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
@@ -340,6 +343,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onRefresh={refresh}
           onAddAccount={openAddAccount}
           onOpenSettings={openSettings}
+          onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onClose={() => setPaletteOpen(false)}
         />

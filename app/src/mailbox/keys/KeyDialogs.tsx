@@ -24,6 +24,7 @@ export interface MailboxPaletteProps {
   onRefresh: () => void;
   onAddAccount: () => void;
   onOpenSettings: (page?: string) => void;
+  onTranslate: () => void;
   onToggleDayPanel: () => void;
   onClose: () => void;
 }
@@ -53,6 +54,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           snooze: p.onSnooze,
           star: (ids, on) => starThreads(box, ids, on),
           refresh: p.onRefresh,
+          translate: p.onTranslate,
           whatsNew: openWhatsNew,
           addAccount: p.onAddAccount,
           openSettings: p.onOpenSettings,
