@@ -23,6 +23,7 @@ export interface MailboxPaletteProps {
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
   onAddAccount: () => void;
+  onOpenSettings: (page?: string) => void;
   onTranslate: () => void;
   onToggleDayPanel: () => void;
   onClose: () => void;
@@ -56,6 +57,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           translate: p.onTranslate,
           whatsNew: openWhatsNew,
           addAccount: p.onAddAccount,
+          openSettings: p.onOpenSettings,
           toggleDayPanel: p.onToggleDayPanel,
           toggleTheme,
           toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),

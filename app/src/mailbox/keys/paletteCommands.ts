@@ -32,6 +32,7 @@ export interface PaletteContext {
   translate: () => void;
   whatsNew: () => void;
   addAccount?: () => void;
+  openSettings?: (page?: string) => void;
   toggleDayPanel: () => void;
   toggleTheme: () => void;
   toggleRemoteImages: () => void;
@@ -82,6 +83,11 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
   action("fetch", "Get new mail and events", c.refresh, "refresh", "sync refresh check fetch calendar");
   if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
+  const { openSettings } = c;
+  if (openSettings) {
+    action("settings", "Open settings", () => openSettings(), "settings", "preferences options theme appearance images accounts");
+    action("open-rules", "Open rules", () => openSettings("rules"), undefined, "filters automation sort auto");
+  }
   if (c.addAccount) action("add-account", "Add an account", c.addAccount, undefined, "new sign in connect gmail outlook icloud imap");
   action(
     "day-panel",
