@@ -39,8 +39,22 @@ MethodResult auth_status(MethodContext& ctx, const nlohmann::json&) {
   });
 }
 
+// auth.start: the Google sign-in. The stand-in has no consent page yet; the
+// sign-in completes at once and renews every account's rights to change and
+// send mail, as a fresh consent would.
+MethodResult auth_start(MethodContext& ctx, const nlohmann::json&) {
+  return ctx.store.run([](Database& db) -> MethodResult {
+    if (!db.query_int("SELECT 1 FROM accounts LIMIT 1")) return fail("there is no account to sign in to");
+    db.exec("UPDATE accounts SET can_modify = 1, can_send = 1");
+    return nlohmann::json(nullptr);
+  });
+}
+
 }  // namespace
 
-void add_auth_methods(MethodTable& table) { table.add("auth.status", auth_status); }
+void add_auth_methods(MethodTable& table) {
+  table.add("auth.status", auth_status);
+  table.add("auth.start", auth_start);
+}
 
 }  // namespace qp::sidecar

@@ -52,6 +52,11 @@ const MethodTable& method_table() {
     add_reader_methods(t);
     add_calendar_methods(t);
     add_contact_methods(t);
+    add_thread_move_methods(t);
+    add_thread_tag_methods(t);
+    add_thread_lookup_methods(t);
+    add_rule_methods(t);
+    add_reminder_methods(t);
     return t;
   }();
   return table;

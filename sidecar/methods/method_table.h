@@ -74,5 +74,10 @@ void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
 void add_calendar_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
+void add_thread_move_methods(MethodTable& table);
+void add_thread_tag_methods(MethodTable& table);
+void add_thread_lookup_methods(MethodTable& table);
+void add_rule_methods(MethodTable& table);
+void add_reminder_methods(MethodTable& table);
 
 }  // namespace qp::sidecar

@@ -87,6 +87,8 @@ std::string os_error(int e) { return std::system_category().message(e); }
 
 // ---------------------------------------------------------------- messages
 
+}  // namespace
+
 nlohmann::json invitation_json(Statement& row, int at) {
   nlohmann::json invite = {
       {"method", row.text(at)},
@@ -107,6 +109,8 @@ nlohmann::json invitation_json(Statement& row, int at) {
   invite["recurring"] = row.int64(at + 13) != 0;
   return invite;
 }
+
+namespace {
 
 enum class Copy { stored, live };
 
