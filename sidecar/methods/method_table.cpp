@@ -57,6 +57,7 @@ const MethodTable& method_table() {
     add_thread_lookup_methods(t);
     add_rule_methods(t);
     add_reminder_methods(t);
+    add_ai_sorting_methods(t);
     return t;
   }();
   return table;

@@ -79,5 +79,6 @@ void add_thread_tag_methods(MethodTable& table);
 void add_thread_lookup_methods(MethodTable& table);
 void add_rule_methods(MethodTable& table);
 void add_reminder_methods(MethodTable& table);
+void add_ai_sorting_methods(MethodTable& table);
 
 }  // namespace qp::sidecar
