@@ -53,7 +53,17 @@ const pageErrors = () => browser.errors.filter((e) => e.startsWith("pageerror"))
 
 test.skipIf(!built)("Arrivals lists the demo inbox with its date headings", async () => {
   expect(await rows().count()).toBeGreaterThan(3);
-  expect(await page.getByRole("heading", { name: "Today" }).count()).toBe(1);
+  // The demo mail is dated relative to now, so which groups show depends on
+  // the hour the test runs at: each group is headed once, newest first.
+  const order = ["Today", "Yesterday", "Last 7 days", "Earlier"];
+  const headings = await page
+    .getByRole("region", { name: "Threads" })
+    .getByRole("heading")
+    .allTextContents();
+  const groups = headings.map((h) => h.trim()).filter((h) => order.includes(h));
+  expect(groups.length).toBeGreaterThan(0);
+  expect(groups).toEqual([...groups].sort((a, b) => order.indexOf(a) - order.indexOf(b)));
+  expect(new Set(groups).size).toBe(groups.length);
   expect(pageErrors()).toEqual([]);
 });
 

@@ -1,5 +1,6 @@
 #include "config/app_description.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -141,24 +142,31 @@ int compare_semver(const SemVer& a, const SemVer& b) {
     if (a.pre_release.empty() && b.pre_release.empty()) return 0;
     return a.pre_release.empty() ? 1 : -1;  // a release outranks its pre-releases
   }
-  std::string_view x = a.pre_release, y = b.pre_release;
-  for (;;) {
-    auto dx = x.find('.'), dy = y.find('.');
-    std::string_view ix = x.substr(0, dx), iy = y.substr(0, dy);
-    uint64_t nx = 0, ny = 0;
-    bool numx = parse_u64(ix, nx) || ix == "0", numy = parse_u64(iy, ny) || iy == "0";
-    int c;
-    if (numx && numy) c = cmp(nx, ny);
-    else if (numx) c = -1;
-    else if (numy) c = 1;
-    else c = ix < iy ? -1 : ix > iy ? 1 : 0;
-    if (c) return c;
-    if (dx == std::string_view::npos || dy == std::string_view::npos) {
-      if (dx == dy) return 0;
-      return dx == std::string_view::npos ? -1 : 1;
+  return compare_identifiers(a.pre_release, b.pre_release);
+}
+
+int compare_identifiers(std::string_view a, std::string_view b) {
+  auto all_digits = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  auto compare_one = [&](std::string_view x, std::string_view y) {
+    const bool nx = all_digits(x), ny = all_digits(y);
+    if (nx != ny) return nx ? -1 : 1;
+    if (nx) {
+      // By value without converting: after leading zeros, longer is larger.
+      while (x.size() > 1 && x.front() == '0') x.remove_prefix(1);
+      while (y.size() > 1 && y.front() == '0') y.remove_prefix(1);
+      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
     }
-    x = x.substr(dx + 1);
-    y = y.substr(dy + 1);
+    return x < y ? -1 : x > y ? 1 : 0;
+  };
+  for (;;) {
+    const auto dx = a.find('.'), dy = b.find('.');
+    if (int c = compare_one(a.substr(0, dx), b.substr(0, dy))) return c;
+    if (dx == std::string_view::npos || dy == std::string_view::npos)
+      return dx == dy ? 0 : (dx == std::string_view::npos ? -1 : 1);
+    a.remove_prefix(dx + 1);
+    b.remove_prefix(dy + 1);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,11 @@ struct SemVer {
 std::optional<SemVer> parse_semver(const std::string& text);
 // Precedence order of two versions (build metadata ignored): <0, 0, >0.
 int compare_semver(const SemVer& a, const SemVer& b);
+// Two dot-separated identifier lists in Semantic Versioning's order for
+// pre-release parts: numeric identifiers by value (of any length) and below
+// alphanumeric ones, the others in ASCII order, a list before its own
+// continuation. Also the order in which build metadata breaks ties.
+int compare_identifiers(std::string_view a, std::string_view b);
 
 enum class TitleBarStyle { Visible, Transparent, Overlay };
 enum class BackgroundThrottling { Disabled, Suspend, Throttle };

@@ -34,6 +34,9 @@ TEST(SemVer, ParsesAndOrders) {
   const Case cases[] = {
       {"0.5.0", "0.5.1", -1}, {"1.0.0-alpha", "1.0.0", -1}, {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1},
       {"1.0.0-beta.2", "1.0.0-beta.11", -1}, {"1.0.0+build.1", "1.0.0+build.2", 0}, {"2.0.0", "1.9.9", 1},
+      {"1.0.0-alpha", "1.0.0-alpha.1", -1}, {"1.0.0-1", "1.0.0-alpha", -1}, {"1.0.0-rc.1", "1.0.0-rc.1", 0},
+      // Numeric identifiers beyond 64 bits still compare by value.
+      {"1.0.0-99999999999999999999", "1.0.0-100000000000000000000", -1},
   };
   for (const auto& c : cases) {
     auto a = parse_semver(c.a), b = parse_semver(c.b);

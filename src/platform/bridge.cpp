@@ -4,10 +4,11 @@
 #include <cctype>
 #include <exception>
 
-#include <boost/url/parse.hpp>
-
 #include "config/app_description.h"
+#include "platform/command_args.h"
 #include "platform/facility_commands.h"
+#include "platform/strict_json.h"
+#include "platform/url_normaliser.h"
 
 namespace qp::platform {
 
@@ -34,11 +35,8 @@ class OnceReply : public Reply {
 // Pages are served only from quillpost://localhost; on this platform no other
 // address (not even a local http server) counts as the application's own.
 bool is_own_origin(const std::string& page_url) {
-  auto url = boost::urls::parse_uri(page_url);
-  if (!url) return false;
-  std::string scheme(url->scheme());
-  for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return scheme == config::kOwnScheme && url->has_authority() && url->encoded_host() == config::kOwnHost;
+  auto url = normalise_url(page_url);
+  return url && url->scheme == config::kOwnScheme && url->has_host && url->host == config::kOwnHost;
 }
 
 // The page address as a refusal names it: without query and fragment, which
@@ -51,19 +49,38 @@ std::string address_for_refusal(const std::string& page_url) {
 struct Message {
   std::string cmd;
   std::optional<Json> args;  // nullopt for a raw byte body
+  // A fault in the arguments: refused with the command's argument error once
+  // the caller is known to be allowed the command.
+  std::optional<JsonFault> args_fault;
 };
 
+// The message holds the arguments one level down.
+constexpr std::size_t kMessageDepth = kJsonDepthLimit + 1;
+
 Result<Message> parse_message(const std::string& text) {
-  Json message = Json::parse(text, nullptr, false);
-  if (message.is_discarded()) return fail("invalid bridge message: not JSON");
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string())
+  // Nothing of the page's data is copied or walked before its depth is known.
+  auto reading = read_json_document(text, kMessageDepth);
+  if (!reading) return fail("invalid bridge message: not JSON");
+  Json& message = reading->value;
+  std::optional<JsonFault> fault = std::move(reading->fault);
+  if (fault && (fault->path.size() < 2 || fault->path.front() != "args"))
+    return fail("invalid bridge message: " + fault->message);
+  auto cmd = message.is_object() ? message.find("cmd") : message.end();
+  if (!message.is_object() || cmd == message.end() || !cmd->is_string())
     return fail("invalid bridge message: no command name");
   Message out;
-  out.cmd = message["cmd"].get<std::string>();
+  out.cmd = cmd->get<std::string>();
   if (auto raw = message.find("raw"); raw != message.end() && *raw == true) return out;
   auto args = message.find("args");
-  out.args = args == message.end() ? Json::object() : *args;
+  out.args = args == message.end() ? Json::object() : std::move(*args);
+  out.args_fault = std::move(fault);
   return out;
+}
+
+// How argument errors name a command: a facility command by its own name.
+std::string command_name(const std::string& key) {
+  auto bar = key.find('|');
+  return key.starts_with("plugin:") && bar != std::string::npos ? key.substr(bar + 1) : key;
 }
 
 void route(const BridgeSetup& setup, AppHandle& app, const BridgeCall& call, const std::shared_ptr<OnceReply>& reply) {
@@ -76,6 +93,15 @@ void route(const BridgeSetup& setup, AppHandle& app, const BridgeCall& call, con
   if (!authority.check(key, call.window_label, call.webview_label, origin))
     return reply->reject(Json(key + " not allowed on window \"" + call.window_label + "\", webview \"" +
                               call.webview_label + "\", URL: " + address_for_refusal(call.page_url)));
+
+  if (const auto& fault = message->args_fault) {
+    const std::string command = command_name(key);
+    // Counted from the arguments, which the message holds one level down.
+    const std::string reason = fault->kind == JsonFault::Kind::TooDeep
+                                   ? "nested deeper than " + std::to_string(kJsonDepthLimit) + " levels"
+                                   : fault->message;
+    return reply->reject(Json(CommandArgs(command, message->args).invalid(fault->path[1], reason)));
+  }
 
   constexpr std::string_view kPlugin = "plugin:";
   if (key.rfind(kPlugin, 0) != 0) {

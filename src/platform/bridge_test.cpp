@@ -201,6 +201,53 @@ TEST_F(Bridge, ArgumentsReachTheDispatcherAsSent) {
   EXPECT_EQ(*last_args, Json::object());
 }
 
+TEST_F(Bridge, AFieldGivenTwiceIsAnArgumentErrorAndNothingRuns) {
+  struct Case {
+    std::string message;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"cmd":"set_tray_agenda","args":{"on":true,"items":[{"kind":"note","label":"a","kind":"join"}]}})",
+       "invalid args `items` for command `set_tray_agenda`: duplicate field `kind`"},
+      {R"({"cmd":"set_tray_agenda","args":{"on":true,"on":false,"items":[]}})",
+       "invalid args `on` for command `set_tray_agenda`: duplicate field `on`"},
+      {R"({"cmd":"plugin:event|emit","args":{"event":"x","payload":{"a":{"b":1,"b":2}}}})",
+       "invalid args `payload` for command `emit`: duplicate field `b`"},
+      {R"({"cmd":"date_formats","cmd":"update_restart","args":{}})", "invalid bridge message: duplicate field `cmd`"},
+      {R"({"cmd":"date_formats","args":{},"args":{}})", "invalid bridge message: duplicate field `args`"},
+  };
+  for (const auto& c : cases) {
+    auto reply = call("main", kOwnPage, c.message);
+    ASSERT_TRUE(reply->answered()) << c.message;
+    EXPECT_FALSE(reply->resolved()) << c.message;
+    EXPECT_EQ(reply->value(), Json(c.error));
+  }
+  EXPECT_TRUE(handled.empty());
+  EXPECT_TRUE(app->emitted().empty());
+}
+
+TEST_F(Bridge, ArgumentsNestedDeeperThanTheBoundAreRefusedWithoutBeingWalked) {
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  // The arguments themselves are the first level.
+  const std::string at_bound = R"({"cmd":"plugin:event|emit","args":{"event":"x","payload":)" + nested(63) + "}}";
+  EXPECT_TRUE(call("main", kOwnPage, at_bound)->resolved());
+  ASSERT_EQ(app->emitted().size(), 1u);
+
+  for (std::size_t depth : {64u, 100000u}) {
+    auto reply = call("main", kOwnPage, R"({"cmd":"plugin:event|emit","args":{"event":"x","payload":)" +
+                                            nested(depth) + "}}");
+    ASSERT_TRUE(reply->answered()) << depth;
+    EXPECT_EQ(reply->value(), Json("invalid args `payload` for command `emit`: nested deeper than 64 levels")) << depth;
+  }
+  auto own = call("main", kOwnPage, R"({"cmd":"set_tray_unread","args":{"count":)" + nested(100000) + "}}");
+  EXPECT_EQ(own->value(), Json("invalid args `count` for command `set_tray_unread`: nested deeper than 64 levels"));
+  EXPECT_TRUE(handled.empty());
+  EXPECT_EQ(app->emitted().size(), 1u);
+  // A caller that may not make the call is told so first.
+  EXPECT_TRUE(refused(*call("reminder", kReminderPage,
+                            R"({"cmd":"set_tray_unread","args":{"count":)" + nested(100) + "}}")));
+}
+
 TEST_F(Bridge, UnhandledOwnCommandIsNotFound) {
   // A permitted name the dispatcher does not know.
   auto setup = BridgeSetup{description(), [](CommandRequest) { return false; }, listeners, kAllFacilities};

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <map>
 
 #include "config/app_description.h"
 #include "platform/bridge.h"
+#include "platform/command_args.h"
 
 namespace qp::platform {
 
@@ -14,78 +14,14 @@ namespace {
 
 constexpr const char* kUnsupported = "unsupported on this platform";
 
-const char* json_kind(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a floating point number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a sequence";
-    case Json::value_t::object: return "a map";
-    default: return "an unknown value";
-  }
-}
-
-// The named arguments of one facility command.
-class Args {
- public:
-  explicit Args(const FacilityCall& call) : call_(call) {}
-
-  std::string invalid(const std::string& key, const std::string& reason) const {
-    return "invalid args `" + key + "` for command `" + call_.command + "`: " + reason;
-  }
-
-  // The value under `key`; null when absent (a missing key, or arguments that
-  // are not an object). A raw byte body carries no keys and is refused.
-  Result<const Json*> find(const std::string& key) const {
-    if (!call_.args)
-      return fail(invalid(key, "command " + call_.command + " expected a value for key " + key +
-                                   " but the IPC call used a bytes payload"));
-    if (!call_.args->is_object()) return static_cast<const Json*>(nullptr);
-    auto it = call_.args->find(key);
-    return it == call_.args->end() ? nullptr : &*it;
-  }
-
-  Result<const Json*> required(const std::string& key) const {
-    auto v = find(key);
-    if (v && !*v) return fail(invalid(key, "command " + call_.command + " missing required key " + key));
-    return v;
-  }
-
-  Error wrong_type(const std::string& key, const Json& found, const char* expected) const {
-    return fail(invalid(key, std::string("invalid type: ") + json_kind(found) + ", expected " + expected));
-  }
-
-  Result<std::string> text(const std::string& key) const {
-    auto v = required(key);
-    if (!v) return fail(v.error());
-    if (!(*v)->is_string()) return wrong_type(key, **v, "a string");
-    return (*v)->get<std::string>();
-  }
-
-  Result<long long> integer(const std::string& key) const {
-    auto v = required(key);
-    if (!v) return fail(v.error());
-    if ((*v)->is_number_unsigned() && (*v)->get<unsigned long long>() <= static_cast<unsigned long long>(LLONG_MAX))
-      return static_cast<long long>((*v)->get<unsigned long long>());
-    if ((*v)->is_number_integer()) return (*v)->get<long long>();
-    return wrong_type(key, **v, "an integer");
-  }
-
- private:
-  const FacilityCall& call_;
-};
-
 // A string field of an options object; absent or null gives the fallback.
-Result<std::string> option_text(const Args& args, const std::string& key, const Json& options,
+Result<std::string> option_text(const CommandArgs& args, const std::string& key, const Json& options,
                                 const std::string& field, std::string fallback = {}) {
   if (!options.is_object()) return fallback;
   auto it = options.find(field);
   if (it == options.end() || it->is_null()) return fallback;
   if (!it->is_string())
-    return fail(args.invalid(key, "invalid type: " + std::string(json_kind(*it)) + " for `" + field +
+    return fail(args.invalid(key, "invalid type: " + describe_json_value(*it) + " for `" + field +
                                       "`, expected a string"));
   return it->get<std::string>();
 }
@@ -97,7 +33,7 @@ bool valid_event_name(const std::string& name) {
   });
 }
 
-Result<std::string> event_name(const Args& args) {
+Result<std::string> event_name(const CommandArgs& args) {
   auto name = args.text("event");
   if (!name) return name;
   if (!valid_event_name(*name))
@@ -119,7 +55,7 @@ void answer(Reply& reply, const Result<T>& result) {
 // ---------------------------------------------------------------- event
 
 void run_event(AppHandle& app, EventListeners& listeners, const FacilityCall& call, Reply& reply) {
-  Args args(call);
+  CommandArgs args(call.command, call.args);
   auto event = event_name(args);
   if (!event) return reply.reject(Json(event.error()));
 
@@ -145,7 +81,7 @@ void run_event(AppHandle& app, EventListeners& listeners, const FacilityCall& ca
     return reply.resolve(Json(nullptr));
   }
   if (call.command == "emit_to") {
-    auto target = args.required("target");
+    auto target = args.value("target");
     if (!target) return reply.reject(Json(target.error()));
     const Json& t = **target;
     std::string label;
@@ -169,7 +105,7 @@ void run_event(AppHandle& app, EventListeners& listeners, const FacilityCall& ca
 
 // ---------------------------------------------------------------- window
 
-Result<ResizeDirection> resize_direction(const Args& args) {
+Result<ResizeDirection> resize_direction(const CommandArgs& args) {
   static const std::map<std::string, ResizeDirection> kDirections = {
       {"East", ResizeDirection::East},         {"North", ResizeDirection::North},
       {"NorthEast", ResizeDirection::NorthEast}, {"NorthWest", ResizeDirection::NorthWest},
@@ -187,7 +123,7 @@ void run_window(AppHandle& app, const FacilityCall& call, Reply& reply) {
   const std::string& c = call.command;
   auto window = app.window(call.window_label);
   if (!window) return reply.reject(Json("window `" + call.window_label + "` not found"));
-  Args args(call);
+  CommandArgs args(call.command, call.args);
 
   if (c == "minimize") return answer(reply, window->minimize());
   if (c == "toggle_maximize" || c == "internal_toggle_maximize") return answer(reply, window->toggle_maximize());
@@ -226,7 +162,7 @@ void run_app(AppHandle& app, const FacilityCall& call, Reply& reply) {
 }
 
 void run_dialog(AppHandle& app, const FacilityCall& call, Reply& reply) {
-  Args args(call);
+  CommandArgs args(call.command, call.args);
   if (call.command == "save") {
     auto options = args.find("options");
     if (!options) return reply.reject(Json(options.error()));
@@ -263,8 +199,8 @@ void run_notification(AppHandle& app, const FacilityCall& call, Reply& reply) {
   if (call.command == "is_permission_granted") return reply.resolve(Json(true));
   if (call.command == "request_permission") return reply.resolve(Json("granted"));
   if (call.command == "notify") {
-    Args args(call);
-    auto options = args.required("options");
+    CommandArgs args(call.command, call.args);
+    auto options = args.value("options");
     if (!options) return reply.reject(Json(options.error()));
     if (!(*options)->is_object()) return reply.reject(Json(args.wrong_type("options", **options, "a map").text));
     const Json& o = **options;

@@ -276,8 +276,12 @@ class AppHandle {
 
   // Ends the event loop; the process exits with `code`. Any thread.
   virtual void exit(int code) = 0;
-  // Releases the single-instance claim and replaces the process with a fresh
-  // start of its own executable with the same arguments. Returns only on failure.
+  // Ends the event loop; then the windows and tray icons are closed, the
+  // single-instance claim released, every child process ended and reaped,
+  // and the process replaced by a fresh start of its own executable with the
+  // same arguments. Returns at once; fails only when the executable cannot be
+  // found. A fresh start that fails ends the process with exit code 1 and a
+  // line on standard error. Any thread.
   virtual Status restart() = 0;
 
   // The per-user application data directory (not created). Any thread.
@@ -289,6 +293,12 @@ class AppHandle {
 
   // Starts a child with piped standard streams. Any thread.
   virtual Result<LaunchedChild> launch(const LaunchSpec& spec) = 0;
+  // Starts a program that lives on by itself, as an installer that outlasts
+  // this process must: standard streams on /dev/null, no blocked or ignored
+  // signals, none of this process's descriptors, a session of its own. It is
+  // reaped when it ends and never waited for. Fails with the launch error's
+  // text. Any thread.
+  virtual Status launch_detached(const LaunchSpec& spec) = 0;
 
   // Hands an address to the desktop's default handler. Returns at once; the
   // answer of the handler is not examined. Any thread.

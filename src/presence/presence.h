@@ -91,8 +91,9 @@ nlohmann::json agenda_item_json(const AgendaItem& item);
 
 // Shows, unminimises and focuses the main window; never fails.
 void show_main_window(platform::AppHandle& app);
-// Opens `target` with the desktop's handler on a thread of its own; returns at
-// once. A target that does not parse as a URL is dropped. Any thread.
+// Opens `target`, normalised, with the desktop's handler; returns at once (the
+// platform's open_uri does not wait). A target that does not parse as a URL is
+// dropped. Any thread.
 void open_external(platform::AppHandle& app, const std::string& target);
 // Puts `text` on the clipboard as it is; a failure is ignored. Main thread.
 void copy_to_clipboard(platform::AppHandle& app, const std::string& text);

@@ -1,8 +1,21 @@
 #include "presence/shell_json.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "presence/test_files.h"
+
+// The paths the program flushes to the disk, in order.
+static std::vector<std::string> g_flushed;
+
+extern "C" int fsync(int fd) {
+  std::error_code ec;
+  g_flushed.push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string());
+  using Fn = int (*)(int);
+  static auto real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
+  return real(fd);
+}
 
 namespace qp::presence {
 namespace {
@@ -48,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"text_after_value", R"({"show":"both"} x)", PresenceMode::Dock},
         ReadCase{"second_value", R"({"show":"both"}{})", PresenceMode::Dock},
         ReadCase{"not_utf8", "{\"show\":\"both\xff\"}", PresenceMode::Dock},
-        ReadCase{"truncated", R"({"show":"bo)", PresenceMode::Dock}),
+        ReadCase{"truncated", R"({"show":"bo)", PresenceMode::Dock},
+        ReadCase{"show_given_twice", R"({"show":"both","show":"menubar"})", PresenceMode::Dock},
+        ReadCase{"repeat_deeper_down", R"({"show":"both","n":{"a":1,"a":2}})", PresenceMode::Dock},
+        ReadCase{"byte_order_mark", "\xEF\xBB\xBF{\"show\":\"both\"}", PresenceMode::Dock}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ShellJson, MissingFileOrDirectoryReadsAsDock) {
@@ -76,6 +92,21 @@ TEST(ShellJson, WritesExactCompactBytes) {
   }
   EXPECT_EQ(read_file(file).size(), 15u);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"shell.json"});
+}
+
+TEST(ShellJson, TheNewFileIsOnTheDiskBeforeItsNameIsAndIsTheOwnersAlone) {
+  TempDir dir;
+  auto file = dir.path() / "shell.json";
+  g_flushed.clear();
+  ASSERT_TRUE(write_shell_settings(file, PresenceMode::Both).ok());
+  // The content under its temporary name, then the directory holding the new name.
+  ASSERT_EQ(g_flushed.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(g_flushed[0]).parent_path(), dir.path());
+  EXPECT_NE(g_flushed[0], file.string());
+  EXPECT_EQ(g_flushed[1], dir.path().string());
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(ShellJson, WriteDropsKeysOfTheOldFile) {

@@ -2,7 +2,7 @@
 #include <charconv>
 
 #include "config/icons.h"
-#include "presence/desktop_handoff.h"
+#include "platform/url_normaliser.h"
 #include "presence/presence.h"
 
 namespace qp::presence {
@@ -22,7 +22,7 @@ void open_event(platform::AppHandle& app, const AgendaEvent& event) {
 }
 
 void join(platform::AppHandle& app, const AgendaJoin& item) {
-  auto url = normalise_url(item.url);
+  auto url = platform::normalise_url(item.url);
   if (!url) return;
   // Meeting programs' own schemes are never opened from the tray.
   if (url->scheme != "http" && url->scheme != "https") return;

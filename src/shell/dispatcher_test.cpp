@@ -43,10 +43,7 @@ class Dispatcher : public ::testing::Test {
     app.data_dir = dir;
     sidecar = std::make_shared<supervisor::SidecarState>();
     presence = std::make_shared<presence::PresenceState>(dir / "shell.json", presence::PresenceMode::Dock);
-    updates = std::make_shared<update::UpdateState>();
-    updates->status.current = "0.5.0-dev";
-    updates->status.kind = "dev";
-    updates->status.state = "idle";
+    updates = std::make_shared<update::UpdateState>("0.5.0-dev", update::this_platform());
     app.states().manage(sidecar);
     app.states().manage(presence);
     app.states().manage(updates);
@@ -224,6 +221,20 @@ TEST_F(Dispatcher, NoOpCommandsResolveNull) {
   EXPECT_EQ(send("set_dock_dot", R"({"on":false})")->value(), Json(nullptr));
   EXPECT_EQ(send("set_dock_dot", R"({"on":true})")->value(), Json(nullptr));
   EXPECT_EQ(send("email_menu_hover", R"({"on":true})")->value(), Json(nullptr));
+  EXPECT_TRUE(app.emitted().empty());
+}
+
+TEST_F(Dispatcher, StepBackFromTheReminderChangesNothing) {
+  platform::WindowSpec main_spec;
+  main_spec.label = "main";
+  auto main = app.add_window(main_spec);
+  platform::WindowSpec reminder_spec;
+  reminder_spec.label = "reminder";
+  auto reminder = app.add_window(reminder_spec);
+  EXPECT_EQ(send("reminder_step_back")->value(), Json(nullptr));
+  EXPECT_TRUE(reminder->calls.empty());
+  EXPECT_TRUE(main->calls.empty());
+  EXPECT_TRUE(app.opened_uris().empty());
   EXPECT_TRUE(app.emitted().empty());
 }
 

@@ -2,13 +2,15 @@
 
 #include <system_error>
 
+#include "platform/os_error.h"
+
 namespace qp::shell {
 
 namespace fs = std::filesystem;
 
 namespace {
 Error io_error(const std::error_code& ec) {
-  return fail(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  return fail(platform::os_error_text(ec));
 }
 }  // namespace
 

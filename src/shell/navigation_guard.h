@@ -12,22 +12,6 @@
 
 namespace qp::shell {
 
-// A navigation target, parsed and normalised as a browser's address parser
-// would: scheme lower-cased; for http, https, ws, wss, ftp and file the host
-// lower-cased, a default or empty port dropped and an empty path made "/".
-// Percent-escapes stay exactly as written.
-struct NavigationAddress {
-  std::string scheme;
-  bool has_host = false;
-  std::string host;  // as serialised
-  std::string path;  // as serialised, escapes unchanged
-  bool has_query = false;
-  std::string text;  // the whole address as serialised
-};
-
-// nullopt when the text is no absolute address.
-std::optional<NavigationAddress> parse_navigation_address(std::string_view url);
-
 enum class NavigationVerdict { Allow, Deny, OpenExternal, ImageEvent };
 
 struct NavigationDecision {

@@ -134,20 +134,5 @@ TEST(NavigationGuard, LinksAreOpenedExactlyOnce) {
   EXPECT_EQ(app.opened_uris(), std::vector<std::string>{"https://example.com/once"});
 }
 
-TEST(NavigationGuard, ParsedAddressKeepsEscapes) {
-  auto a = parse_navigation_address("HTTPS://Images.Quillpost.Invalid:443/ab%2fC%20d/0?q#f");
-  ASSERT_TRUE(a);
-  EXPECT_EQ(a->scheme, "https");
-  EXPECT_EQ(a->host, kImageLinkHost);
-  EXPECT_EQ(a->path, "/ab%2fC%20d/0");
-  EXPECT_TRUE(a->has_query);
-  EXPECT_EQ(a->text, "https://images.quillpost.invalid/ab%2fC%20d/0?q#f");
-  auto own = parse_navigation_address("quillpost://localhost");
-  ASSERT_TRUE(own);
-  EXPECT_EQ(own->path, "");
-  EXPECT_FALSE(own->has_query);
-  EXPECT_FALSE(parse_navigation_address("not an address"));
-}
-
 }  // namespace
 }  // namespace qp::shell

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "presence/desktop_handoff.h"
+#include "platform/url_normaliser.h"
 #include "presence/presence.h"
 
 namespace qp::shell {
@@ -62,7 +62,7 @@ void close_reminder(platform::AppHandle& app) {
 }
 
 Status reminder_join(platform::AppHandle& app, const std::string& url) {
-  auto link = presence::normalise_url(url);
+  auto link = platform::normalise_url(url);
   if (!link) return fail(link.error());
   if (link->scheme != "https" && link->scheme != "http") return fail("not a web link");
   close_reminder(app);
@@ -74,7 +74,5 @@ void reminder_open_app(platform::AppHandle& app) {
   close_reminder(app);
   presence::show_main_window(app);
 }
-
-void reminder_step_back(platform::AppHandle&) {}
 
 }  // namespace qp::shell

@@ -20,7 +20,5 @@ void close_reminder(platform::AppHandle& app);
 Status reminder_join(platform::AppHandle& app, const std::string& url);
 // Closes the reminder window and brings the main window forward.
 void reminder_open_app(platform::AppHandle& app);
-// The page calls it after copying the card's link; there is nothing to do.
-void reminder_step_back(platform::AppHandle& app);
 
 }  // namespace qp::shell

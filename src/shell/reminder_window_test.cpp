@@ -238,16 +238,5 @@ TEST(ReminderOpenApp, WithoutMainOnlyClosesTheReminder) {
   EXPECT_EQ(app.window("reminder"), nullptr);
 }
 
-TEST(ReminderStepBack, ChangesNothing) {
-  FakeApp app;
-  auto main = app.add_window(labelled("main"));
-  ASSERT_TRUE(show_reminder(app, "q", 58).ok());
-  auto reminder = app.fake_window("reminder");
-  reminder_step_back(app);
-  EXPECT_TRUE(reminder->calls.empty());
-  EXPECT_TRUE(main->calls.empty());
-  EXPECT_TRUE(app.opened_uris().empty());
-}
-
 }  // namespace
 }  // namespace qp::shell

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/os_error.h"
 #include "presence/presence.h"
 #include "shell/login_item.h"
 #include "supervisor/sidecar.h"
@@ -27,7 +28,7 @@ Status setup_app(platform::AppHandle& app) {
 
   std::error_code ec;
   fs::create_directories(*dir, ec);
-  if (ec) return fail(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  if (ec) return fail(platform::os_error_text(ec));
   // The data directory holds the sidecar's token and the user's mail: owner only.
   fs::permissions(*dir, fs::perms::owner_all, fs::perm_options::replace, ec);
 

@@ -1,7 +1,7 @@
 // A throwaway installation for the supervisor's tests: a program directory
 // whose "quillpost-sidecar" is a small shell script the test writes, a data
 // directory, and a FakeApp that launches children for real, with the sidecar
-// states and a FakeTaskRuntime registered.
+// states registered, the child's on a FakeTaskRuntime.
 #pragma once
 
 #include <sys/stat.h>
@@ -57,7 +57,6 @@ class SidecarSandbox {
     app.launcher = [](const platform::LaunchSpec& spec) { return platform::posix::launch_process(spec); };
     app.states().manage(state);
     app.states().manage(child);
-    app.states().manage<TaskRuntime>(runtime);
   }
 
   ~SidecarSandbox() {
@@ -87,8 +86,8 @@ class SidecarSandbox {
   fs::path root, bin, data;
   platform::fake::FakeApp app;
   std::shared_ptr<SidecarState> state = std::make_shared<SidecarState>();
-  std::shared_ptr<SidecarChild> child = std::make_shared<SidecarChild>();
   std::shared_ptr<FakeTaskRuntime> runtime = std::make_shared<FakeTaskRuntime>();
+  std::shared_ptr<SidecarChild> child = std::make_shared<SidecarChild>(runtime);
 };
 
 }  // namespace qp::supervisor::testing

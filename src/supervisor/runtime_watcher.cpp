@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/strict_json.h"
+
 namespace qp::supervisor {
 
 std::optional<nlohmann::ordered_json> read_runtime_file(const std::filesystem::path& path) {
@@ -12,13 +14,9 @@ std::optional<nlohmann::ordered_json> read_runtime_file(const std::filesystem::p
   if (!in) return std::nullopt;
   std::string text(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) return std::nullopt;
-  // The JSON reader would skip a byte-order mark; a strict reader does not.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-  // Outside strings every non-ASCII byte is a syntax error, and inside them the
-  // reader checks UTF-8, so a file that is not UTF-8 never parses.
-  auto value = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  auto value = platform::read_json(text);
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
 void watch_runtime_file(std::shared_ptr<SidecarState> state, std::filesystem::path path, ChildRunning running,

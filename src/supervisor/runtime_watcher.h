@@ -20,8 +20,8 @@ inline constexpr std::chrono::milliseconds kRuntimeFileInterval{150};
 inline constexpr std::chrono::seconds kRuntimeFileSlowInterval{1};
 
 // The file's whole content as one JSON value (white space around it allowed),
-// or nullopt when it is missing, unreadable, not UTF-8 or not exactly one JSON
-// value.
+// or nullopt when it is missing or unreadable, or the strict JSON reader
+// refuses it (not exactly one JSON value, a key given twice, …).
 std::optional<nlohmann::ordered_json> read_runtime_file(const std::filesystem::path& path);
 
 // Reads `path` up to kRuntimeFileTries times, kRuntimeFileInterval apart (the

@@ -37,6 +37,8 @@ TEST(RuntimeFile, ReadsExactlyOneJsonValue) {
            Case{"{\"name\":\"\xff\"}", false},
            Case{"{\"name\":\"\xC0\xAF\"}", false},  // overlong encoding
            Case{R"({"name":"\ud800"})", false},     // lone surrogate
+           Case{R"({"port":1,"token":"a","token":"b"})", false},
+           Case{R"({"port":1,"more":{"x":1,"x":2}})", false},
        }) {
     SidecarSandbox box;
     write_text(box.data / "runtime.json", c.text);

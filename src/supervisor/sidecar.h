@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/platform.h"
+#include "supervisor/task_runtime.h"
 
 namespace qp::supervisor {
 
@@ -23,6 +24,12 @@ struct SidecarState {
 // The running sidecar child; the handle stays after the child died until a
 // later launch replaces it or stop_sidecar takes it out.
 struct SidecarChild {
+  // `runtime`: where each child's supervision and runtime-file watcher run,
+  // and the clock they go by.
+  explicit SidecarChild(std::shared_ptr<TaskRuntime> runtime_ = system_task_runtime())
+      : runtime(std::move(runtime_)) {}
+
+  const std::shared_ptr<TaskRuntime> runtime;
   std::mutex mutex;
   std::unique_ptr<platform::ChildProcess> child;  // guarded by mutex
   // Which launch `child` came from (counted from 1), so that a supervision

@@ -24,7 +24,7 @@ Status start_sidecar(platform::AppHandle& app, uint32_t attempt) {
   auto state = app.states().get<SidecarState>();
   auto children = app.states().get<SidecarChild>();
   if (!state || !children) return fail("the sidecar states are not registered");
-  auto runtime = task_runtime_of(app);
+  const auto& runtime = children->runtime;
 
   auto dir = app.app_data_dir();
   if (!dir) return fail(dir.error());

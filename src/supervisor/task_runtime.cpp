@@ -31,9 +31,4 @@ std::shared_ptr<TaskRuntime> system_task_runtime() {
   return *runtime;
 }
 
-std::shared_ptr<TaskRuntime> task_runtime_of(platform::AppHandle& app) {
-  if (auto registered = app.states().get<TaskRuntime>()) return registered;
-  return system_task_runtime();
-}
-
 }  // namespace qp::supervisor

@@ -1,7 +1,7 @@
 // Where the supervisor's background work runs and how it tells time: each
 // supervision task and runtime-file watcher on a detached thread of its own,
-// timed by the monotonic clock. Tests register a stand-in in the application's
-// states to fake time and shorten the waits.
+// timed by the monotonic clock. SidecarChild is made with the runtime its
+// children's tasks use.
 #pragma once
 
 #include <chrono>
@@ -31,9 +31,5 @@ class TaskRuntime {
 // Real threads, the real clock and real sleeps. The object lives for the
 // whole process.
 std::shared_ptr<TaskRuntime> system_task_runtime();
-
-// The runtime registered in `app`'s states, or the system one when none is.
-// Any thread.
-std::shared_ptr<TaskRuntime> task_runtime_of(platform::AppHandle& app);
 
 }  // namespace qp::supervisor

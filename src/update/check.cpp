@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "config/app_description.h"
+#include "platform/url_normaliser.h"
 #include "update/http_client.h"
 #include "update/manifest.h"
 #include "update/minisign.h"
@@ -23,7 +24,6 @@ HttpRequest request_for(const UpdaterOptions& options, const platform::AppHandle
   r.url = std::move(url);
   r.user_agent = user_agent(app);
   r.connect_timeout = options.connect_timeout;
-  r.ca_bundle = options.ca_bundle;
   return r;
 }
 
@@ -40,11 +40,11 @@ struct ManifestOutcome {
 // Asks the endpoints in order until one answers with a manifest or 204.
 ManifestOutcome fetch_manifest(platform::AppHandle& app, UpdateState& state, const UpdaterSettings& settings) {
   const auto& description = app.description();
-  const std::string arch = target_arch();
+  const UpdatePlatform& build = state.platform;
   std::optional<std::string> last_error;
   for (const auto& endpoint : settings.endpoints) {
-    const std::string url =
-        endpoint_address(endpoint, description.version, kTarget, arch, kPackagingKind.value_or("unknown"));
+    const std::string url = endpoint_address(endpoint, description.version, build.target, build.arch,
+                                             build.packaging_kind.value_or("unknown"));
     if (auto s = check_url(url); !s) return ManifestOutcome::failed(s.error());
 
     HttpRequest request = request_for(state.options, app, url);
@@ -53,7 +53,7 @@ ManifestOutcome fetch_manifest(platform::AppHandle& app, UpdateState& state, con
     request.max_body_bytes = state.options.max_manifest_bytes;
     // A manifest fetched over https is never handed down to plain http.
     request.redirect_schemes = url.starts_with("http:") ? "http,https" : "https";
-    HttpResult answer = http_get(request);
+    HttpResult answer = state.http.get(request);
     switch (answer.kind) {
       case HttpResult::Kind::SetupFailed:
         return ManifestOutcome::failed("builder error");
@@ -74,8 +74,8 @@ ManifestOutcome fetch_manifest(platform::AppHandle& app, UpdateState& state, con
     }
     if (answer.status == 204) return ManifestOutcome::none();
 
-    auto json =
-        parse_json_strictly(std::string_view(reinterpret_cast<const char*>(answer.body.data()), answer.body.size()));
+    auto json = platform::read_json_document<nlohmann::json>(
+        std::string_view(reinterpret_cast<const char*>(answer.body.data()), answer.body.size()));
     if (!json) return ManifestOutcome::failed("error decoding response body");
     auto manifest = read_manifest(*json);
     if (!manifest) {
@@ -101,7 +101,7 @@ Result<std::vector<uint8_t>> download_package(platform::AppHandle& app, UpdateSt
   request.stall_timeout = state.options.package_stall_timeout;
   request.max_body_bytes = state.options.max_package_bytes;
   request.redirect_schemes = "http,https";
-  HttpResult answer = http_get(request);
+  HttpResult answer = state.http.get(request);
   switch (answer.kind) {
     case HttpResult::Kind::SetupFailed:
       return fail("builder error");
@@ -134,8 +134,16 @@ CheckOutcome run_check(platform::AppHandle& app, UpdateState& state) {
   const UpdateManifest& manifest = *fetched.manifest;
   if (!is_newer(manifest.semver, app.description().semver)) return CheckOutcome::no_update();
 
-  auto entry = select_package(manifest, platform_keys(kTarget, target_arch(), kPackagingKind));
+  const UpdatePlatform& build = state.platform;
+  auto entry = select_package(manifest, platform_keys(build.target, build.arch, build.packaging_kind));
   if (!entry) return CheckOutcome::failure(entry.error());
+  if (build.kind == "package") {
+    // Nothing is fetched: the page offers the link, which the desktop's
+    // browser opens, so it must be a web address a browser may be sent to.
+    auto link = platform::normalise_url(entry->url);
+    if (!link || link->scheme != "https") return CheckOutcome::failure("not a web link");
+    return CheckOutcome::available(manifest.version, entry->url);
+  }
 
   set_downloading(app, state, manifest.version);
   auto package = download_package(app, state, *entry, manifest.version, settings.public_key);

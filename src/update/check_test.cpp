@@ -31,9 +31,12 @@ class UpdateCheck : public ::testing::Test {
     delete keys_dir;
   }
 
-  UpdaterTestApp& app(const std::string& version = "0.5.0", std::vector<std::string> endpoints = {}) {
+  UpdaterTestApp& app(const std::string& version = "0.5.0", std::vector<std::string> endpoints = {},
+                      UpdaterOptions options = testing::fast_options(),
+                      UpdatePlatform platform = testing::windows_platform()) {
     if (endpoints.empty()) endpoints = {server.url("/latest.json")};
-    t = std::make_unique<UpdaterTestApp>(test_description(version, endpoints, key->public_key_setting()));
+    t = std::make_unique<UpdaterTestApp>(test_description(version, endpoints, key->public_key_setting()), options,
+                                         std::move(platform));
     return *t;
   }
 
@@ -52,8 +55,17 @@ class UpdateCheck : public ::testing::Test {
 
   UpdateStatus check() { return update_check(t->app); }
   // For requests that are meant to run into a time-out.
-  void impatient_manifest(std::chrono::milliseconds bound = 300ms) { t->state->options.manifest_timeout = bound; }
-  void impatient_package() { t->state->options.package_timeout = 300ms; }
+  // For requests that are meant to run into a time-out.
+  static UpdaterOptions impatient_manifest() {
+    auto o = testing::fast_options();
+    o.manifest_timeout = 300ms;
+    return o;
+  }
+  static UpdaterOptions impatient_package() {
+    auto o = testing::fast_options();
+    o.package_timeout = 300ms;
+    return o;
+  }
   std::vector<std::string> targets() const {
     std::vector<std::string> out;
     for (const auto& r : server.requests()) out.push_back(r.target);
@@ -97,6 +109,73 @@ TEST_F(UpdateCheck, ANewerVersionIsDownloadedVerifiedAndKept) {
   EXPECT_EQ(seen[0].user_agent, "quillpost-updater/0.5.0");
   EXPECT_EQ(seen[1].target, "/pkg.exe");
   EXPECT_EQ(seen[1].accept, "application/octet-stream");
+}
+
+// ---- a package build (this one): a newer version is a link, never a download
+
+UpdatePlatform linux_package() { return UpdatePlatform{"package", "linux", "x86_64", std::nullopt}; }
+
+TEST_F(UpdateCheck, OnAPackageBuildANewerVersionIsOfferedAsItsLink) {
+  app("0.5.0", {}, testing::fast_options(), linux_package());
+  EXPECT_EQ(update_status(*t->state).kind, "package");
+  server.set("/latest.json",
+             TestResponse::ok(R"({"version":"v0.6.0","platforms":{)"
+                              R"("windows-x86_64":{"url":"https://e.com/quillpost.exe","signature":"s"},)"
+                              R"("linux-x86_64":{"url":"https://e.com/quillpost_0.6.0_amd64.deb","signature":"s"}}})"));
+  auto status = check();
+  EXPECT_EQ(status.state, "available") << status.error.value_or("");
+  EXPECT_EQ(status.version, "0.6.0");
+  EXPECT_EQ(status.download_url, "https://e.com/quillpost_0.6.0_amd64.deb");
+  EXPECT_EQ(status.error, std::nullopt);
+  EXPECT_EQ(t->states_emitted(), (std::vector<std::string>{"checking", "available"}));
+  EXPECT_EQ(t->app.emitted().back().payload, platform::Json(to_json(status)));
+  EXPECT_EQ(targets(), std::vector<std::string>{"/latest.json"});  // nothing downloaded
+  EXPECT_FALSE(pending());
+  EXPECT_TRUE(t->app.detached_launches().empty());
+}
+
+TEST_F(UpdateCheck, AnAvailableVersionDoesNotStopTheNextCheckAndOnlyItCarriesALink) {
+  app("0.5.0", {}, testing::fast_options(), linux_package());
+  publish("0.6.0");  // the dynamic form: one package for every platform
+  EXPECT_EQ(check().download_url, server.url("/pkg.exe"));
+  publish("0.7.0");
+  auto next = check();
+  EXPECT_EQ(next.state, "available");
+  EXPECT_EQ(next.version, "0.7.0");
+
+  // Every other state drops the link, the "checking" on the way included.
+  server.set("/latest.json", TestResponse::status_only(204));
+  EXPECT_EQ(check().download_url, std::nullopt);
+  publish("0.7.0");
+  check();
+  server.set("/latest.json", TestResponse::status_only(500));
+  auto failed = check();
+  EXPECT_EQ(failed.state, "error");
+  EXPECT_EQ(failed.download_url, std::nullopt);
+  for (const auto& e : t->app.emitted()) {
+    if (e.payload.at("state") != "available") {
+      EXPECT_TRUE(e.payload.at("downloadUrl").is_null()) << e.payload;
+    }
+  }
+  EXPECT_EQ(t->states_emitted(), (std::vector<std::string>{"checking", "available", "checking", "available", "checking",
+                                                          "current", "checking", "available", "checking", "error"}));
+}
+
+TEST_F(UpdateCheck, APackageLinkMustBeAnHttpsAddress) {
+  for (const char* url : {"http://e.com/quillpost.deb", "ftp://e.com/quillpost.deb", "file:///tmp/quillpost.deb",
+                          "mailto:someone@e.com", "javascript:alert(1)"}) {
+    app("0.5.0", {}, testing::fast_options(), linux_package());
+    server.set("/latest.json", TestResponse::ok(Json{{"version", "0.6.0"}, {"url", url}, {"signature", "s"}}.dump()));
+    auto status = check();
+    EXPECT_EQ(status.state, "error") << url;
+    EXPECT_EQ(status.error, "not a web link") << url;
+    EXPECT_EQ(status.download_url, std::nullopt) << url;
+    EXPECT_EQ(t->states_emitted(), (std::vector<std::string>{"checking", "error"})) << url;
+  }
+  // Not newer: nothing is looked at beyond the version.
+  app("0.5.0", {}, testing::fast_options(), linux_package());
+  server.set("/latest.json", TestResponse::ok(R"({"version":"0.5.0","url":"http://e.com/p","signature":"s"})"));
+  EXPECT_EQ(check().state, "current");
 }
 
 TEST_F(UpdateCheck, ALegacySignatureOverTheRawBytesIsAcceptedToo) {
@@ -185,12 +264,13 @@ TEST_F(UpdateCheck, EndpointFailuresEndInErrorWithTheirTexts) {
       {"no package for this platform",
        {},
        TestResponse::ok(
-           R"({"version":"0.6.0","platforms":{"windows-x86_64":{"url":"https://e.com/p","signature":"s"}}})"),
-       "None of the fallback platforms `[\"linux-x86_64\"]` were found in the response `platforms` object"},
+           R"({"version":"0.6.0","platforms":{"linux-x86_64":{"url":"https://e.com/p","signature":"s"}}})"),
+       "None of the fallback platforms `[\"windows-x86_64-nsis\", \"windows-x86_64\"]` were found in the response "
+       "`platforms` object"},
   };
   for (const auto& c : cases) {
-    app("0.5.0", c.endpoints);
-    if (c.manifest.behaviour == TestResponse::Behaviour::NeverAnswer) impatient_manifest();
+    app("0.5.0", c.endpoints,
+        c.manifest.behaviour == TestResponse::Behaviour::NeverAnswer ? impatient_manifest() : testing::fast_options());
     server.set("/latest.json", c.manifest);
     auto status = check();
     EXPECT_EQ(status.state, "error") << c.name;
@@ -245,8 +325,8 @@ TEST_F(UpdateCheck, PackageFailuresKeepTheFoundVersionAndNothingPending) {
        "response may have been tampered with to force installing a different release."},
   };
   for (const auto& c : cases) {
-    app();
-    if (c.package_answer.behaviour == TestResponse::Behaviour::StallBody) impatient_package();
+    app("0.5.0", {},
+        c.package_answer.behaviour == TestResponse::Behaviour::StallBody ? impatient_package() : testing::fast_options());
     publish("0.6.0", c.comment);
     server.set("/pkg.exe", c.package_answer);
     auto status = check();
@@ -260,11 +340,8 @@ TEST_F(UpdateCheck, PackageFailuresKeepTheFoundVersionAndNothingPending) {
 
 TEST_F(UpdateCheck, AFailedCheckDoesNotBlockTheNextOne) {
   app();
-  const auto usual = t->state->options.manifest_timeout;
-  impatient_manifest();
-  server.set("/latest.json", TestResponse::never_answer());
+  server.set("/latest.json", TestResponse::status_only(500));
   EXPECT_EQ(check().state, "error");
-  impatient_manifest(usual);
   publish("0.6.0");
   auto status = check();
   EXPECT_EQ(status.state, "ready");
@@ -287,7 +364,12 @@ TEST_F(UpdateCheck, PlaceholdersInTheEndpointAreReplaced) {
   app("0.5.0", {server.url("/{{target}}/{{arch}}/{{current_version}}/{{bundle_type}}.json")});
   check();
   ASSERT_FALSE(targets().empty());
-  EXPECT_EQ(targets()[0], "/linux/x86_64/0.5.0/unknown.json");
+  EXPECT_EQ(targets()[0], "/windows/x86_64/0.5.0/nsis.json");
+  // A build without a packaging mark names its kind "unknown".
+  app("0.5.0", {server.url("/{{target}}/{{arch}}/{{bundle_type}}.json")}, testing::fast_options(),
+      UpdatePlatform{"package", "linux", "x86_64", std::nullopt});
+  check();
+  EXPECT_EQ(targets().back(), "/linux/x86_64/unknown.json");
 }
 
 TEST_F(UpdateCheck, ASecondCheckWhileOneRunsAnswersAtOnce) {

@@ -82,7 +82,7 @@ struct CurlHandle {
 
 }  // namespace
 
-HttpResult http_get(const HttpRequest& request) {
+HttpResult HttpClient::get(const HttpRequest& request) const {
   init_curl_once();
   HttpResult result;
   CurlHandle h;
@@ -113,8 +113,8 @@ HttpResult http_get(const HttpRequest& request) {
                        static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3)));
   set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
-  if (request.ca_bundle) {
-    set(curl_easy_setopt(c, CURLOPT_CAINFO, request.ca_bundle->c_str()));
+  if (ca_bundle_) {
+    set(curl_easy_setopt(c, CURLOPT_CAINFO, ca_bundle_->c_str()));
     set(curl_easy_setopt(c, CURLOPT_CAPATH, nullptr));
   }
   set(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count())));

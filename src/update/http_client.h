@@ -1,5 +1,5 @@
 // One GET over libcurl, as the updater needs it: TLS 1.2 or 1.3 with the
-// system trust store, the system proxy settings, at most 10 redirects, a
+// client's trust store, the system proxy settings, at most 10 redirects, a
 // connect time-out, an overall time-out and a cap on the body. Every request
 // uses a fresh handle: no connection is reused.
 #pragma once
@@ -25,8 +25,6 @@ struct HttpRequest {
   std::size_t max_body_bytes = 0;
   // Schemes a redirect may lead to, comma-separated as libcurl takes them.
   std::string redirect_schemes = "https";
-  // Replaces the system trust store (tests only).
-  std::optional<std::filesystem::path> ca_bundle;
 };
 
 struct HttpResult {
@@ -43,9 +41,20 @@ struct HttpResult {
   std::string detail;               // the client's own reason, for the diagnostic log
 };
 
-// Blocks until the answer, a failure or a time-out. Any thread. The body of
-// an answer outside 200 to 299 is not read.
-HttpResult http_get(const HttpRequest& request);
+class HttpClient {
+ public:
+  // Trusts the servers that the system's trust store vouches for, or only
+  // those that the certificates in `ca_bundle` do.
+  explicit HttpClient(std::optional<std::filesystem::path> ca_bundle = std::nullopt)
+      : ca_bundle_(std::move(ca_bundle)) {}
+
+  // Blocks until the answer, a failure or a time-out. Any thread. The body of
+  // an answer outside 200 to 299 is not read.
+  HttpResult get(const HttpRequest& request) const;
+
+ private:
+  std::optional<std::filesystem::path> ca_bundle_;
+};
 
 // The standard reason phrase of an HTTP status, or "<unknown status code>".
 std::string reason_phrase(long status);

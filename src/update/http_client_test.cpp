@@ -25,9 +25,11 @@ HttpRequest request(const std::string& url) {
   r.connect_timeout = 1s;
   r.total_timeout = 1s;
   r.max_body_bytes = 1024;
-  r.ca_bundle = test_pki().ca;
   return r;
 }
+
+// Trusts the test servers' authority only.
+HttpResult http_get(const HttpRequest& r) { return HttpClient(test_pki().ca).get(r); }
 
 std::string text(const HttpResult& r) { return std::string(r.body.begin(), r.body.end()); }
 
@@ -60,12 +62,8 @@ TEST(HttpGet, AnswersOutside2xxAndNoContentCarryNoBody) {
 TEST(HttpGet, TheServerMustBeTrustedByTheTrustStore) {
   TestHttpServer server(tls_server());
   server.set("/m.json", TestResponse::ok("{}"));
-  auto other = request(server.url("/m.json"));
-  other.ca_bundle = test_pki().other_ca;
-  EXPECT_EQ(http_get(other).kind, Kind::SendFailed);
-  auto system_store = request(server.url("/m.json"));
-  system_store.ca_bundle.reset();
-  EXPECT_EQ(http_get(system_store).kind, Kind::SendFailed);
+  EXPECT_EQ(HttpClient(test_pki().other_ca).get(request(server.url("/m.json"))).kind, Kind::SendFailed);
+  EXPECT_EQ(HttpClient().get(request(server.url("/m.json"))).kind, Kind::SendFailed);
   EXPECT_TRUE(server.requests().empty());
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/os_error.h"
 #include "update/minisign.h"
 #include "update/private_temp.h"
 
@@ -130,33 +131,24 @@ PackageKind package_kind(std::span<const uint8_t> b) {
   return PackageKind::Unknown;
 }
 
-Status AppInstallerLauncher::launch(const platform::LaunchSpec& spec) {
-  if (!spec.program.is_absolute())
-    return fail("the installer program is not an absolute path: " + spec.program.string());
-  auto child = app_.launch(spec);
-  if (!child) return fail(child.error());
-  return {};  // dropping the handle leaves the installer running on its own
-}
-
-Status install_update(platform::AppHandle& app, const PendingUpdate& pending, const std::string& public_key,
-                      InstallerLauncher& launcher, const std::filesystem::path& temp_root) {
+Status install_update(platform::AppHandle& app, const PendingUpdate& pending, const std::string& public_key) {
   const auto& package = pending.package;
   if (auto s = verify_package_signature(package, pending.update.signature, pending.update.version, public_key); !s)
     return s;
   const PackageKind kind = package_kind(package);
   if (kind == PackageKind::Unknown) return fail("invalid updater binary format");
 
-  std::filesystem::path root = temp_root;
-  if (root.empty()) {
-    std::error_code ec;
-    root = std::filesystem::temp_directory_path(ec);
-    if (ec) return fail(os_error_text(ec.value()));
-  }
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::temp_directory_path(ec);
+  if (ec) return fail(platform::os_error_text(ec));
   auto dir = PrivateTempDir::create(root);
   if (!dir) return fail(dir.error());
   auto installer = kind == PackageKind::Zip ? extract_installer(package, *dir) : write_installer(package, kind, *dir);
   if (!installer) return fail(installer.error());
-  if (auto s = launcher.launch(passive_launch(*installer)); !s) return s;
+  const platform::LaunchSpec launch = passive_launch(*installer);
+  if (!launch.program.is_absolute())
+    return fail("the installer program is not an absolute path: " + launch.program.string());
+  if (auto s = app.launch_detached(launch); !s) return s;
   dir->keep();
   app.exit(0);
   return {};

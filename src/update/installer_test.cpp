@@ -17,9 +17,9 @@ using testing::MinisignKey;
 using testing::ScratchDir;
 
 // Records each launch with what the installer file held at that moment.
-class RecordingLauncher : public InstallerLauncher {
+class RecordingLauncher {
  public:
-  Status launch(const platform::LaunchSpec& spec) override {
+  Status operator()(const platform::LaunchSpec& spec) {
     calls.push_back(spec);
     const fs::path file = spec.args.size() > 1 && spec.args[0] == "/i" ? fs::path(spec.args[1]) : spec.program;
     installer = file;
@@ -65,7 +65,13 @@ class Install : public ::testing::Test {
     delete key;
     delete keys_dir;
   }
-  Install() { unsetenv("SYSTEMROOT"); }
+  Install() {
+    unsetenv("SYSTEMROOT");
+    // The installer's private directory is made in the system's temporary one.
+    setenv("TMPDIR", temp.path().c_str(), 1);
+    app.detached_launcher = [this](const platform::LaunchSpec& spec) { return launcher(spec); };
+  }
+  ~Install() override { unsetenv("TMPDIR"); }
 
   PendingUpdate pending_for(const std::string& package, const std::string& comment = "version:0.6.0") {
     PendingUpdate p;
@@ -74,9 +80,7 @@ class Install : public ::testing::Test {
     p.package = bytes_of(package);
     return p;
   }
-  Status install(const PendingUpdate& p) {
-    return install_update(app, p, key->public_key_setting(), launcher, temp.path());
-  }
+  Status install(const PendingUpdate& p) { return install_update(app, p, key->public_key_setting()); }
   size_t temp_entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(temp.path()), {})); }
 
   static inline ScratchDir* keys_dir = nullptr;
@@ -126,19 +130,23 @@ TEST_F(Install, AnMsiPackageGoesThroughMsiexec) {
   const std::string package = kMsiMagic + "msi body";
   setenv("SYSTEMROOT", "/winroot", 1);
   ASSERT_TRUE(install(pending_for(package)));
-  unsetenv("SYSTEMROOT");
-  ASSERT_TRUE(install(pending_for(package)));
-  ASSERT_EQ(launcher.calls.size(), 2u);
-  EXPECT_EQ(launcher.calls[0].program, fs::path("/winroot/System32/msiexec.exe"));
-  EXPECT_EQ(launcher.calls[1].program, fs::path("msiexec.exe"));
-  for (const auto& spec : launcher.calls) {
-    ASSERT_EQ(spec.args.size(), 4u);
-    EXPECT_EQ(spec.args[0], "/i");
-    EXPECT_EQ(fs::path(spec.args[1]).filename(), "installer.msi");
-    EXPECT_EQ(spec.args[2], "/passive");
-    EXPECT_EQ(spec.args[3], "/promptrestart");
-  }
+  ASSERT_EQ(launcher.calls.size(), 1u);
+  const auto& spec = launcher.calls[0];
+  EXPECT_EQ(spec.program, fs::path("/winroot/System32/msiexec.exe"));
+  ASSERT_EQ(spec.args.size(), 4u);
+  EXPECT_EQ(spec.args[0], "/i");
+  EXPECT_EQ(fs::path(spec.args[1]).filename(), "installer.msi");
+  EXPECT_EQ(spec.args[2], "/passive");
+  EXPECT_EQ(spec.args[3], "/promptrestart");
   EXPECT_EQ(launcher.contents, package);
+
+  // Without SYSTEMROOT the bare name would be looked up: refused, nothing left.
+  unsetenv("SYSTEMROOT");
+  Status refused = install(pending_for(package));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the installer program is not an absolute path: msiexec.exe");
+  EXPECT_EQ(launcher.calls.size(), 1u);
+  EXPECT_EQ(temp_entries(), 1u);  // the first install's directory, kept for its running installer
 }
 
 TEST_F(Install, AZipArchiveGivesItsFirstInstallerEntry) {
@@ -152,6 +160,7 @@ TEST_F(Install, AZipArchiveGivesItsFirstInstallerEntry) {
   EXPECT_EQ(launcher.contents, exe);
 
   const std::string msi_zip = make_zip(temp.path(), {{"Quillpost.msi", kMsiMagic + "x"}});
+  setenv("SYSTEMROOT", "/winroot", 1);
   ASSERT_TRUE(install(pending_for(msi_zip)));
   EXPECT_EQ(launcher.calls.back().args[0], "/i");
   EXPECT_EQ(launcher.contents, kMsiMagic + "x");
@@ -161,7 +170,8 @@ TEST_F(Install, AnEntryNameNeverBecomesAPath) {
   const fs::path inner = temp.path() / "inner";
   fs::create_directory(inner);
   const std::string zip = make_zip(temp.path(), {{"../../escape.exe", "MZ escaped?"}, {"/abs/root.exe", "MZ"}});
-  ASSERT_TRUE(install_update(app, pending_for(zip), key->public_key_setting(), launcher, inner));
+  setenv("TMPDIR", inner.c_str(), 1);
+  ASSERT_TRUE(install(pending_for(zip)));
   EXPECT_EQ(launcher.installer.parent_path().parent_path(), inner);
   EXPECT_EQ(launcher.installer.filename(), "installer.exe");
   EXPECT_EQ(launcher.contents, "MZ escaped?");
@@ -218,24 +228,17 @@ TEST_F(Install, ALaunchFailureIsReturnedAndTheFilesRemoved) {
   EXPECT_EQ(app.exit_code(), std::nullopt);
 }
 
-TEST(AppInstallerLauncher, StartsAbsoluteProgramsOnly) {
-  platform::fake::FakeApp app;
-  AppInstallerLauncher launcher(app);
-  platform::LaunchSpec relative;
-  relative.program = "msiexec.exe";
-  Status refused = launcher.launch(relative);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "the installer program is not an absolute path: msiexec.exe");
+TEST_F(Install, TheInstallerIsStartedOnItsOwnThroughTheApplication) {
+  // Not as a child with pipes: the program exits right after, and an
+  // installer writing into a pipe nobody reads would die of it.
+  app.detached_launcher = nullptr;  // the fake cannot start anything
+  Status s = install(pending_for("MZ runs on its own"));
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error(), "No such file or directory (os error 2)");
+  ASSERT_EQ(app.detached_launches().size(), 1u);
+  EXPECT_EQ(app.detached_launches()[0].args, (std::vector<std::string>{"/P", "/UPDATE"}));
   EXPECT_TRUE(app.launches().empty());
-
-  platform::LaunchSpec absolute;
-  absolute.program = "/tmp/quillpost-update-x/installer.exe";
-  absolute.args = {"/P", "/UPDATE"};
-  Status launched = launcher.launch(absolute);  // the fake cannot start anything
-  ASSERT_FALSE(launched);
-  EXPECT_EQ(launched.error(), "No such file or directory (os error 2)");
-  ASSERT_EQ(app.launches().size(), 1u);
-  EXPECT_EQ(app.launches()[0].args, absolute.args);
+  EXPECT_EQ(temp_entries(), 0u);
 }
 
 }  // namespace

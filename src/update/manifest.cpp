@@ -2,7 +2,6 @@
 
 #include <boost/url/parse.hpp>
 #include <cctype>
-#include <set>
 #include <utility>
 
 namespace qp::update {
@@ -72,42 +71,6 @@ Result<Fields> fields_of(const Json& j) {
   return f;
 }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-int compare_identifiers(std::string_view a, std::string_view b) {
-  const bool na = all_digits(a), nb = all_digits(b);
-  if (na && nb) {
-    // Numerically, without converting: longer (after leading zeros) is larger.
-    auto strip = [](std::string_view s) {
-      while (s.size() > 1 && s.front() == '0') s.remove_prefix(1);
-      return s;
-    };
-    a = strip(a);
-    b = strip(b);
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  } else if (na != nb) {
-    return na ? -1 : 1;
-  }
-  return a < b ? -1 : a > b ? 1 : 0;
-}
-
-int compare_build(std::string_view a, std::string_view b) {
-  if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : (a.empty() ? -1 : 1);
-  for (;;) {
-    auto da = a.find('.'), db = b.find('.');
-    if (int c = compare_identifiers(a.substr(0, da), b.substr(0, db))) return c;
-    if (da == std::string_view::npos || db == std::string_view::npos)
-      return da == db ? 0 : (da == std::string_view::npos ? -1 : 1);
-    a.remove_prefix(da + 1);
-    b.remove_prefix(db + 1);
-  }
-}
-
 void percent_encode_byte(std::string& out, unsigned char c) {
   static const char* hex = "0123456789ABCDEF";
   out += '%';
@@ -172,35 +135,8 @@ int days_in_month(int year, int month) {
 
 }  // namespace
 
-std::optional<StrictJson> parse_json_strictly(std::string_view text) {
-  std::optional<std::string> duplicate;
-  std::vector<std::set<std::string>> keys_of_open_objects;
-  auto note_keys = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        keys_of_open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!keys_of_open_objects.empty()) keys_of_open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!keys_of_open_objects.empty()) {
-          auto key = parsed.get<std::string>();
-          if (!keys_of_open_objects.back().insert(key).second && !duplicate) duplicate = std::move(key);
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), note_keys, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return StrictJson{std::move(value), std::move(duplicate)};
-}
-
-Result<UpdateManifest> read_manifest(const StrictJson& json) {
-  if (json.duplicate_key) return fail("duplicate field `" + *json.duplicate_key + "`");
+Result<UpdateManifest> read_manifest(const platform::JsonReading<nlohmann::json>& json) {
+  if (json.fault) return fail(json.fault->message);
   auto fields = fields_of(json.value);
   if (!fields) return fail(fields.error());
   const Fields& f = *fields;
@@ -268,7 +204,9 @@ std::string normal_form(const config::SemVer& v) {
 
 bool is_newer(const config::SemVer& candidate, const config::SemVer& current) {
   if (int c = config::compare_semver(candidate, current)) return c > 0;
-  return compare_build(candidate.build, current.build) > 0;
+  // Equal precedence: build metadata breaks the tie, none at all counting lowest.
+  if (candidate.build.empty() || current.build.empty()) return !candidate.build.empty() && current.build.empty();
+  return config::compare_identifiers(candidate.build, current.build) > 0;
 }
 
 Result<PlatformEntry> select_package(const UpdateManifest& manifest, const std::vector<std::string>& keys) {

@@ -12,6 +12,7 @@
 
 #include "config/app_description.h"
 #include "platform/result.h"
+#include "platform/strict_json.h"
 
 namespace qp::update {
 
@@ -30,18 +31,11 @@ struct UpdateManifest {
   std::optional<std::string> signature;                           // the dynamic form
 };
 
-// JSON text read with every object's keys checked for repeats.
-struct StrictJson {
-  nlohmann::json value;
-  std::optional<std::string> duplicate_key;  // the first key given twice in one object
-};
-// nullopt when the text is not JSON.
-std::optional<StrictJson> parse_json_strictly(std::string_view text);
-
-// The manifest from JSON, an object or an array of the six values in order;
-// fails with the reader's message ("duplicate field `version`", "missing
-// field `version`", "the `url` field was not set on the updater response", …).
-Result<UpdateManifest> read_manifest(const StrictJson& json);
+// The manifest from the strict JSON reader's reading of the body, an object or
+// an array of the six values in order; fails with the reader's message
+// ("duplicate field `version`", "missing field `version`", "the `url` field
+// was not set on the updater response", …).
+Result<UpdateManifest> read_manifest(const platform::JsonReading<nlohmann::json>& json);
 
 // A manifest version: leading "v" characters removed, then Semantic
 // Versioning 2.0.0.

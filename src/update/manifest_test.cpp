@@ -8,14 +8,14 @@ namespace qp::update {
 namespace {
 
 std::string read_error(const std::string& text) {
-  auto json = parse_json_strictly(text);
+  auto json = platform::read_json_document<nlohmann::json>(text);
   if (!json) return "not JSON";
   auto m = read_manifest(*json);
   return m ? "ok" : m.error();
 }
 
 UpdateManifest read_ok(const std::string& text) {
-  auto json = parse_json_strictly(text);
+  auto json = platform::read_json_document<nlohmann::json>(text);
   EXPECT_TRUE(json) << text;
   auto m = read_manifest(*json);
   EXPECT_TRUE(m) << (m ? "" : m.error());

@@ -9,11 +9,11 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/os_error.h"
+
 namespace qp::update {
 
-std::string os_error_text(int code) {
-  return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
-}
+using platform::os_error_text;
 
 Result<PrivateTempDir> PrivateTempDir::create(const std::filesystem::path& root) {
   std::string pattern = (root / "quillpost-update-XXXXXX").string();

@@ -50,7 +50,4 @@ class PrivateFile {
   int fd_ = -1;
 };
 
-// "<operating system message> (os error N)".
-std::string os_error_text(int code);
-
 }  // namespace qp::update

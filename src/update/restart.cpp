@@ -59,10 +59,7 @@ void update_restart(platform::AppHandle& app) {
   }
   if (!pending) return restart_program(app, state);
 
-  AppInstallerLauncher app_launcher(app);
-  InstallerLauncher& launcher = state->options.launcher ? *state->options.launcher : app_launcher;
-  Status installed =
-      install_update(app, *pending, updater_settings(app).public_key, launcher, state->options.temp_root);
+  Status installed = install_update(app, *pending, updater_settings(app).public_key);
   pending.reset();
   if (installed) return;  // the installer runs and the program is on its way out
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <thread>
 
@@ -31,10 +33,10 @@ class FakeChild : public platform::ChildProcess {
 };
 
 // Notes whether the sidecar was already gone when the installer started.
-class RecordingLauncher : public InstallerLauncher {
+class RecordingLauncher {
  public:
   explicit RecordingLauncher(std::shared_ptr<supervisor::SidecarChild> sidecar) : sidecar_(std::move(sidecar)) {}
-  Status launch(const platform::LaunchSpec& spec) override {
+  Status launch(const platform::LaunchSpec& spec) {
     calls.push_back(spec);
     std::lock_guard lock(sidecar_->mutex);
     sidecar_gone_at_launch = sidecar_->child == nullptr;
@@ -60,16 +62,22 @@ class UpdateRestart : public ::testing::Test {
     delete keys_dir;
   }
 
-  UpdateRestart() : t(test_description("0.5.0", {"https://updates.invalid/latest.json"}, key->public_key_setting())) {
+  static UpdaterOptions options() {
+    auto o = testing::fast_options();
+    o.sidecar_restart_delay = std::chrono::milliseconds(50);
+    return o;
+  }
+
+  UpdateRestart()
+      : t(test_description("0.5.0", {"https://updates.invalid/latest.json"}, key->public_key_setting()), options()) {
     t.app.data_dir = dir.path() / "data";
     t.app.exe = dir.path() / "bin" / "quillpost";
     t.app.states().manage(std::make_shared<supervisor::SidecarState>());
     t.app.states().manage(sidecar);
     sidecar->child = std::make_unique<FakeChild>(&sidecar_killed);
     launcher = std::make_shared<RecordingLauncher>(sidecar);
-    t.state->options.launcher = launcher;
-    t.state->options.temp_root = dir.path();
-    t.state->options.sidecar_restart_delay = std::chrono::milliseconds(50);
+    t.app.detached_launcher = [l = launcher](const platform::LaunchSpec& spec) { return l->launch(spec); };
+    setenv("TMPDIR", dir.path().c_str(), 1);
     t.state->status.state = "ready";
     t.state->status.version = "0.6.0";
   }
@@ -77,6 +85,7 @@ class UpdateRestart : public ::testing::Test {
   // A start of the sidecar still waiting must not outlive the fake application.
   ~UpdateRestart() override {
     std::this_thread::sleep_for(t.state->options.sidecar_restart_delay + std::chrono::seconds(1));
+    unsetenv("TMPDIR");
   }
 
   void wait_with(const std::string& package) {

@@ -30,12 +30,11 @@ void run_update_loop(const LoopTiming& timing, const std::function<void()>& chec
   }
 }
 
-void start_update_checks(platform::AppHandle& app) {
+void start_update_checks(platform::AppHandle& app, LoopTiming timing) {
   auto state = app.states().get<UpdateState>();
-  LoopTiming timing = state ? state->options.loop : LoopTiming{};
   try {
     // Detached: the loop lives as long as the process, like the handle it uses.
-    std::thread([&app, timing] {
+    std::thread([&app, timing = std::move(timing)] {
       run_update_loop(timing, [&app] {
         if (auto s = app.states().get<UpdateState>()) (void)check_for_update(app, *s);
       });

@@ -91,22 +91,23 @@ TEST(UpdateLoop, ADevBuildKeepsLoopingWithoutChecksOrEvents) {
   EXPECT_TRUE(t.app.emitted().empty());
 }
 
-TEST(StartUpdateChecks, RunsTheLoopInTheBackgroundWithTheStatesTiming) {
+TEST(StartUpdateChecks, RunsTheLoopInTheBackgroundWithTheTimingGiven) {
   testing::UpdaterTestApp t(testing::test_description("0.5.0"));  // no endpoints: the check fails at once
   std::mutex mutex;
   std::condition_variable cv;
   std::vector<milliseconds> waits;
   bool stopped = false;
-  t.state->options.loop.first_wait = 5ms;
-  t.state->options.loop.tick = 7ms;
-  t.state->options.loop.wait = [&](milliseconds d) {
+  LoopTiming timing;
+  timing.first_wait = 5ms;
+  timing.tick = 7ms;
+  timing.wait = [&](milliseconds d) {
     std::lock_guard lock(mutex);
     waits.push_back(d);
     stopped = waits.size() == 2;
     cv.notify_all();
     return !stopped;
   };
-  start_update_checks(t.app);
+  start_update_checks(t.app, timing);
   {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return stopped; }));

@@ -3,7 +3,6 @@
 #include "config/app_description.h"
 #include "update/status_transitions.h"
 #include "update/update.h"
-#include "update/update_target.h"
 
 namespace qp::update {
 
@@ -38,13 +37,16 @@ nlohmann::ordered_json to_json(const UpdateStatus& s) {
   return j;
 }
 
+UpdateState::UpdateState(const std::string& version, UpdatePlatform platform_, UpdaterOptions options_,
+                         HttpClient http_, DiagnosticLog log_)
+    : platform(std::move(platform_)), options(options_), http(std::move(http_)), log(std::move(log_)) {
+  status.current = version;
+  status.kind = version.find("-dev") != std::string::npos ? "dev" : platform.kind;
+  status.state = "idle";
+}
+
 std::shared_ptr<UpdateState> update_kind(platform::AppHandle& app) {
-  auto state = std::make_shared<UpdateState>();
-  const auto& version = app.description().version;
-  state->status.current = version;
-  state->status.kind = version.find("-dev") != std::string::npos ? "dev" : kPlatformKind;
-  state->status.state = "idle";
-  return state;
+  return std::make_shared<UpdateState>(app.description().version, this_platform());
 }
 
 UpdateStatus update_status(UpdateState& state) {
@@ -63,6 +65,7 @@ CheckStart set_checking(platform::AppHandle& app, UpdateState& state) {
     }
     state.status.state = "checking";
     state.status.error.reset();
+    state.status.download_url.reset();
     start.status = state.status;
   }
   start.started = true;
@@ -74,21 +77,27 @@ UpdateStatus set_downloading(platform::AppHandle& app, UpdateState& state, const
   return transition(app, state, [&](UpdateStatus& s) {
     s.state = "downloading";
     s.version = version;
+    s.download_url.reset();
   });
 }
 
 UpdateStatus finish_check(platform::AppHandle& app, UpdateState& state, CheckOutcome outcome) {
   if (outcome.kind == CheckOutcome::Kind::Failure) log_warning(state, "update check failed: " + outcome.text);
   return transition(app, state, [&](UpdateStatus& s) {
+    s.download_url.reset();
     switch (outcome.kind) {
       case CheckOutcome::Kind::NoUpdate:
         s.state = "current";
         s.version.reset();
         break;
+      case CheckOutcome::Kind::Available:
+        s.state = "available";
+        s.version = std::move(outcome.text);
+        s.download_url = std::move(outcome.download_url);
+        break;
       case CheckOutcome::Kind::Ready:
         s.state = "ready";
         s.version = std::move(outcome.text);
-        s.download_url.reset();
         break;
       case CheckOutcome::Kind::Failure:
         s.state = "error";
@@ -103,11 +112,12 @@ UpdateStatus fail_install(platform::AppHandle& app, UpdateState& state, const st
   return transition(app, state, [&](UpdateStatus& s) {
     s.state = "error";
     s.error = error;
+    s.download_url.reset();
   });
 }
 
 void log_warning(const UpdateState& state, const std::string& line) {
-  if (state.options.log_warning) state.options.log_warning(line);
+  if (state.log) state.log(line);
 }
 
 }  // namespace qp::update

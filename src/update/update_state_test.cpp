@@ -13,8 +13,9 @@ using testing::test_description;
 using testing::UpdaterTestApp;
 
 TEST(UpdateKind, DevVersionsSkipChecksOthersUseThePlatformKind) {
+  // This build is a package that cannot replace itself.
   const std::pair<std::string, std::string> cases[] = {
-      {"0.6.0-dev.2", "dev"}, {"0.5.0", "linux"}, {"1.0.0-devel", "dev"}, {"1.0.0-beta.1", "linux"}};
+      {"0.6.0-dev.2", "dev"}, {"0.5.0", "package"}, {"1.0.0-devel", "dev"}, {"1.0.0-beta.1", "package"}};
   for (const auto& [version, kind] : cases) {
     platform::fake::FakeApp app(test_description(version));
     auto state = update_kind(app);
@@ -29,11 +30,16 @@ TEST(UpdateStatusJson, KeysInOrderWithNullsAndNoSpaces) {
   platform::fake::FakeApp app(test_description("0.5.0"));
   auto state = update_kind(app);
   EXPECT_EQ(to_json(update_status(*state)).dump(),
-            R"({"current":"0.5.0","kind":"linux","state":"idle","version":null,"error":null,"downloadUrl":null})");
-  UpdateStatus s{"0.5.0", "linux", "error", "1.2.0", "boom", std::nullopt};
+            R"({"current":"0.5.0","kind":"package","state":"idle","version":null,"error":null,"downloadUrl":null})");
+  UpdateStatus s{"0.5.0", "windows", "error", "1.2.0", "boom", std::nullopt};
   EXPECT_EQ(
       to_json(s).dump(),
-      R"({"current":"0.5.0","kind":"linux","state":"error","version":"1.2.0","error":"boom","downloadUrl":null})");
+      R"({"current":"0.5.0","kind":"windows","state":"error","version":"1.2.0","error":"boom","downloadUrl":null})");
+  UpdateStatus offered{"0.5.0", "package", "available", "1.2.0", std::nullopt, "https://e.com/q.deb"};
+  EXPECT_EQ(
+      to_json(offered).dump(),
+      R"({"current":"0.5.0","kind":"package","state":"available","version":"1.2.0","error":null,)"
+      R"("downloadUrl":"https://e.com/q.deb"})");
 }
 
 TEST(UpdateStatusCommand, AnswersACopyAndSendsNothing) {
@@ -82,7 +88,7 @@ TEST(Transitions, EachSendsOneEventEqualToTheCopyItReturns) {
     EXPECT_EQ(events[i].event, "update-status");
     EXPECT_EQ(events[i].payload, platform::Json(to_json(copies[i]))) << i;
     EXPECT_EQ(copies[i].current, "0.5.0");
-    EXPECT_EQ(copies[i].kind, "linux");
+    EXPECT_EQ(copies[i].kind, "windows");
     EXPECT_EQ(copies[i].download_url, std::nullopt);
   }
   EXPECT_EQ(t.logged(),

@@ -1,6 +1,14 @@
 #include "update/update_target.h"
 
+#include "update/update.h"
+
 namespace qp::update {
+
+UpdatePlatform this_platform() {
+  // A .deb is installed by the package manager; the program cannot replace
+  // itself, so it carries no packaging mark and offers a link instead.
+  return UpdatePlatform{"package", "linux", target_arch(), std::nullopt};
+}
 
 const char* target_arch() {
 #if defined(__x86_64__)

@@ -90,7 +90,7 @@ test('an image link becomes the "email-image" event and opens nothing', async ()
 
   await clickLink('https://images.quillpost.invalid/msg%2F1/0');
   const payloads = await session.waitFor('return window.__e2eImages.length > 0 && window.__e2eImages', {
-    timeout: 5000,
+    timeout: 30_000,
   });
   assert.deepEqual(payloads, ['/msg%2F1/0']);
   assert.equal(await session.url(), startPage);
@@ -108,14 +108,43 @@ test('a refused navigation leaves the main page in place with its events', async
     await session.setTimeouts();
   }
   await session.waitFor(`return location.href === ${JSON.stringify(startPage)} && window.__stayed === true`, {
-    timeout: 10_000,
+    timeout: 30_000,
   });
+  // The page is back before the shell learns so (on a busy machine, well
+  // before): events reach it again once one sent to it arrives.
+  await session.execute(`
+    window.__e2eProbe = false;
+    return window.__quillpost.listen('e2e-probe', () => { window.__e2eProbe = true; }).then(() => true);`);
+  await session.waitFor(
+    `if (!window.__e2eProbe) window.__quillpost.invoke('plugin:event|emit', { event: 'e2e-probe', payload: null });
+     return window.__e2eProbe;`,
+    { timeout: 30_000, interval: 250 },
+  );
 
   await clickLink('https://images.quillpost.invalid/msg%2F2/1');
   const payloads = await session.waitFor('return window.__e2eImages.length > 0 && window.__e2eImages', {
-    timeout: 5000,
+    timeout: 30_000,
   });
   assert.deepEqual(payloads, ['/msg%2F2/1']);
+});
+
+test('arguments nested 100,000 deep are refused as arguments and the shell lives on', async () => {
+  // Posted as text, as a hostile page can: the page's own JSON writer would give up first.
+  const answer = await session.execute(
+    `const depth = arguments[0];
+     const text = '{"cmd":"plugin:event|emit","args":{"event":"x","payload":' + '['.repeat(depth) + ']'.repeat(depth) + '}}';
+     return window.webkit.messageHandlers.quillpost.postMessage(text).then((reply) => JSON.parse(reply));`,
+    [100_000],
+  );
+  assert.deepEqual(answer, { err: 'invalid args `payload` for command `emit`: nested deeper than 64 levels' });
+  const agenda = await session.execute(
+    `return window.webkit.messageHandlers.quillpost
+       .postMessage('{"cmd":"set_tray_agenda","args":{"on":true,"items":[{"kind":"note","label":"a","kind":"join"}]}}')
+       .then((reply) => JSON.parse(reply));`,
+  );
+  assert.deepEqual(agenda, { err: 'invalid args `items` for command `set_tray_agenda`: duplicate field `kind`' });
+  const formats = await invoke(session, 'date_formats');
+  assert.ok(formats.ok && typeof formats.ok.locale === 'string', JSON.stringify(formats));
 });
 
 test('a web link stays off the page and reaches the desktop link opener once', async () => {

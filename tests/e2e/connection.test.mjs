@@ -55,14 +55,14 @@ test('a killed sidecar shows the start card, is started again, and the page reco
   process.kill(first.pid, 'SIGKILL');
 
   assert.equal(
-    await session.waitFor(mailboxGone, { timeout: 10_000 }),
+    await session.waitFor(mailboxGone, { timeout: 30_000 }),
     'Starting Quillpost…',
   );
 
   const second = await poll(() => {
     const now = readRuntime();
     return now?.pid && now.pid !== first.pid && now;
-  }, { timeout: 20_000, what: 'a new sidecar' });
+  }, { timeout: 60_000, what: 'a new sidecar' });
   assert.ok(second.token !== first.token, 'the new sidecar kept the old token');
   // The shell hands out the new sidecar's address once it has read it.
   await poll(async () => (await invoke(session, 'get_handshake')).ok?.pid === second.pid, {

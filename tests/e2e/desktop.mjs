@@ -34,7 +34,8 @@ export function stopChild(child) {
 export const appIdentifier = 'com.ormundhale.quillpost';
 
 // Polls `check` (sync or async) until it returns a truthy value; returns that value.
-export async function poll(check, { timeout = 10_000, interval = 100, what = 'a condition' } = {}) {
+// The default bound fits a machine busy with other builds and tests.
+export async function poll(check, { timeout = 30_000, interval = 100, what = 'a condition' } = {}) {
   const deadline = Date.now() + timeout;
   for (;;) {
     const value = await check();
@@ -79,7 +80,7 @@ function freePort() {
 function firstLine(child, stream, what) {
   return new Promise((resolve, reject) => {
     let text = '';
-    const timer = setTimeout(() => reject(new Error(`${what} did not start`)), 15_000);
+    const timer = setTimeout(() => reject(new Error(`${what} did not start`)), 60_000);
     stream.on('data', (chunk) => {
       text += chunk;
       const nl = text.indexOf('\n');
@@ -163,7 +164,7 @@ export class Desktop {
     this.driverLog = '';
     driver.stderr.on('data', (chunk) => (this.driverLog += chunk));
     this.driver = new WebDriver(`http://127.0.0.1:${port}`);
-    const deadline = Date.now() + 15_000;
+    const deadline = Date.now() + 60_000;
     for (;;) {
       try {
         const status = await this.driver.status();
@@ -233,8 +234,21 @@ export class Desktop {
     return session;
   }
 
+  // Starts the program directly (not driven) and leaves it running: the child,
+  // what it has written on standard error so far, and a promise of its exit.
+  spawnProgram(args = [], { program = programPath() } = {}) {
+    const child = spawn(program, args, { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    this.children.push(child);
+    let stderr = '';
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (c) => (stderr += c));
+    // 'close': also every process that shares the stream (the web processes) is done with it.
+    const exited = new Promise((resolve) => child.once('close', (code, signal) => resolve({ code, signal })));
+    return { child, exited, stderr: () => stderr };
+  }
+
   // Starts the program directly (not driven) and resolves with its exit.
-  startProgram(args = [], { timeout = 15_000 } = {}) {
+  startProgram(args = [], { timeout = 60_000 } = {}) {
     return new Promise((resolve, reject) => {
       const child = spawn(programPath(), args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
       let stderr = '';

@@ -136,7 +136,7 @@ test("a right-click on a link in the mail opens the reader's menu through the sh
   const items = await session.waitFor(
     `const menu = document.querySelector('[role="menu"]');
      return menu && [...menu.querySelectorAll('[role="menuitem"]')].map((item) => item.textContent);`,
-    { timeout: 10_000 },
+    { timeout: 30_000 },
   );
   assert.deepEqual(items, ['Open link', 'Copy link address']);
   // Escape closes it, so the next test's click reaches the mail.
@@ -149,7 +149,7 @@ test("a click on a link in the mail goes to the desktop's handler, not the web v
   await session.request('POST', '/frame', { id: await session.findElement(frameSelector()) });
   await session.click(await session.findElement('#out'));
   await session.request('POST', '/frame/parent', {});
-  const deadline = Date.now() + 10_000;
+  const deadline = Date.now() + 30_000;
   while (!existsSync(opened) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
   assert.ok(existsSync(opened), 'the desktop handler was not called');
   assert.deepEqual(readFileSync(opened, 'utf8').trim().split('\n'), [landing]);
@@ -169,7 +169,7 @@ test('a click on an inline picture opens the image viewer through the shell', as
   await session.request('POST', '/frame/parent', {});
   const src = await session.waitFor(
     `return document.querySelector('[role="dialog"][aria-label="Inline picture"] img')?.getAttribute('src')`,
-    { timeout: 10_000 },
+    { timeout: 30_000 },
   );
   assert.match(src, /^data:image\/png;base64,/);
   assert.equal(await session.url(), 'quillpost://localhost/index.html');

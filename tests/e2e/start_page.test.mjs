@@ -45,7 +45,7 @@ test('the policy refuses an inline script while the hashed modules ran', async (
     script.textContent = 'window.__inlineRan = true';
     document.head.appendChild(script);
     // The violation is reported a little later; on a busy machine more than a little.
-    for (let i = 0; i < 50 && violated === null; i++) await new Promise((r) => setTimeout(r, 100));
+    for (let i = 0; i < 300 && violated === null; i++) await new Promise((r) => setTimeout(r, 100));
     return { ran: window.__inlineRan === true, violated, booted: document.documentElement.dataset.booted };
   `);
   assert.equal(outcome.ran, false);

@@ -2,7 +2,7 @@
 // (its first check is a minute after start, so it is still idle here).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Desktop, invoke, poll } from './desktop.mjs';
 
@@ -25,9 +25,15 @@ test('update_status answers the idle status with its keys in order', async () =>
   const answer = await session.execute(`
     return window.__quillpost.invoke('update_status', {}).then((value) => ({ keys: Object.keys(value), value }));`);
   assert.deepEqual(answer.keys, ['current', 'kind', 'state', 'version', 'error', 'downloadUrl']);
-  const { kind, ...rest } = answer.value;
-  assert.equal(typeof kind, 'string');
-  assert.deepEqual(rest, { current: '0.5.0', state: 'idle', version: null, error: null, downloadUrl: null });
+  // A .deb cannot replace itself: this build links to new versions.
+  assert.deepEqual(answer.value, {
+    current: '0.5.0',
+    kind: 'package',
+    state: 'idle',
+    version: null,
+    error: null,
+    downloadUrl: null,
+  });
 });
 
 test('the page may listen for "update-status"', async () => {
@@ -55,7 +61,23 @@ function sidecarRecord(desktop) {
 }
 const parentOf = (pid) => Number(readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').split(' ')[1]);
 const argumentsOf = (pid) => readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean);
-const gone = (pid) => !existsSync(`/proc/${pid}`) || / Z /.test(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+// A zombie is still there: nobody has reaped it.
+const gone = (pid) => !existsSync(`/proc/${pid}`);
+const stateOf = (pid) => readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '')[0];
+// The children of `pid` as [pid, name, state].
+function childrenOf(pid) {
+  const out = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (parentOf(Number(entry)) !== pid) continue;
+      out.push([Number(entry), readFileSync(`/proc/${entry}/comm`, 'utf8').trim(), stateOf(Number(entry))]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return out;
+}
 
 test('update_restart with nothing waiting stops the sidecar and starts the program again with its arguments', async () => {
   const own = await Desktop.start();
@@ -68,6 +90,8 @@ test('update_restart with nothing waiting stops the sidecar and starts the progr
     shell = parentOf(first);
     const args = argumentsOf(shell);
     assert.ok(args.includes('--hidden'), args.join(' '));
+    const before = childrenOf(shell);
+    assert.ok(before.some(([, name]) => /^WebKit/.test(name)), JSON.stringify(before));
 
     // Neither the call nor the driver's request may answer: the program is replaced before they could.
     await page.execute('window.__quillpost.invoke("update_restart", {}); return true;').catch(() => {});
@@ -76,9 +100,15 @@ test('update_restart with nothing waiting stops the sidecar and starts the progr
         const pid = sidecarRecord(own)?.pid;
         return pid && pid !== first && pid;
       },
-      { timeout: 20_000, what: 'a sidecar of the restarted program' },
+      { timeout: 60_000, what: 'a sidecar of the restarted program' },
     );
-    assert.ok(gone(first), 'the first sidecar was stopped');
+    // Every child of the program before, the sidecar and the web processes,
+    // is gone: ended and reaped, not left over as a zombie of the new start.
+    await poll(() => before.every(([pid]) => gone(pid)), {
+      timeout: 30_000,
+      what: `the old children to go (${JSON.stringify(childrenOf(shell))})`,
+    });
+    assert.deepEqual(childrenOf(shell).filter(([, , state]) => state === 'Z'), []);
     // Started again in place: the same process runs the program anew, with the same arguments.
     assert.equal(parentOf(second), shell);
     assert.deepEqual(argumentsOf(shell), args);

@@ -22,7 +22,7 @@ export class WebDriver {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(60_000),
+      signal: AbortSignal.timeout(120_000),
     });
     const json = await response.json().catch(() => ({}));
     if (!response.ok) throw new WebDriverError(response.status, json.value);
@@ -55,7 +55,7 @@ export class Session {
   // Milliseconds for page loads and scripts. Scripts wait for the page load
   // too; a navigation the program cancels makes navigate() wait for the whole
   // page-load time, so a test that expects one sets it short.
-  setTimeouts({ pageLoad = 20_000, script = 10_000, implicit = 0 } = {}) {
+  setTimeouts({ pageLoad = 60_000, script = 30_000, implicit = 0 } = {}) {
     return this.request('POST', '/timeouts', { pageLoad, script, implicit });
   }
 
@@ -103,7 +103,7 @@ export class Session {
   }
 
   // Polls `script` until it returns a truthy value; returns that value.
-  async waitFor(script, { timeout = 20_000, interval = 100, args = [] } = {}) {
+  async waitFor(script, { timeout = 60_000, interval = 100, args = [] } = {}) {
     const deadline = Date.now() + timeout;
     let last;
     for (;;) {

@@ -25,7 +25,7 @@ const invoke = (cmd, args) =>
   );
 
 async function waitForWindows(title, count) {
-  const deadline = Date.now() + 10_000;
+  const deadline = Date.now() + 30_000;
   for (;;) {
     const ids = await desktop.viewableWindows(title);
     if (ids.length === count || Date.now() > deadline) return ids;

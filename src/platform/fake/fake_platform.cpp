@@ -236,6 +236,15 @@ Result<LaunchedChild> FakeApp::launch(const LaunchSpec& spec) {
   return fail("No such file or directory (os error 2)");
 }
 
+Status FakeApp::launch_detached(const LaunchSpec& spec) {
+  {
+    std::lock_guard lock(mutex_);
+    detached_launches_.push_back(spec);
+  }
+  if (detached_launcher) return detached_launcher(spec);
+  return fail("No such file or directory (os error 2)");
+}
+
 void FakeApp::open_uri(const std::string& uri) {
   std::lock_guard lock(mutex_);
   opened_.push_back(uri);
@@ -295,6 +304,11 @@ std::optional<int> FakeApp::exit_code() const {
 std::vector<LaunchSpec> FakeApp::launches() const {
   std::lock_guard lock(mutex_);
   return launches_;
+}
+
+std::vector<LaunchSpec> FakeApp::detached_launches() const {
+  std::lock_guard lock(mutex_);
+  return detached_launches_;
 }
 
 // ---------------------------------------------------------------- FakeBuilder

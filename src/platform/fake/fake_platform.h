@@ -136,6 +136,7 @@ class FakeApp : public AppHandle {
   Result<std::filesystem::path> current_exe() override;
   std::vector<std::string> args() override { return args_; }
   Result<LaunchedChild> launch(const LaunchSpec& spec) override;
+  Status launch_detached(const LaunchSpec& spec) override;
   void open_uri(const std::string& uri) override;
   Status copy_to_clipboard(const std::string& text) override;
   Status autostart_enable() override;
@@ -159,6 +160,7 @@ class FakeApp : public AppHandle {
   bool wait_opened(size_t n, std::chrono::milliseconds timeout) const;
   std::optional<int> exit_code() const;
   std::vector<LaunchSpec> launches() const;
+  std::vector<LaunchSpec> detached_launches() const;
 
   std::vector<std::string> args_ = {"/opt/quillpost/quillpost"};
   std::optional<std::filesystem::path> data_dir;        // nullopt: the resolver fails
@@ -178,6 +180,8 @@ class FakeApp : public AppHandle {
   std::string restart_error = "restart is not possible in a test";
   // When set, launch() calls it instead of failing.
   std::function<Result<LaunchedChild>(const LaunchSpec&)> launcher;
+  // When set, launch_detached() calls it instead of failing.
+  std::function<Status(const LaunchSpec&)> detached_launcher;
   std::function<Result<std::optional<std::string>>(const SaveDialogOptions&)> save_dialog_answer;
   std::vector<std::string> window_order;  // labels in creation order
 
@@ -193,6 +197,7 @@ class FakeApp : public AppHandle {
   std::vector<std::string> opened_;
   std::optional<int> exit_code_;
   std::vector<LaunchSpec> launches_;
+  std::vector<LaunchSpec> detached_launches_;
 };
 
 // Records the builder's calls and builds a FakeApp.

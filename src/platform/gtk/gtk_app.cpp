@@ -20,16 +20,17 @@
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/spell_checking.h"
+#include "platform/os_error.h"
 #include "platform/posix/autostart.h"
+#include "platform/posix/child_processes.h"
 #include "platform/posix/process_launch.h"
+#include "platform/window_fit.h"
 
 namespace qp::platform::gtk {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 // Window addresses are paths of the own origin, such as "index.html?reminder=…".
 std::string own_address(const std::string& url) {
@@ -146,15 +147,39 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
 }
 
 GtkApp::~GtkApp() {
+  tear_down();
+  if (loop_) g_main_loop_unref(loop_);
+}
+
+void GtkApp::tear_down() {
+  if (torn_down_) return;
+  torn_down_ = true;
   // The claim's thread posts to the main loop; stop it before the token goes.
   if (instance_) instance_->release();
   alive_.reset();
-  auto windows = windows_;
-  for (auto& [label, w] : windows) (void)w->destroy();
-  windows_.clear();
+  // Set-up made the tray icons after the windows: they go first, newest first.
+  for (auto id = tray_order_.rbegin(); id != tray_order_.rend(); ++id) trays_.erase(*id);
   trays_.clear();
+  for (auto label = window_order_.rbegin(); label != window_order_.rend(); ++label)
+    if (auto w = find_window(*label)) (void)w->destroy();
+  windows_.clear();
   notifier_.reset();
-  if (loop_) g_main_loop_unref(loop_);
+  // The web processes end once their context is gone.
+  context_ = {};
+}
+
+void GtkApp::start_again() {
+  tear_down();
+  // The fresh start inherits this process's children: none may be left over,
+  // not even as a zombie (the sidecar just stopped, the web processes).
+  posix::end_child_processes(std::chrono::seconds(2));
+  std::vector<std::string> args = parts_.args;
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(restart_program_->c_str(), argv.data());
+  std::cerr << "the program could not be started again: " << os_error_text(errno) << "\n";
+  exit_code_ = 1;
 }
 
 bool GtkApp::registered(Facility facility) const {
@@ -198,6 +223,7 @@ int GtkApp::run() {
   for (int signo : {SIGTERM, SIGINT, SIGHUP}) signal_sources.push_back(end_on_signal(signo));
   if (!quitting_) g_main_loop_run(loop_);
   for (guint source : signal_sources) g_source_remove(source);
+  if (restart_program_) start_again();
   return exit_code_;
 }
 
@@ -242,8 +268,13 @@ Result<std::shared_ptr<WebWindow>> GtkApp::open_window(const WindowSpec& spec) {
   if (windows_.count(spec.label)) return fail("a window with the label " + spec.label + " already exists");
   // Under WebDriver every window is driven, so tests can switch to the reminder
   // pop-up; a new session still starts on the main window.
-  auto w = WebWindow::create(*this, context_.get(), spec, own_address(spec.url), automated_);
+  // A window taller or wider than the screen would have its buttons off it.
+  auto monitor = primary_monitor();
+  const WindowSpec fitted = fit_to_work_area(spec, monitor ? *monitor : std::nullopt);
+  auto w = WebWindow::create(*this, context_.get(), fitted, own_address(spec.url), automated_);
   windows_.emplace(spec.label, w);
+  std::erase(window_order_, spec.label);
+  window_order_.push_back(spec.label);
   return w;
 }
 
@@ -342,26 +373,15 @@ void GtkApp::exit(int code) {
 Status GtkApp::restart() {
   auto exe = current_exe();
   if (!exe) return fail(exe.error());
-  std::vector<std::string> args = parts_.args;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The fresh start must find the single-instance claim free.
-  if (instance_) instance_->release();
-  ::execv(exe->c_str(), argv.data());
-  const int e = errno;
-  // Still running: take the claim back so later starts keep finding us.
-  if (instance_) {
-    auto dir = posix::single_instance_directory();
-    if (dir) {
-      auto claim = posix::claim_single_instance(*dir, description_->identifier, {}, std::chrono::milliseconds(500));
-      if (claim && !claim->handed_over()) {
-        instance_ = std::move(claim->lock);
-        serve_single_instance();
-      }
-    }
-  }
-  return fail(os_error(e));
+  // The loop ends first; run() then tears down and starts the program again.
+  on_main([this, exe = *exe] {
+    if (quitting_) return;
+    quitting_ = true;
+    exit_code_ = 0;
+    restart_program_ = exe;
+    if (loop_) g_main_loop_quit(loop_);
+  });
+  return {};
 }
 
 // ---------------------------------------------------------------- places
@@ -377,7 +397,7 @@ Result<fs::path> GtkApp::app_data_dir() {
 Result<fs::path> GtkApp::current_exe() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fail(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  if (ec) return fail(os_error_text(ec));
   // After an update replaced the file, the kernel names the old one "<path> (deleted)".
   std::string text = exe.string();
   const std::string deleted = " (deleted)";
@@ -391,6 +411,11 @@ Result<fs::path> GtkApp::current_exe() {
 Result<LaunchedChild> GtkApp::launch(const LaunchSpec& spec) {
   if (!registered(Facility::ProcessLaunch)) return fail("process launch is not registered");
   return posix::launch_process(spec);
+}
+
+Status GtkApp::launch_detached(const LaunchSpec& spec) {
+  if (!registered(Facility::ProcessLaunch)) return fail("process launch is not registered");
+  return posix::launch_detached(spec);
 }
 
 void GtkApp::open_uri(const std::string& uri) {
@@ -465,6 +490,7 @@ Result<std::shared_ptr<Tray>> GtkApp::create_tray(TraySpec spec) {
   auto created = IndicatorTray::create(std::move(spec), private_runtime_dir());
   if (!created) return fail(created.error());
   trays_.emplace(id, *created);
+  tray_order_.push_back(id);
   return std::shared_ptr<Tray>(*created);
 }
 

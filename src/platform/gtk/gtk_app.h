@@ -5,8 +5,10 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,7 @@ class GtkApp final : public App, public AppHandle, private WindowHost {
   Result<std::filesystem::path> current_exe() override;
   std::vector<std::string> args() override { return parts_.args; }
   Result<LaunchedChild> launch(const LaunchSpec& spec) override;
+  Status launch_detached(const LaunchSpec& spec) override;
   void open_uri(const std::string& uri) override;
   Status copy_to_clipboard(const std::string& text) override;
   Status autostart_enable() override;
@@ -86,6 +89,11 @@ class GtkApp final : public App, public AppHandle, private WindowHost {
   std::shared_ptr<WebWindow> find_window(std::string_view label) const;
   GtkWindow* dialog_parent() const;
   void serve_single_instance();
+  // Ends what the application made, in reverse order of creation; again: nothing.
+  void tear_down();
+  // After the loop ended for a restart: everything torn down and every child
+  // ended, the process is replaced by a fresh start. Returns only on failure.
+  void start_again();
   guint end_on_signal(int signo);
   // Runs `fn` on the main thread unless the application is gone by then.
   void on_main(std::function<void()> fn);
@@ -100,10 +108,15 @@ class GtkApp final : public App, public AppHandle, private WindowHost {
   std::unique_ptr<DesktopNotifier> notifier_;
   // Main thread only:
   std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
+  std::vector<std::string> window_order_;  // labels in order of creation
   std::map<std::string, std::shared_ptr<IndicatorTray>, std::less<>> trays_;
+  std::vector<std::string> tray_order_;  // ids in order of creation
   GMainLoop* loop_ = nullptr;
   bool quitting_ = false;
+  bool torn_down_ = false;
   int exit_code_ = 0;
+  // Set when the loop ends for a restart: the program to start again.
+  std::optional<std::filesystem::path> restart_program_;
   // Expires with the application; closures posted to the main loop check it.
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };

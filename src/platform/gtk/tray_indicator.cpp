@@ -9,13 +9,15 @@
 #include <cstring>
 #include <map>
 
+#include "platform/gtk/gtk_workarounds.h"
+#include "platform/os_error.h"
+#include "platform/posix/atomic_file.h"
+
 namespace qp::platform::gtk {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 struct Choice {
   std::string id;
@@ -77,20 +79,10 @@ Result<fs::path> write_icon_file(const fs::path& dir, int serial, const std::vec
   if (!decodes_as_png(png)) return fail("the tray icon is not a PNG image");
 
   fs::path file = dir / ("tray-" + std::to_string(serial) + ".png");
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return fail(os_error(errno));
-  size_t done = 0;
-  while (done < png.size()) {
-    ssize_t n = ::write(fd, png.data() + done, png.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return fail(os_error(e));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) return fail(os_error(errno));
+  // The tray host may read it at any moment: it sees the whole image or none.
+  auto written = posix::write_file_atomically(
+      file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), 0600);
+  if (!written) return fail(written.error());
   return file;
 }
 
@@ -129,7 +121,7 @@ GtkWidget* build_tray_menu(const std::vector<MenuEntry>& entries, std::function<
   // group (dbusmenu reads it there); the group is added to no window.
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_menu_set_accel_group(GTK_MENU(menu), accelerators);
-  g_object_unref(accelerators);
+  keep_accel_group_until_finalized(menu, accelerators);
   for (const auto& entry : entries) {
     GtkWidget* item;
     if (entry.kind == MenuEntry::Kind::Separator) {
@@ -159,7 +151,7 @@ GtkWidget* build_tray_menu(const std::vector<MenuEntry>& entries, std::function<
 
 Result<std::shared_ptr<IndicatorTray>> IndicatorTray::create(TraySpec spec, const fs::path& runtime_dir) {
   std::string dir = (runtime_dir / "quillpost-tray-XXXXXX").string();
-  if (!::mkdtemp(dir.data())) return fail(os_error(errno));  // mode 0700
+  if (!::mkdtemp(dir.data())) return fail(os_error_text(errno));  // mode 0700
   auto tray = std::shared_ptr<IndicatorTray>(new IndicatorTray(spec.id, std::move(spec.on_menu), dir));
 
   auto icon = write_icon_file(tray->dir_, tray->icon_serial_, spec.png);

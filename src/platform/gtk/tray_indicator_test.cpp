@@ -212,7 +212,7 @@ TEST_F(IndicatorTrayTest, AnImageThatIsNotAPngIsRefused) {
   EXPECT_EQ(tray.error(), "the tray icon is not a PNG image");
 
   auto good = IndicatorTray::create(spec(), runtime);
-  ASSERT_TRUE(good.ok());
+  ASSERT_TRUE(good.ok()) << good.error();
   EXPECT_FALSE((*good)->set_icon({}).ok());
 }
 

@@ -11,11 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os_error.h"
+#include "platform/posix/atomic_file.h"
+
 namespace qp::platform::posix {
 
 namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 Result<std::filesystem::path> config_home() {
   // A relative XDG_CONFIG_HOME is invalid and must be ignored.
@@ -51,11 +52,11 @@ Status make_private_dirs(const std::filesystem::path& dir) {
     partial /= part;
     struct stat st{};
     if (::stat(partial.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return fail(os_error(ENOTDIR));
+      if (!S_ISDIR(st.st_mode)) return fail(os_error_text(ENOTDIR));
       continue;
     }
-    if (errno != ENOENT) return fail(os_error(errno));
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error(errno));
+    if (errno != ENOENT) return fail(os_error_text(errno));
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error_text(errno));
   }
   return {};
 }
@@ -105,36 +106,6 @@ std::string entry_text(const std::string& name, const std::filesystem::path& exe
   return text;
 }
 
-Status write_atomically(const std::filesystem::path& path, const std::string& text) {
-  std::string tmp = path.string() + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return fail(os_error(errno));
-  auto give_up = [&](int code) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return fail(os_error(code));
-  };
-  if (::fchmod(fd, 0600) != 0) return give_up(errno);
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return give_up(errno);
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return give_up(errno);
-  if (::close(fd) != 0) {
-    int code = errno;
-    ::unlink(tmp.c_str());
-    return fail(os_error(code));
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int code = errno;
-    ::unlink(tmp.c_str());
-    return fail(os_error(code));
-  }
-  return {};
-}
-
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
@@ -178,13 +149,13 @@ Status XdgAutostart::enable() const {
   auto path = resolve_entry_path(name_);
   if (!path) return fail(path.error());
   if (auto s = make_private_dirs(path->parent_path()); !s) return s;
-  return write_atomically(*path, entry_text(name_, exe_, args_));
+  return write_file_atomically(*path, entry_text(name_, exe_, args_));
 }
 
 Status XdgAutostart::disable() const {
   auto path = resolve_entry_path(name_);
   if (!path) return fail(path.error());
-  if (::unlink(path->c_str()) != 0 && errno != ENOENT) return fail(os_error(errno));
+  if (::unlink(path->c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
   return {};
 }
 
@@ -194,7 +165,7 @@ Result<bool> XdgAutostart::enabled() const {
   int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    return fail(os_error(errno));
+    return fail(os_error_text(errno));
   }
   std::string text;
   char buf[4096];
@@ -204,7 +175,7 @@ Result<bool> XdgAutostart::enabled() const {
     if (n < 0) {
       int code = errno;
       ::close(fd);
-      return fail(os_error(code));
+      return fail(os_error_text(code));
     }
     if (n == 0) break;
     text.append(buf, static_cast<size_t>(n));

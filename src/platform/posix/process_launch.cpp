@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os_error.h"
+
 extern char** environ;
 
 namespace qp::platform::posix {
 
 namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -111,7 +111,7 @@ class PosixChild : public ChildProcess {
   Status kill() override {
     std::lock_guard lock(record_->mutex);
     if (record_->reaped) return {};
-    if (::kill(record_->pid, SIGKILL) != 0) return fail(os_error(errno));
+    if (::kill(record_->pid, SIGKILL) != 0) return fail(os_error_text(errno));
     return {};
   }
   int pid() const override { return record_->pid; }
@@ -162,7 +162,7 @@ void read_then_reap(OutputStream out, OutputStream err, std::shared_ptr<ChildRec
     }
     if (::poll(fds, n, -1) < 0) {
       if (errno == EINTR) continue;
-      queue->push(error_event(os_error(errno)));
+      queue->push(error_event(os_error_text(errno)));
       for (OutputStream* s : streams) s->finish(*queue);
       break;
     }
@@ -174,7 +174,7 @@ void read_then_reap(OutputStream out, OutputStream err, std::shared_ptr<ChildRec
       } else if (got == 0) {
         polled[i]->finish(*queue);
       } else if (errno != EINTR && errno != EAGAIN) {
-        queue->push(error_event(os_error(errno)));
+        queue->push(error_event(os_error_text(errno)));
         polled[i]->finish(*queue);
       }
     }
@@ -196,7 +196,7 @@ void read_then_reap(OutputStream out, OutputStream err, std::shared_ptr<ChildRec
     } while (reaped < 0 && errno == EINTR);
     record->reaped = true;
     if (reaped < 0) {
-      queue->push(error_event(os_error(errno)));
+      queue->push(error_event(os_error_text(errno)));
     } else if (WIFEXITED(status)) {
       ended.code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -229,10 +229,35 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+// Starts `spec` with `actions` and the attribute `flags`; 0 or the error
+// number. The child starts with no blocked signals and default dispositions,
+// whatever the shell's threads have set up for themselves (SIGPIPE ignored, say).
+int spawn(const LaunchSpec& spec, const posix_spawn_file_actions_t& actions, short flags, pid_t& pid) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | flags));
+
+  std::vector<std::string> argv_strings{spec.program.string()};
+  argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> env_strings = child_environment(spec.env);
+  std::vector<char*> argv = pointers(argv_strings);
+  std::vector<char*> envp = pointers(env_strings);
+  const int rc = ::posix_spawn(&pid, argv_strings[0].c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
 }  // namespace
 
 Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
-  if (!spec.program.is_absolute()) return fail(os_error(EINVAL));
+  if (!spec.program.is_absolute()) return fail(os_error_text(EINVAL));
 
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   auto close_all = [&] {
@@ -244,7 +269,7 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
   for (int* p : {in, out, err}) {
     if (int e = make_pipe(p)) {
       close_all();
-      return fail(os_error(e));
+      return fail(os_error_text(e));
     }
   }
 
@@ -254,35 +279,15 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
-  // The child starts with no blocked signals and default dispositions, whatever
-  // the shell's threads have set up for themselves (SIGPIPE ignored, say).
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  sigdelset(&all, SIGKILL);
-  sigdelset(&all, SIGSTOP);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> argv_strings{spec.program.string()};
-  argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env_strings = child_environment(spec.env);
-  std::vector<char*> argv = pointers(argv_strings);
-  std::vector<char*> envp = pointers(env_strings);
-
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, argv_strings[0].c_str(), &actions, &attr, argv.data(), envp.data());
+  int rc = spawn(spec, actions, 0, pid);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   close_fd(in[0]);
   close_fd(out[1]);
   close_fd(err[1]);
   if (rc != 0) {
     close_all();
-    return fail(os_error(rc));
+    return fail(os_error_text(rc));
   }
 
   auto record = std::make_shared<ChildRecord>(pid);
@@ -297,9 +302,36 @@ Result<LaunchedChild> launch_process(const LaunchSpec& spec) {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     close_all();
-    return fail(os_error(e.code().value()));
+    return fail(os_error_text(e.code().value()));
   }
   return LaunchedChild{std::make_unique<PosixChild>(record, in[1]), std::make_unique<QueuedEvents>(queue)};
+}
+
+Status launch_detached(const LaunchSpec& spec) {
+  if (!spec.program.is_absolute()) return fail(os_error_text(EINVAL));
+
+  // Its output would otherwise go into a pipe (or a terminal) that closes
+  // when this process ends, and the first line it writes would end it.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int e = 0;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (e == 0) e = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+  if (e == 0) e = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  pid_t pid = -1;
+  if (e == 0) e = spawn(spec, actions, POSIX_SPAWN_SETSID, pid);
+  posix_spawn_file_actions_destroy(&actions);
+  if (e != 0) return fail(os_error_text(e));
+  try {
+    std::thread([pid] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // Nobody to reap it: it stays a zombie until this process ends, which an
+    // installer's launch is about to make happen anyway.
+  }
+  return {};
 }
 
 }  // namespace qp::platform::posix

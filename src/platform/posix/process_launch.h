@@ -13,4 +13,10 @@ namespace qp::platform::posix {
 // Fails with "<system message> (os error N)". Any thread.
 Result<LaunchedChild> launch_process(const LaunchSpec& spec);
 
+// Starts `spec.program` (an absolute path) to live on by itself: standard
+// streams on /dev/null, no blocked and no ignored signals, no other
+// descriptor of this process, a new session. A thread of its own reaps it.
+// Fails with "<system message> (os error N)". Any thread.
+Status launch_detached(const LaunchSpec& spec);
+
 }  // namespace qp::platform::posix

@@ -1,9 +1,17 @@
 #include "platform/posix/process_launch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qp::platform::posix {
@@ -144,6 +152,68 @@ TEST(ProcessLaunch, ParentEndsOfThePipesAreNotInheritedByLaterChildren) {
   EXPECT_EQ(chunks(events, Kind::Stdout), (std::vector<std::string>{"released\n"}));
   ASSERT_TRUE(second.process->kill().ok());
   drain(*second.events);
+}
+
+// An installer outlives the program that starts it: a pipe to it would close
+// under its first line of output, an ignored or blocked signal would stay so.
+TEST(LaunchDetached, StartsAProgramOnItsOwnWithNothingOfOurs) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "qp-detached-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  const fs::path report = dir / "report", marker = dir / "marker";
+  // A descriptor of ours that is not close-on-exec, and a signal set-up of our own.
+  int ours = ::open(marker.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(ours, 0);
+  ::signal(SIGPIPE, SIG_IGN);
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
+
+  const std::string script =
+      "exec > /dev/null; out=" + report.string() + ".tmp\n"
+      "echo pid $$ >> $out\n"
+      "for fd in 0 1 2; do echo fd$fd $(readlink /proc/$$/fd/$fd) >> $out; done\n"
+      "ls -l /proc/$$/fd | grep -c marker | sed 's/^/marker /' >> $out\n"
+      "grep -E '^Sig(Blk|Ign)' /proc/$$/status >> $out\n"
+      "echo sid $(cut -d' ' -f6 /proc/$$/stat) >> $out\n"
+      "echo line the installer writes\n"
+      "echo and another one >&2\n"
+      "mv $out " + report.string() + "\n";
+  ASSERT_TRUE(launch_detached(LaunchSpec{"/bin/sh", {"-c", script}, {{"QP_DETACHED", "1"}}}));
+  ::close(ours);
+  ::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
+  ::signal(SIGPIPE, SIG_DFL);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(report) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(report)) << "the program did not run";
+  std::ifstream in(report);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::string pid = text.substr(4, text.find('\n') - 4);
+  EXPECT_NE(text.find("fd0 /dev/null\nfd1 /dev/null\nfd2 /dev/null\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("marker 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("SigBlk:\t0000000000000000\n"), std::string::npos) << text;
+  // The C library keeps its own two real-time signals (32 and 33) ignored across
+  // a spawn; every standard one is back to its default.
+  const auto ign = text.find("SigIgn:\t");
+  ASSERT_NE(ign, std::string::npos) << text;
+  EXPECT_EQ(std::stoull(text.substr(ign + 8, 16), nullptr, 16) & 0x7FFFFFFFull, 0u) << text;  // signals 1 to 31
+  EXPECT_NE(text.find("sid " + pid + "\n"), std::string::npos) << text;  // a session of its own
+
+  // Reaped once it ends: no zombie is left behind.
+  auto gone = [&] { return !fs::exists("/proc/" + pid); };
+  while (!gone() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(gone()) << "process " << pid << " is still there";
+  fs::remove_all(dir);
+}
+
+TEST(LaunchDetached, FailuresCarryTheSystemsText) {
+  EXPECT_EQ(launch_detached(LaunchSpec{"relative/installer.exe", {}, {}}).error(), "Invalid argument (os error 22)");
+  EXPECT_EQ(launch_detached(LaunchSpec{"/nonexistent/installer.exe", {}, {}}).error(),
+            "No such file or directory (os error 2)");
 }
 
 }  // namespace

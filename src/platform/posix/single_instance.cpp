@@ -17,6 +17,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/os_error.h"
+
 namespace qp::platform::posix {
 
 namespace fs = std::filesystem;
@@ -26,8 +28,6 @@ namespace {
 constexpr char kAcknowledgement = 'k';
 constexpr uint32_t kMaxMessage = 1u << 20;
 constexpr std::chrono::seconds kPeerTimeout{5};
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
 
 class Descriptor {
  public:
@@ -159,12 +159,12 @@ enum class Attempt { Done, Retry };
 Result<Attempt> try_hand_over(const fs::path& socket_path, const HandOver& mine,
                               std::chrono::steady_clock::time_point deadline) {
   Descriptor s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (s.get() < 0) return fail(os_error(errno));
+  if (s.get() < 0) return fail(os_error_text(errno));
   auto addr = socket_address(socket_path);
   if (::connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     int e = errno;
     if (e == ENOENT || e == ECONNREFUSED || e == EAGAIN || e == EINTR) return Attempt::Retry;
-    return fail(os_error(e));
+    return fail(os_error_text(e));
   }
   if (!peer_is_same_user(s.get())) return fail("the single-instance socket belongs to another user");
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -177,12 +177,12 @@ Result<Attempt> try_hand_over(const fs::path& socket_path, const HandOver& mine,
 
 Result<std::unique_ptr<InstanceLock>> listen_as_running_instance(const fs::path& socket_path, Descriptor& lock) {
   // A socket left by a dead instance would make bind fail; the lock says it is ours now.
-  if (::unlink(socket_path.c_str()) != 0 && errno != ENOENT) return fail(os_error(errno));
+  if (::unlink(socket_path.c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
   Descriptor s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (s.get() < 0) return fail(os_error(errno));
+  if (s.get() < 0) return fail(os_error_text(errno));
   auto addr = socket_address(socket_path);
-  if (::bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail(os_error(errno));
-  if (::listen(s.get(), 16) != 0) return fail(os_error(errno));
+  if (::bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail(os_error_text(errno));
+  if (::listen(s.get(), 16) != 0) return fail(os_error_text(errno));
   return std::make_unique<InstanceLock>(socket_path, lock.release(), s.release());
 }
 
@@ -191,12 +191,12 @@ Result<std::unique_ptr<InstanceLock>> listen_as_running_instance(const fs::path&
 Result<fs::path> single_instance_directory(const char* xdg_runtime_dir, const fs::path& tmp, uid_t uid) {
   if (xdg_runtime_dir && xdg_runtime_dir[0] == '/') return fs::path(xdg_runtime_dir);
   fs::path dir = tmp / ("quillpost-" + std::to_string(uid));
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error(errno));
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error_text(errno));
   // Someone else may have made the name first in a shared /tmp: accept only our own directory.
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return fail(os_error(errno));
+  if (::lstat(dir.c_str(), &st) != 0) return fail(os_error_text(errno));
   if (!S_ISDIR(st.st_mode) || st.st_uid != uid) return fail(dir.string() + " is not a private directory of this user");
-  if ((st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) return fail(os_error(errno));
+  if ((st.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) return fail(os_error_text(errno));
   return dir;
 }
 
@@ -216,13 +216,13 @@ Result<InstanceClaim> claim_single_instance(const fs::path& directory, const std
   const auto deadline = std::chrono::steady_clock::now() + answer_timeout;
   for (;;) {
     Descriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (lock.get() < 0) return fail(os_error(errno));
+    if (lock.get() < 0) return fail(os_error_text(errno));
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
       auto held = listen_as_running_instance(socket_path, lock);
       if (!held) return fail(held.error());
       return InstanceClaim(std::move(*held));
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) return fail(os_error(errno));
+    if (errno != EWOULDBLOCK && errno != EINTR) return fail(os_error_text(errno));
 
     auto attempt = try_hand_over(socket_path, mine, deadline);
     if (!attempt) return fail(attempt.error());

@@ -1,6 +1,7 @@
 // A fake application set up as the updater's tests need it: a description
 // with a version and updater settings, the UpdateState registered with short
-// time-outs and the test CA as its trust store.
+// time-outs, the test CA as its trust store and a diagnostic log to read, on a
+// platform that installs its updates (Windows) unless another is given.
 #pragma once
 
 #include <memory>
@@ -38,19 +39,21 @@ inline UpdaterOptions fast_options() {
   o.package_stall_timeout = std::chrono::seconds(0);
   o.max_manifest_bytes = 64 * 1024;
   o.max_package_bytes = 256 * 1024;
-  o.ca_bundle = test_pki().ca;
   return o;
 }
 
+// The Windows build: an NSIS installer that replaces the program.
+inline UpdatePlatform windows_platform() { return UpdatePlatform{"windows", "windows", "x86_64", "nsis"}; }
+
 struct UpdaterTestApp {
-  explicit UpdaterTestApp(std::shared_ptr<config::AppDescription> description, UpdaterOptions options = fast_options())
+  explicit UpdaterTestApp(std::shared_ptr<config::AppDescription> description, UpdaterOptions options = fast_options(),
+                          UpdatePlatform platform = windows_platform())
       : app(description) {
-    state = update_kind(app);
-    state->options = std::move(options);
-    state->options.log_warning = [this](const std::string& line) {
-      std::lock_guard lock(log_mutex);
-      log.push_back(line);
-    };
+    state = std::make_shared<UpdateState>(description->version, std::move(platform), options,
+                                          HttpClient(test_pki().ca), [this](const std::string& line) {
+                                            std::lock_guard lock(log_mutex);
+                                            log.push_back(line);
+                                          });
     app.states().manage(state);
   }
   std::vector<std::string> states_emitted() const {

@@ -1,15 +1,15 @@
-#include "shell/command_args.h"
+#include "platform/command_args.h"
 
 #include <limits>
 
-namespace qp::shell {
-
+namespace qp::platform {
 
 namespace {
 
 constexpr const char* kBoolean = "a boolean";
 constexpr const char* kNumber = "a number";
 constexpr const char* kCount = "an integer from 0 to 4294967295";
+constexpr const char* kInteger = "an integer";
 constexpr const char* kText = "a string";
 constexpr const char* kOptionalText = "a string or null";
 
@@ -35,11 +35,11 @@ std::string CommandArgs::invalid(const std::string& key, const std::string& reas
   return "invalid args `" + key + "` for command `" + command_ + "`: " + reason;
 }
 
-Error CommandArgs::wrong_type(const std::string& key, const Json& found, const char* expected) const {
+Error CommandArgs::wrong_type(const std::string& key, const Json& found, const std::string& expected) const {
   return fail(invalid(key, "invalid type: " + describe_json_value(found) + ", expected " + expected));
 }
 
-Result<const Json*> CommandArgs::lookup(const std::string& key) const {
+Result<const Json*> CommandArgs::find(const std::string& key) const {
   if (!args_)
     return fail(invalid(key, "command " + command_ + " expected a value for key " + key +
                                  " but the IPC call used a bytes payload"));
@@ -51,7 +51,7 @@ Result<const Json*> CommandArgs::lookup(const std::string& key) const {
 }
 
 Result<const Json*> CommandArgs::value(const std::string& key) const {
-  auto v = lookup(key);
+  auto v = find(key);
   if (!v) return v;
   if (!*v) return fail(invalid(key, "command " + command_ + " missing required key " + key));
   return v;
@@ -91,6 +91,19 @@ Result<uint32_t> CommandArgs::count(const std::string& key) const {
   return wrong_type(key, found, kCount);
 }
 
+Result<int64_t> CommandArgs::integer(const std::string& key) const {
+  auto v = value(key);
+  if (!v) return fail(v.error());
+  const Json& found = **v;
+  if (found.is_number_unsigned()) {
+    if (found.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+      return fail(invalid(key, "invalid value: " + describe_json_value(found) + ", expected " + kInteger));
+    return static_cast<int64_t>(found.get<uint64_t>());
+  }
+  if (found.is_number_integer()) return found.get<int64_t>();
+  return wrong_type(key, found, kInteger);
+}
+
 Result<std::string> CommandArgs::text(const std::string& key) const {
   auto v = value(key);
   if (!v) return fail(v.error());
@@ -99,11 +112,11 @@ Result<std::string> CommandArgs::text(const std::string& key) const {
 }
 
 Result<std::optional<std::string>> CommandArgs::optional_text(const std::string& key) const {
-  auto v = lookup(key);
+  auto v = find(key);
   if (!v) return fail(v.error());
   if (!*v || (*v)->is_null()) return std::optional<std::string>{};
   if (!(*v)->is_string()) return wrong_type(key, **v, kOptionalText);
   return std::optional<std::string>((*v)->get<std::string>());
 }
 
-}  // namespace qp::shell
+}  // namespace qp::platform

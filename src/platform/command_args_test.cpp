@@ -1,11 +1,10 @@
-#include "shell/command_args.h"
+#include "platform/command_args.h"
 
 #include <gtest/gtest.h>
 
-namespace qp::shell {
+namespace qp::platform {
 namespace {
 
-using platform::Json;
 
 // Arguments as the bridge hands them over: parsed from the page's JSON text,
 // so integers and floats stay apart as they were written.
@@ -62,6 +61,21 @@ TEST(CommandArgs, KindsAreExact) {
             "invalid args `l` for command `cmd`: invalid type: sequence, expected a string or null");
 }
 
+TEST(CommandArgs, IntegersFitSixtyFourSignedBits) {
+  std::string name = "listen";
+  auto a = args(R"({"low": -9223372036854775808, "high": 9223372036854775807, "over": 9223372036854775808,
+                    "whole": 3.0, "text": "3"})");
+  CommandArgs r(name, a);
+  EXPECT_EQ(*r.integer("low"), INT64_MIN);
+  EXPECT_EQ(*r.integer("high"), INT64_MAX);
+  EXPECT_EQ(r.integer("over").error(),
+            "invalid args `over` for command `listen`: invalid value: integer `9223372036854775808`, expected an integer");
+  EXPECT_EQ(r.integer("whole").error(),
+            "invalid args `whole` for command `listen`: invalid type: floating point `3.0`, expected an integer");
+  EXPECT_EQ(r.integer("text").error(),
+            "invalid args `text` for command `listen`: invalid type: string \"3\", expected an integer");
+}
+
 TEST(CommandArgs, MissingKeyAndRawBody) {
   std::string name = "email_menu_hover";
   auto empty = args("{}");
@@ -80,4 +94,4 @@ TEST(CommandArgs, MissingKeyAndRawBody) {
 }
 
 }  // namespace
-}  // namespace qp::shell
+}  // namespace qp::platform
