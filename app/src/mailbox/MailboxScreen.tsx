@@ -3,13 +3,12 @@
 // and synchronisation; the layout hooks hold the panes, the rail and the day
 // drawer; the composer window, the dialogs and the bulk bar have their own
 // hooks and parts. This component puts the parts into the frame.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DayPanel } from "../calendar/DayPanel";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
-import type { ThreadSummary } from "./api";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
 import { ComposerBar, ComposerPane } from "./frame/ComposerPane";
@@ -21,6 +20,7 @@ import { useComposerWindow } from "./frame/useComposerWindow";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
+import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
 import { ListHeader } from "./list/ListHeader";
@@ -29,7 +29,6 @@ import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
 import { changeView as showView, loadOlder } from "./loading";
 import { useStore } from "./model/store";
-import { reconnect as askRightsAgain } from "./placesLoading";
 import { useMailbox } from "./screenLife";
 import { runSearch as search } from "./searchBox";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
@@ -67,7 +66,23 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
   const composer = useComposerWindow(box, narrow, openId);
-  const bulk = useBulkActions(box, selection.checked, list.shown, setSnoozing);
+  const actions = useThreadActions(box, sync, {
+    canModify,
+    canSend,
+    narrow,
+    drawerShown: drawer.shown && !narrow,
+    grant,
+    setPrompt,
+    setSnoozing,
+    openFullView: (id) => {
+      select(box, box.list.getState().shown.findIndex((t) => t.id === id));
+      if (!narrow) setFullView(true);
+    },
+    openComposer: (mode) => composer.open(mode),
+    select: (id) => select(box, box.list.getState().shown.findIndex((t) => t.id === id)),
+    showDayPanel: () => drawer.showDayAt(drawer.day),
+  });
+  const bulk = useBulkActions(box, list, selection.checked, places, { onNewTag: actions.newTag, onNewCategory: actions.newCategory });
   // Full view ends when no thread is open; narrow windows have none.
   const readerFullView = fullView && !!open && !narrow;
   useEffect(() => {
@@ -88,20 +103,19 @@ export function MailboxScreen(props: MailboxScreenProps) {
       },
       onToggleCheck: (index, range) => toggleCheck(box, index, range),
       onSetRowsChecked: (from, to, on) => setRowsChecked(box, from, to, on),
-      onContextMenu: (event: MouseEvent, _thread: ThreadSummary) => event.preventDefault(),
       onStar: (ids, on) => starThreads(box, ids, on),
       onMark: (id, read) => markThread(box, id, read),
       onPin: (ids, on) => pinThreads(box, ids, on),
       onArchive: (index) => archiveThreadAt(box, index),
       onTrash: (index) => trashThreadAt(box, index),
       onLoadOlder: () => void loadOlder(box),
+      ...actions.listHandlers,
     }),
-    [box],
+    [box, actions.listHandlers],
   );
   const { open: openWindow } = composer;
   const openComposer = useCallback(() => openWindow(), [openWindow]);
   const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
-  const reconnect = useCallback(() => askRightsAgain(box, grant), [box, grant]);
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
   const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
@@ -128,7 +142,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null,
+    overlayOpen: snoozing !== null || prompt !== null || actions.dialogOpen,
+    onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
@@ -140,7 +155,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onToggleSheet: toggleSheet,
     onCompose: canSend ? openComposer : undefined,
     splitViews,
-    tabLeftToPage: composer.window !== null || bulk.menuAt !== null,
+    tabLeftToPage: composer.window !== null || bulk.menuAt !== null || bulk.dropDownOpen || !!actions.closeMenu,
   });
 
   return (
@@ -157,6 +172,13 @@ export function MailboxScreen(props: MailboxScreenProps) {
             onOpen={changeView}
             onCompose={openComposer}
             onPrompt={setPrompt}
+            draggedThreads={actions.drag.dragged}
+            onDropOnFolder={actions.drag.dropOnFolder}
+            onDropOnArrivals={actions.drag.dropOnArrivals}
+            arrivalsAcceptsDrop={actions.arrivalsAcceptsDrop}
+            folderAcceptsDrop={actions.drag.folderAccepts}
+            newViewRequest={actions.newViewRequest}
+            onCategoryCreated={actions.onCategoryCreated}
           />
         }
         header={
@@ -181,7 +203,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
           <Banners
             canModify={canModify}
             canSend={canSend}
-            onReconnect={reconnect}
+            onReconnect={actions.reconnect}
+            resortOffer={actions.resortOffer}
             error={notices.error}
             onDismissError={() => box.notices.showError(null)}
           />
@@ -196,6 +219,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
             canModify={canModify}
             readerOpen={!!open}
             handlers={handlers}
+            menuThreadId={actions.menuThreadId}
+            above={actions.followUpStrip}
             header={
               <ListHeader
                 view={list.view}
@@ -229,6 +254,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
               onCompose={composer.open}
+              onBlockSender={actions.blockSender}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
               fullView={narrow ? undefined : readerFullView}
@@ -243,11 +269,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
         drawerShown={drawer.shown}
         drawer={
           <DayPanel
-            day={drawer.day}
+            day={actions.peekDay ?? drawer.day}
             onDay={drawer.setDay}
             onClose={drawer.toggleDayPanel}
-            invite={readerInvite}
-            peek={false}
+            invite={actions.peek ?? readerInvite}
+            peek={actions.peek !== null}
+            prefill={actions.prefill}
             accounts={dayAccounts}
             defaultAccountId={accountFilter}
           />
@@ -256,6 +283,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           <>
             <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
             <ComposerBar controls={composer} />
+            {actions.overlays}
           </>
         }
       />
@@ -271,6 +299,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onSnooze={setSnoozing}
           onRefresh={refresh}
           onToggleDayPanel={drawer.toggleDayPanel}
+          onEventFromEmail={actions.eventFromEmail}
+          onAddAccount={actions.openAddAccount}
           onClose={() => setPaletteOpen(false)}
         />
       )}

@@ -8,3 +8,4 @@ export const ReaderLazy = lazy(loadReader);
 export const SnoozePickerLazy = lazy(loadSnoozePicker);
 export const CommandPaletteLazy = lazy(() => import("../core/CommandPalette"));
 export const ShortcutsLazy = lazy(() => import("../core/Shortcuts"));
+export const AddAccountDialogLazy = lazy(() => import("../settings/AddAccountDialog"));

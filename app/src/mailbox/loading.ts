@@ -47,7 +47,7 @@ export function afterAttachmentsChange(box: Mailbox): void {
 }
 
 // The account of a folder view's requests.
-export function folderAccount(box: Mailbox, view: View): number | undefined {
+export function viewAccount(box: Mailbox, view: View): number | undefined {
   if (view.kind === "system") return view.accountId;
   if (view.kind === "label") return box.places.getState().folders.find((f) => f.id === view.id)?.accountId;
   return undefined;
@@ -60,7 +60,7 @@ function loadFolder(box: Mailbox, view: Extract<View, { kind: "label" | "system"
   let localCopyShown = false;
   let liveAnswered = false;
   if (box.notices.getState().error !== null) box.notices.showError(null);
-  const params = { labelId: view.id, accountId: folderAccount(box, view), rows: box.list.getState().folderRows };
+  const params = { labelId: view.id, accountId: viewAccount(box, view), rows: box.list.getState().folderRows };
   box.answer(listFolder({ ...params, localOnly: true }), (list) => {
     if (list.length > 0 && !liveAnswered && seq === box.seq.folder) {
       localCopyShown = true;
@@ -176,7 +176,7 @@ export async function loadOlder(box: Mailbox): Promise<void> {
   commitThreads(box, { list: { pagingState: "loading" } });
   try {
     if (isFolderView(view)) {
-      const accountId = folderAccount(box, view);
+      const accountId = viewAccount(box, view);
       const { added } = await loadOlderThreads({ labelId: view.id, accountId });
       if (!still()) return;
       if (added === 0) return paging("done");

@@ -3,6 +3,7 @@ import { Suspense } from "react";
 import { loadRemoteImagesStore } from "../../core/preferences";
 import { toggleTheme, useResolvedTheme } from "../../core/theme";
 import { openWhatsNew } from "../../settings/whatsNew";
+import { offerResort, triageNewMail } from "../actions/aiSorting";
 import { archiveThreadAt, trashThreadAt } from "../actions/removal";
 import { starThreads } from "../actions/marks";
 import { setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "../filters";
@@ -23,6 +24,8 @@ export interface MailboxPaletteProps {
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
   onToggleDayPanel: () => void;
+  onEventFromEmail: (threadId: string) => void;
+  onAddAccount: () => void;
   onClose: () => void;
 }
 
@@ -59,6 +62,10 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           setViewsUnreadOnly,
           setAttachmentsOnly,
           changeView: (view) => changeView(box, view),
+          categorize: () => triageNewMail(box),
+          resort: () => offerResort(box),
+          eventFromEmail: p.onEventFromEmail,
+          addAccount: p.onAddAccount,
         })}
         onClose={onClose}
         onSearch={(query) => runSearch(box, query)}
