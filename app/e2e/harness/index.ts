@@ -20,3 +20,4 @@ export {
 export { scratchDir, removeScratchDir } from "./scratch.ts";
 export { freePort } from "./ports.ts";
 export { buildDir, APP_DIR, REPO_DIR, DIST_DIR } from "./paths.ts";
+export { pageRpc } from "./pageRpc.ts";
