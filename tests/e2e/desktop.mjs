@@ -53,6 +53,26 @@ export function invoke(session, cmd, args = {}) {
   );
 }
 
+// One sidecar request from the page, on a connection of its own, as another client would.
+export function sidecarRpc(session, method, params = {}) {
+  return session.execute(
+    `const [method, params] = arguments;
+     const handshake = await window.__quillpost.invoke('get_handshake', {});
+     return await new Promise((resolve, reject) => {
+       const ws = new WebSocket('ws://127.0.0.1:' + handshake.port);
+       ws.onopen = () => ws.send(JSON.stringify({ type: 'hello', token: handshake.token }));
+       ws.onmessage = (e) => {
+         const frame = JSON.parse(e.data);
+         if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
+         if (frame.type === 'rpc-result') { resolve(frame.result); ws.close(); }
+         if (frame.type === 'rpc-error') reject(new Error(frame.error?.message ?? frame.message));
+       };
+       setTimeout(() => reject(new Error('no answer')), 20000);
+     });`,
+    [method, params],
+  );
+}
+
 function windowManagerPath() {
   const path = process.env.QP_E2E_WM ?? join(buildDir(), 'tests', 'e2e', 'quillpost-e2e-wm');
   if (!existsSync(path)) throw new Error(`${path} does not exist; build quillpost-e2e-wm first`);
