@@ -51,6 +51,7 @@ const MethodTable& method_table() {
     add_search_methods(t);
     add_reader_methods(t);
     add_calendar_methods(t);
+    add_calendar_change_methods(t);
     add_contact_methods(t);
     add_thread_move_methods(t);
     add_thread_tag_methods(t);

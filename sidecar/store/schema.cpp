@@ -285,6 +285,15 @@ ALTER TABLE invitations ADD COLUMN answer_note TEXT;
 ALTER TABLE invitations ADD COLUMN answered_at INTEGER;
 )sql";
 
+// Occurrences of a series changed or deleted one by one.
+constexpr std::string_view kEventExceptionsSchema = R"sql(
+-- A JSON list of the occurrences the series no longer yields, each named as
+-- its occurrence id ends: UTC "YYYYMMDDTHHMMSSZ" of a timed start, or the
+-- date "YYYYMMDD" of an all-day one. A changed occurrence is a row of its own
+-- under the occurrence id.
+ALTER TABLE events ADD COLUMN exceptions TEXT NOT NULL DEFAULT '[]';
+)sql";
+
 // Thread actions: a rule acts on the inbox or on Spam, and a category the
 // user chose is kept when mail is sorted again.
 constexpr std::string_view kThreadActionsSchema = R"sql(
@@ -295,7 +304,8 @@ ALTER TABLE threads ADD COLUMN sorted_by_user INTEGER NOT NULL DEFAULT 0;
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
-    {3, kThreadActionsSchema},
+    {3, kEventExceptionsSchema},
+    {4, kThreadActionsSchema},
 };
 
 }  // namespace

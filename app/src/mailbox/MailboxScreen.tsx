@@ -5,6 +5,7 @@
 // hooks and parts. This component puts the parts into the frame.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DayPanel } from "../calendar/DayPanel";
+import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
@@ -62,6 +63,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
   const drawer = useDayDrawer(narrow, readerInvite);
+  // A new event sent after the day panel closed reports its failure here.
+  useEffect(() => onUnhostedCreateFailure((message) => box.notices.showError(`Couldn't add the event: ${message}`)), [box]);
 
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;

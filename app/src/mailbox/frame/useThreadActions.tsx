@@ -4,7 +4,7 @@
 // email, Reconnect and adding an account. Gathered here so the screen only
 // hands the pieces to its parts.
 import { Suspense, useCallback, useMemo, useRef, useState } from "react";
-import type { EventPrefill } from "../../calendar/DayPanel";
+import type { DayPrefill } from "../../calendar/DayPanel";
 import { ContextMenu } from "../../core/ContextMenu";
 import type { PromptConfig } from "../../core/PromptDialog";
 import { errorText } from "../../core/shell";
@@ -61,7 +61,7 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
   const [followUpFor, setFollowUpFor] = useState<string | null>(null);
   const [addingAccount, setAddingAccount] = useState(false);
   const [addAccountOpen, setAddAccountOpen] = useState(false);
-  const [prefill, setPrefill] = useState<EventPrefill | null>(null);
+  const [prefill, setPrefill] = useState<DayPrefill | null>(null);
   const [newViewRequest, setNewViewRequest] = useState(0);
 
   const newTag = useCallback(
