@@ -17,11 +17,12 @@ import {
 import { commitThreads } from "../commitThreads";
 import { refreshFolderCounts } from "../countsLoading";
 import type { CountChange } from "../folderCounts";
-import { reloadView } from "../loading";
+import { refreshInbox, reloadView } from "../loading";
 import type { Mailbox } from "../model/Mailbox";
 import type { ThreadsChange } from "../model/threadsChange";
 import type { PendingRemoval } from "../model/undoState";
 import { noneChecked, noSelectionAnchor } from "../selection";
+import { isInboxLike } from "../views";
 import { handOverRemoval } from "./heldRemovals";
 
 export const undoWindowMs = 10_000;
@@ -69,7 +70,15 @@ export function flushPendingRemoval(box: Mailbox, leaving = false): void {
     removal.send(),
     () => {
       refreshFolderCounts(box);
-      dropRemoved(box, removal.ids);
+      if (box.seq.view === removal.viewSeq) {
+        dropRemoved(box, removal.ids);
+        return;
+      }
+      // The view changed since (even back to the same one): its list may hold
+      // the threads rightly (an archived thread stays in Starred), so they
+      // show again once fresh lists of the view and of the inbox say so.
+      const { view } = box.list.getState();
+      void Promise.all([reloadView(box), isInboxLike(view) ? undefined : refreshInbox(box)]).then(() => unhide(box, removal.ids));
     },
     (err) => {
       removal.undoCounts();
@@ -99,7 +108,7 @@ export function deferRemoval(
   box: Mailbox,
   ids: readonly string[],
   text: string,
-  removal: Omit<PendingRemoval, "ids">,
+  removal: Omit<PendingRemoval, "ids" | "viewSeq">,
   selection: ThreadsChange["selection"],
 ): void {
   flushPendingRemoval(box);
@@ -107,7 +116,7 @@ export function deferRemoval(
   const hidden = new Set(box.list.getState().hiddenThreadIds);
   for (const id of ids) hidden.add(id);
   commitThreads(box, { list: { hiddenThreadIds: hidden }, selection });
-  box.undo.pending = { ids, ...removal };
+  box.undo.pending = { ids, viewSeq: box.seq.view, ...removal };
   box.setTimer(removalTimer, () => flushPendingRemoval(box), undoWindowMs);
   box.notices.showToast({ text, action: { label: "Undo", run: () => void undoPendingRemoval(box) }, ms: undoWindowMs });
 }

@@ -189,6 +189,24 @@ describe("the undo window", () => {
     removal.archiveChecked(box);
     expect(box.selection.getState().checked.ids.size).toBe(0);
   });
+  test("a view shown again before the removal goes keeps the threads it rightly holds", async () => {
+    const starred = [thread("s", { starred: 1, unread: 1 }), thread("t", { starred: 1 })];
+    const answer = deferred();
+    await mount(three(), { "threads.starred": () => starred, "thread.archive": () => answer.promise, "thread.markRead": () => null });
+    changeView(box, { kind: "starred" });
+    await settle();
+    removal.archiveThreadAt(box, 0);
+    expect(ids()).toEqual(["t"]);
+    // Away and back: the fresh Starred list still holds "s", an archived starred thread.
+    changeView(box, { kind: "mailbox" });
+    changeView(box, { kind: "starred" });
+    await settle();
+    expect(ids()).toEqual(["t"]);
+    removal.flushPendingRemoval(box);
+    answer.resolve(null);
+    await settle();
+    expect(ids()).toEqual(["s", "t"]);
+  });
 });
 
 describe("a removal that outlives its screen", () => {

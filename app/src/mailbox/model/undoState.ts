@@ -5,6 +5,9 @@
 // A removal (archive, delete, spam, move) not yet told to the sidecar.
 export interface PendingRemoval {
   ids: readonly string[];
+  // The view change it was started after (`Mailbox.seq.view`): while no
+  // other view has been shown, its threads leave the loaded list for good.
+  viewSeq: number;
   // Starts the sidecar call; settles with its answer.
   send: () => Promise<unknown>;
   // Applies the removal's folder-count change again with the opposite sign.
