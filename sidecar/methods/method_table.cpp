@@ -53,6 +53,7 @@ const MethodTable& method_table() {
     add_calendar_methods(t);
     add_calendar_change_methods(t);
     add_contact_methods(t);
+    add_translate_methods(t);
     add_thread_move_methods(t);
     add_thread_tag_methods(t);
     add_thread_lookup_methods(t);

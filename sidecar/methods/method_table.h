@@ -75,6 +75,7 @@ void add_reader_methods(MethodTable& table);
 void add_calendar_methods(MethodTable& table);
 void add_calendar_change_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
+void add_translate_methods(MethodTable& table);
 void add_thread_move_methods(MethodTable& table);
 void add_thread_tag_methods(MethodTable& table);
 void add_thread_lookup_methods(MethodTable& table);

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Desktop, sidecarRpc } from './desktop.mjs';
+import { Desktop, reloadAndOpenThread, sidecarRpc } from './desktop.mjs';
 
 let desktop;
 let session;
@@ -65,18 +65,7 @@ before(async () => {
     imagesPending: true,
     parts: [{ filename: 'pic.png', mimeType: 'image/png', contentId: 'pic1@example.com', base64: onePixelPng }],
   });
-  await session.execute('location.reload(); return true');
-  await session.waitFor('return document.documentElement.dataset.booted === "1"');
-  const row = `[role="option"][data-thread-id="${added.threadId}"] > button`;
-  // The start screen steps aside first: wait until the row itself is under its centre.
-  await session.waitFor(
-    `const row = document.querySelector(arguments[0]);
-     if (!row) return false;
-     const box = row.getBoundingClientRect();
-     return row.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));`,
-    { timeout: 30_000, args: [row] },
-  );
-  await session.click(await session.findElement(row));
+  await reloadAndOpenThread(session, added.threadId);
   // A srcdoc frame first holds an empty about:blank document that is already
   // "complete"; wait for the mail's own document instead.
   await session.waitFor(

@@ -62,6 +62,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  // Raised by the palette's "Translate email"; the reader translates on each new value.
+  const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
   // A new event sent after the day panel closed reports its failure here.
   useEffect(() => onUnhostedCreateFailure((message) => box.notices.showError(`Couldn't add the event: ${message}`)), [box]);
@@ -256,6 +258,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               allTags={places.tags}
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
+              translateTick={translateTick}
               onCompose={composer.open}
               onBlockSender={actions.blockSender}
               onInvite={setReaderInvite}
@@ -301,6 +304,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onCompose={openComposer}
           onSnooze={setSnoozing}
           onRefresh={refresh}
+          onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onEventFromEmail={actions.eventFromEmail}
           onAddAccount={actions.openAddAccount}

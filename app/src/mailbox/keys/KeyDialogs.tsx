@@ -23,6 +23,7 @@ export interface MailboxPaletteProps {
   onCompose: () => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
+  onTranslate: () => void;
   onToggleDayPanel: () => void;
   onEventFromEmail: (threadId: string) => void;
   onAddAccount: () => void;
@@ -54,6 +55,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           snooze: p.onSnooze,
           star: (ids, on) => starThreads(box, ids, on),
           refresh: p.onRefresh,
+          translate: p.onTranslate,
           whatsNew: openWhatsNew,
           toggleDayPanel: p.onToggleDayPanel,
           toggleTheme,

@@ -28,6 +28,8 @@ export interface PaletteContext {
   snooze: (ids: string[]) => void;
   star: (ids: string[], on: boolean) => void;
   refresh: () => void;
+  // Raises the reader's translate counter.
+  translate: () => void;
   whatsNew: () => void;
   toggleDayPanel: () => void;
   toggleTheme: () => void;
@@ -88,6 +90,7 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     action("categorize", "Categorize mail", c.categorize, undefined, "triage sort ai views");
     action("resort", "Sort all mail again", c.resort, undefined, "resort re-sort recategorize triage ai views");
   }
+  if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
   if (selected) {
     action(
