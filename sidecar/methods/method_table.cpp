@@ -96,6 +96,12 @@ const MethodTable& method_table() {
     add_contact_methods(t);
     add_mail_settings_methods(t);
     add_translate_methods(t);
+    add_thread_move_methods(t);
+    add_thread_tag_methods(t);
+    add_thread_lookup_methods(t);
+    add_rule_methods(t);
+    add_reminder_methods(t);
+    add_ai_sorting_methods(t);
     return t;
   }();
   return table;

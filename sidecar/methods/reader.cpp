@@ -84,6 +84,8 @@ std::string os_error(int e) { return std::system_category().message(e); }
 
 // ---------------------------------------------------------------- messages
 
+}  // namespace
+
 nlohmann::json invitation_json(Statement& row, int at) {
   nlohmann::json invite = {
       {"method", row.text(at)},
@@ -104,6 +106,8 @@ nlohmann::json invitation_json(Statement& row, int at) {
   invite["recurring"] = row.int64(at + 13) != 0;
   return invite;
 }
+
+namespace {
 
 enum class Copy { stored, live };
 

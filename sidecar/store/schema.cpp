@@ -322,12 +322,20 @@ CREATE TABLE accounts_unfetched (
 );
 )sql";
 
+// Thread actions: a rule acts on the inbox or on Spam, and a category the
+// user chose is kept when mail is sorted again.
+constexpr std::string_view kThreadActionsSchema = R"sql(
+ALTER TABLE rules ADD COLUMN mailbox TEXT NOT NULL DEFAULT 'inbox' CHECK (mailbox IN ('inbox', 'spam'));
+ALTER TABLE threads ADD COLUMN sorted_by_user INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
     {3, kEventExceptionsSchema},
     {4, kTranslationSchema},
     {5, kAddedAccounts},
+    {6, kThreadActionsSchema},
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // and synchronisation; the layout hooks hold the panes, the rail and the day
 // drawer; the composer window, the dialogs and the bulk bar have their own
 // hooks and parts. This component puts the parts into the frame.
-import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DayPanel } from "../calendar/DayPanel";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
@@ -14,7 +14,7 @@ import { requestNotificationPermission } from "../settings/notifications";
 import { SignInWaitDialog } from "../settings/SignInWaitDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
-import type { AiSwitches, ThreadSummary } from "./api";
+import type { AiSwitches } from "./api";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
 import { ComposerBar, ComposerPane } from "./frame/ComposerPane";
@@ -28,6 +28,7 @@ import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
 import { SettingsHost } from "./frame/SettingsHost";
 import { useSettingsHost } from "./frame/useSettingsHost";
+import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
 import { ListHeader } from "./list/ListHeader";
@@ -37,7 +38,7 @@ import { useBulkActions } from "./list/useBulkActions";
 import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs } from "./lazyParts";
 import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
-import { afterAccountRemoved, loadFolders, loadTags, reconnect as askRightsAgain, reloadAccounts, takeAiSwitches } from "./placesLoading";
+import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
 import { useMailbox } from "./screenLife";
 import { runSearch as search } from "./searchBox";
 import { useShowRoutes } from "./showRoutes";
@@ -82,7 +83,23 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const openId = open?.id;
   const composer = useComposerWindow(box, narrow, openId);
   const settings = useSettingsHost(box, composer.window !== null);
-  const bulk = useBulkActions(box, selection.checked, list.shown, setSnoozing);
+  const actions = useThreadActions(box, sync, {
+    canModify,
+    canSend,
+    narrow,
+    drawerShown: drawer.shown && !narrow,
+    grant,
+    setPrompt,
+    setSnoozing,
+    openFullView: (id) => {
+      select(box, box.list.getState().shown.findIndex((t) => t.id === id));
+      if (!narrow) setFullView(true);
+    },
+    openComposer: (mode) => composer.open(mode),
+    select: (id) => select(box, box.list.getState().shown.findIndex((t) => t.id === id)),
+    showDayPanel: () => drawer.showDayAt(drawer.day),
+  });
+  const bulk = useBulkActions(box, list, selection.checked, places, { onNewTag: actions.newTag, onNewCategory: actions.newCategory });
   // Full view ends when no thread is open; narrow windows have none.
   const readerFullView = fullView && !!open && !narrow;
   useEffect(() => {
@@ -120,20 +137,19 @@ export function MailboxScreen(props: MailboxScreenProps) {
       },
       onToggleCheck: (index, range) => toggleCheck(box, index, range),
       onSetRowsChecked: (from, to, on) => setRowsChecked(box, from, to, on),
-      onContextMenu: (event: MouseEvent, _thread: ThreadSummary) => event.preventDefault(),
       onStar: (ids, on) => starThreads(box, ids, on),
       onMark: (id, read) => markThread(box, id, read),
       onPin: (ids, on) => pinThreads(box, ids, on),
       onArchive: (index) => archiveThreadAt(box, index),
       onTrash: (index) => trashThreadAt(box, index),
       onLoadOlder: () => void loadOlder(box),
+      ...actions.listHandlers,
     }),
-    [box],
+    [box, actions.listHandlers],
   );
   const { open: openWindow } = composer;
   const openComposer = useCallback(() => openWindow(), [openWindow]);
   const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
-  const reconnect = useCallback(() => askRightsAgain(box, grant), [box, grant]);
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
   const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
@@ -186,7 +202,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen,
+    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen || actions.dialogOpen,
+    onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
@@ -203,7 +220,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onToggleSettings: settings.toggleSettings,
     onCompose: canSend ? openComposer : undefined,
     splitViews,
-    tabLeftToPage: composer.window !== null || bulk.menuAt !== null,
+    tabLeftToPage: composer.window !== null || bulk.menuAt !== null || bulk.dropDownOpen || !!actions.closeMenu,
   });
 
   return (
@@ -221,6 +238,13 @@ export function MailboxScreen(props: MailboxScreenProps) {
             onCompose={openComposer}
             onPrompt={setPrompt}
             onToggleSettings={settings.toggleSettings}
+            draggedThreads={actions.drag.dragged}
+            onDropOnFolder={actions.drag.dropOnFolder}
+            onDropOnArrivals={actions.drag.dropOnArrivals}
+            arrivalsAcceptsDrop={actions.arrivalsAcceptsDrop}
+            folderAcceptsDrop={actions.drag.folderAccepts}
+            newViewRequest={actions.newViewRequest}
+            onCategoryCreated={actions.onCategoryCreated}
           />
         }
         header={
@@ -245,7 +269,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
           <Banners
             canModify={canModify}
             canSend={canSend}
-            onReconnect={reconnect}
+            onReconnect={actions.reconnect}
+            resortOffer={actions.resortOffer}
             error={notices.error}
             onDismissError={() => box.notices.showError(null)}
           />
@@ -260,6 +285,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
             canModify={canModify}
             readerOpen={!!open}
             handlers={handlers}
+            menuThreadId={actions.menuThreadId}
+            above={actions.followUpStrip}
             header={
               <ListHeader
                 view={list.view}
@@ -294,6 +321,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               canTranslate={places.ai.translate}
               translateTick={translateTick}
               onCompose={composer.open}
+              onBlockSender={actions.blockSender}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
               fullView={narrow ? undefined : readerFullView}
@@ -308,11 +336,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
         drawerShown={drawer.shown}
         drawer={
           <DayPanel
-            day={drawer.day}
+            day={actions.peekDay ?? drawer.day}
             onDay={drawer.setDay}
             onClose={drawer.toggleDayPanel}
-            invite={readerInvite}
-            peek={false}
+            invite={actions.peek ?? readerInvite}
+            peek={actions.peek !== null}
+            prefill={actions.prefill}
             accounts={dayAccounts}
             defaultAccountId={accountFilter}
           />
@@ -321,6 +350,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           <>
             <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
             <ComposerBar controls={composer} />
+            {actions.overlays}
           </>
         }
       />
@@ -345,6 +375,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onOpenSettings={openSettings}
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
+          onEventFromEmail={actions.eventFromEmail}
           onClose={() => setPaletteOpen(false)}
         />
       )}
@@ -355,7 +386,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
         accounts={places.accounts}
         addingAccount={addingAccount}
         onAddAccount={openAddAccount}
-        onReconnect={reconnect}
+        onReconnect={actions.reconnect}
         onAccountRemoved={accountRemoved}
         onAccountChanged={accountChanged}
         folders={settingsFolders}

@@ -3,6 +3,7 @@
 // actions the account may take on it.
 import { memo, Suspense, useDeferredValue, useMemo } from "react";
 import type { InvitationInfo } from "../../calendar/invitation";
+import { tagThreads, untagThreads } from "../actions/filing";
 import { markThread, starThreads } from "../actions/marks";
 import { archiveThreadAt, trashThreadAt } from "../actions/removal";
 import type { Tag, ThreadSummary } from "../api";
@@ -34,6 +35,8 @@ export interface ReaderPaneProps {
   onToggleFullView?: () => void;
   onInvite: (invite: InvitationInfo | null) => void;
   onCompose: (mode: ComposerMode, target?: ComposerTarget) => void;
+  // Asks before blocking the sender.
+  onBlockSender: (name: string, address: string) => void;
 }
 
 // The reader's sender search: the sender in double quotes when it holds white space.
@@ -43,7 +46,7 @@ export function senderSearch(sender: string): string {
 
 export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
   const { box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick } = props;
-  const { onBack, fullView, onToggleFullView, onInvite, onCompose } = props;
+  const { onBack, fullView, onToggleFullView, onInvite, onCompose, onBlockSender } = props;
   // The list paints the new selection first; the reader follows.
   const reading = useDeferredValue(props.thread);
   // One element while its inputs stay, so the reader is left alone while only the list moves.
@@ -74,6 +77,9 @@ export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
           blockRemoteImages={inSpam}
           starred={starred}
           onStar={canModify ? () => starThreads(box, [id], !starred) : undefined}
+          onAddTag={canModify ? (name: string) => tagThreads(box, [id], name) : undefined}
+          onUntag={canModify ? (tagId: string) => untagThreads(box, [id], tagId) : undefined}
+          onBlockSender={onBlockSender}
           onMarkUnread={
             canModify
               ? () => {
@@ -94,5 +100,5 @@ export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
         />
       </Suspense>
     );
-  }, [reading, box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick, onBack, fullView, onToggleFullView, onInvite, onCompose]);
+  }, [reading, box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick, onBack, fullView, onToggleFullView, onInvite, onCompose, onBlockSender]);
 });

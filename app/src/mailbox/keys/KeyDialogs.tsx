@@ -3,6 +3,7 @@ import { Suspense } from "react";
 import { loadRemoteImagesStore } from "../../core/preferences";
 import { toggleTheme, useResolvedTheme } from "../../core/theme";
 import { openWhatsNew } from "../../settings/whatsNew";
+import { offerResort, triageNewMail } from "../actions/aiSorting";
 import { archiveThreadAt, trashThreadAt } from "../actions/removal";
 import { starThreads } from "../actions/marks";
 import { setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "../filters";
@@ -26,6 +27,7 @@ export interface MailboxPaletteProps {
   onOpenSettings: (page?: string) => void;
   onTranslate: () => void;
   onToggleDayPanel: () => void;
+  onEventFromEmail: (threadId: string) => void;
   onClose: () => void;
 }
 
@@ -65,6 +67,9 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           setViewsUnreadOnly,
           setAttachmentsOnly,
           changeView: (view) => changeView(box, view),
+          categorize: () => triageNewMail(box),
+          resort: () => offerResort(box),
+          eventFromEmail: p.onEventFromEmail,
         })}
         onClose={onClose}
         onSearch={(query) => runSearch(box, query)}

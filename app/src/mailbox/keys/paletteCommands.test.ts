@@ -47,6 +47,10 @@ function context(patch: Partial<PaletteContext> = {}, state: Partial<PaletteCont
     setViewsUnreadOnly: noop,
     setAttachmentsOnly: noop,
     changeView: noop,
+    categorize: noop,
+    resort: noop,
+    eventFromEmail: noop,
+    addAccount: noop,
     ...patch,
   };
 }
@@ -85,8 +89,8 @@ describe("paletteCommands", () => {
       },
     );
     expect(ids(c)).toEqual([
-      "select-all", "compose", "archive", "trash", "snooze", "star", "fetch", "whats-new", "day-panel", "theme",
-      "remote-images", "go-inbox", "go-mailbox", "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
+      "select-all", "compose", "archive", "trash", "snooze", "star", "fetch", "whats-new", "event-from-email", "day-panel", "theme",
+      "remote-images", "add-account", "go-inbox", "go-mailbox", "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
       "go-starred", "go-draft", "go-spam", "go-trash", "go-snoozed", "go-cat-receipts", "go-folder-Family",
     ]);
     const entries = paletteCommands(c);
@@ -129,6 +133,25 @@ describe("paletteCommands", () => {
     expect(setViewsUnreadOnly).toHaveBeenCalledWith(true);
     expect(byId(context({}, { flags }), "toggle-unread")?.label).toBe("Show read mail too");
     expect(byId(outside, "toggle-attachments")?.label).toBe("Show mail without attachments too");
+  });
+
+  it("offers AI sorting only while it is on, and an event only from a selected thread", () => {
+    expect(ids(context())).not.toContain("categorize");
+    const categorize = vi.fn();
+    const resort = vi.fn();
+    const on = context({ categorize, resort }, { ai: { ...aiFeaturesOff, sort: true } });
+    expect(ids(on).slice(ids(on).indexOf("fetch"), ids(on).indexOf("fetch") + 3)).toEqual(["fetch", "categorize", "resort"]);
+    byId(on, "categorize")!.run();
+    byId(on, "resort")!.run();
+    expect(categorize).toHaveBeenCalledTimes(1);
+    expect(resort).toHaveBeenCalledTimes(1);
+    expect(byId(on, "resort")!.label).toBe("Sort all mail again");
+
+    const eventFromEmail = vi.fn();
+    expect(ids(context({}, { shown: [thread("a")] }))).not.toContain("event-from-email");
+    byId(context({ eventFromEmail }, { shown: [thread("a")], selected: 0 }), "event-from-email")!.run();
+    expect(eventFromEmail).toHaveBeenCalledWith("a");
+    expect(byId(context(), "add-account")?.keywords).toContain("gmail icloud apple");
   });
 
   it("names a folder id held by two accounts apart", () => {

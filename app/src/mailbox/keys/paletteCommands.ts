@@ -31,7 +31,6 @@ export interface PaletteContext {
   // Raises the reader's translate counter.
   translate: () => void;
   whatsNew: () => void;
-  addAccount?: () => void;
   openSettings?: (page?: string) => void;
   toggleDayPanel: () => void;
   toggleTheme: () => void;
@@ -40,7 +39,14 @@ export interface PaletteContext {
   setViewsUnreadOnly: (on: boolean) => void;
   setAttachmentsOnly: (on: boolean) => void;
   changeView: (view: View) => void;
+  // AI sorting: new mail now, and the offer to sort all mail again.
+  categorize: () => void;
+  resort: () => void;
+  eventFromEmail: (threadId: string) => void;
+  addAccount: () => void;
 }
+
+export const addAccountKeywords = "account connect sign in google gmail icloud apple me.com another second";
 
 const count = (n: number) => (n > 0 ? String(n) : undefined);
 const unreadOf = (threads: readonly ThreadSummary[], keep: (t: ThreadSummary) => boolean) =>
@@ -81,6 +87,10 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     );
   }
   action("fetch", "Get new mail and events", c.refresh, "refresh", "sync refresh check fetch calendar");
+  if (state.ai.sort) {
+    action("categorize", "Categorize mail", c.categorize, undefined, "triage sort ai views");
+    action("resort", "Sort all mail again", c.resort, undefined, "resort re-sort recategorize triage ai views");
+  }
   if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
   const { openSettings } = c;
@@ -88,7 +98,15 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     action("settings", "Open settings", () => openSettings(), "settings", "preferences options theme appearance images accounts");
     action("open-rules", "Open rules", () => openSettings("rules"), undefined, "filters automation sort auto");
   }
-  if (c.addAccount) action("add-account", "Add an account", c.addAccount, undefined, "new sign in connect gmail outlook icloud imap");
+  if (selected) {
+    action(
+      "event-from-email",
+      "Make an event from this email",
+      () => c.eventFromEmail(selected.id),
+      undefined,
+      "calendar meeting invite schedule new event book",
+    );
+  }
   action(
     "day-panel",
     c.dayPanelShown ? "Hide my day" : "Show my day",
@@ -110,6 +128,7 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     undefined,
     "pictures tracking privacy pixels external",
   );
+  action("add-account", "Add an account", c.addAccount, undefined, addAccountKeywords);
 
   go("go-inbox", "Arrivals", { kind: "inbox" }, "home focused unread new", count(unreadOf(inbox, () => true)));
   go("go-mailbox", "Inbox", { kind: "mailbox" }, "all mail read everything");
