@@ -52,6 +52,10 @@ const MethodTable& method_table() {
     add_reader_methods(t);
     add_calendar_methods(t);
     add_contact_methods(t);
+    add_compose_methods(t);
+    add_draft_methods(t);
+    add_sending_methods(t);
+    add_share_methods(t);
     return t;
   }();
   return table;

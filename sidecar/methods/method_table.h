@@ -74,5 +74,9 @@ void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
 void add_calendar_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
+void add_compose_methods(MethodTable& table);
+void add_draft_methods(MethodTable& table);
+void add_sending_methods(MethodTable& table);
+void add_share_methods(MethodTable& table);
 
 }  // namespace qp::sidecar
