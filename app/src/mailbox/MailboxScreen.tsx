@@ -12,12 +12,12 @@ import { markThread, pinThreads, starThreads } from "./actions/marks";
 import type { ThreadSummary } from "./api";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
-import { ComposerBar, ComposerPane } from "./frame/ComposerPane";
+import { ComposerPane, MinimisedComposerBar, SendCountdownView } from "./frame/ComposerPane";
 import { MailboxFrame } from "./frame/MailboxFrame";
 import { MailboxHeader } from "./frame/MailboxHeader";
 import { ReaderPane } from "./frame/ReaderPane";
 import { ToastView } from "./frame/ToastView";
-import { useComposerWindow } from "./frame/useComposerWindow";
+import { useComposerHost } from "./frame/useComposerHost";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
@@ -66,7 +66,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
 
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
-  const composer = useComposerWindow(box, narrow, openId);
+  const composer = useComposerHost(box, narrow, openId, setPrompt);
   const bulk = useBulkActions(box, selection.checked, list.shown, setSnoozing);
   // Full view ends when no thread is open; narrow windows have none.
   const readerFullView = fullView && !!open && !narrow;
@@ -98,8 +98,20 @@ export function MailboxScreen(props: MailboxScreenProps) {
     }),
     [box],
   );
-  const { open: openWindow } = composer;
-  const openComposer = useCallback(() => openWindow(), [openWindow]);
+  const { host: composerHost } = composer;
+  const openComposer = useCallback(() => composerHost.openComposer({ mode: "new" }), [composerHost]);
+  const openReply = useCallback(
+    (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) =>
+      composerHost.openReplyComposer(mode, threadId, undefined, asAttachment),
+    [composerHost],
+  );
+  const answerMessage = useCallback(
+    (mode: "reply" | "replyAll" | "forward", threadId: string, messageId: string) =>
+      composerHost.openReplyComposer(mode, threadId, messageId),
+    [composerHost],
+  );
+  const sendAgain = useCallback((threadId: string, messageId: string) => composerHost.openSendAgain(threadId, messageId), [composerHost]);
+  const composeTo = useCallback((to: string) => composerHost.openComposer({ mode: "new", initial: { to } }), [composerHost]);
   const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
   const reconnect = useCallback(() => askRightsAgain(box, grant), [box, grant]);
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
@@ -132,13 +144,14 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
-    onCloseComposer: composer.shown ? composer.close : undefined,
+    onCloseComposer: composer.shown ? () => composerHost.closeComposer() : undefined,
     onRefresh: refresh,
     paletteOpen,
     onTogglePalette: togglePalette,
     sheetOpen,
     onToggleSheet: toggleSheet,
     onCompose: canSend ? openComposer : undefined,
+    onReply: canSend ? openReply : undefined,
     splitViews,
     tabLeftToPage: composer.window !== null || bulk.menuAt !== null,
   });
@@ -228,7 +241,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
               allTags={places.tags}
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
-              onCompose={composer.open}
+              onAnswer={answerMessage}
+              onSendAgain={sendAgain}
+              onComposeTo={composeTo}
+              sendCounter={composer.sendCounter}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
               fullView={narrow ? undefined : readerFullView}
@@ -236,7 +252,17 @@ export function MailboxScreen(props: MailboxScreenProps) {
             />
           ) : null
         }
-        composer={composer.window ? <ComposerPane controls={composer} threadOpen={!!open} narrow={narrow} /> : null}
+        composer={
+          composer.window ? (
+            <ComposerPane
+              controls={composer}
+              accounts={places.accounts}
+              threadOpen={!!open}
+              narrow={narrow}
+              composeFraction={layout.prefs.composeFraction}
+            />
+          ) : null
+        }
         composerSize={composer.window?.size ?? "full"}
         composerOver={composer.window?.over ?? false}
         fullView={readerFullView}
@@ -254,8 +280,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
         }
         overlays={
           <>
-            <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
-            <ComposerBar controls={composer} />
+            {composer.countdown ? (
+              <SendCountdownView controls={composer} />
+            ) : (
+              <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
+            )}
+            <MinimisedComposerBar controls={composer} />
           </>
         }
       />
@@ -268,6 +298,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           canModify={canModify}
           dayPanelShown={drawer.shown && !narrow}
           onCompose={openComposer}
+          onReply={openReply}
           onSnooze={setSnoozing}
           onRefresh={refresh}
           onToggleDayPanel={drawer.toggleDayPanel}

@@ -185,3 +185,81 @@ export const renameSmartFolder = (id: string, name: string) =>
 export const deleteSmartFolder = (id: string) => call<{ smartFolders: SmartFolder[] }>("smartFolders.delete", { id });
 export const setSmartFolderIcon = (id: string, icon: string) =>
   call<{ smartFolders: SmartFolder[] }>("smartFolders.setIcon", { id, icon });
+
+// Composing: what a composer starts with, drafts, and sending.
+export interface ComposeAttachment {
+  attachmentId: string;
+  filename: string;
+  mimeType: string;
+  size: number;
+  data?: string;
+}
+
+export interface ComposeDraftAnswer {
+  messageId?: string;
+  accountId?: number;
+  to?: string;
+  cc?: string;
+  bcc?: string;
+  subject?: string;
+  quotedRich?: { attribution: string; html: string };
+  quotedHtml?: string;
+  quotedText?: string;
+  attachments?: ComposeAttachment[];
+  inReplyTo?: string;
+  references?: string;
+}
+
+export interface ComposeAgainAnswer {
+  messageId?: string;
+  accountId?: number;
+  to?: string;
+  cc?: string;
+  bcc?: string;
+  subject?: string;
+  body?: string;
+  html?: string;
+  attachments?: ComposeAttachment[];
+}
+
+export interface StoredDraft extends ComposeAgainAnswer {
+  messageId: string;
+  accountId: number;
+  threadId?: string;
+  inReplyTo?: string;
+  references?: string;
+}
+
+// The fields of an outgoing message that drafts.save and the sending methods take.
+export interface OutgoingParams {
+  accountId?: number;
+  threadId?: string;
+  messageId?: string;
+  to: string;
+  cc: string;
+  bcc: string;
+  subject: string;
+  body: string;
+  html: string;
+  attachments?: ComposeAttachment[];
+  draftOf?: string;
+  inReplyTo?: string;
+  references?: string;
+}
+
+export const composeDraft = (params: {
+  threadId: string;
+  messageId?: string;
+  mode: "reply" | "replyAll" | "forward";
+  withImages: boolean;
+  asAttachment?: boolean;
+}) => call<ComposeDraftAnswer>("compose.draft", { ...params });
+export const composeAgain = (threadId: string, messageId?: string) =>
+  call<ComposeAgainAnswer>("compose.again", { threadId, messageId });
+export const openStoredDraft = (threadId: string) => call<StoredDraft>("drafts.open", { threadId });
+export const saveDraft = (params: OutgoingParams) => call<unknown>("drafts.save", { ...params });
+export const deleteDraft = (messageId: string, accountId: number) => call<unknown>("drafts.delete", { messageId, accountId });
+
+// The sending method for each kind of message.
+export type SendMethod = "mail.send" | "thread.reply" | "mail.forward";
+export const sendOutgoing = (method: SendMethod, params: OutgoingParams) => call<unknown>(method, { ...params });
