@@ -18,6 +18,16 @@
 //     built from the page's own modules; the time `outgoingHtml` takes over
 //     the editor's HTML (code blocks highlighted inline, the table styled),
 //     median and max over 20 runs. Target: at most 100 ms.
+//   replying to a long conversation: a thread of 200 messages, each quoting
+//     the one before (as mail clients quote), is made through the stand-in's
+//     own methods; with it selected, the reply key is pressed and timed to the
+//     frame painted after the reply composer's editor took the focus, and the
+//     "•••" button to the frame painted with the original in the editor. The
+//     sidecar's compose.draft round trip (request sent to answer received in
+//     the page) is printed apart; the composer's share is measured from the
+//     answer. Over REPLY_RUNS replies after a first one that loads the
+//     composer's code. Targets: ≤ 150 ms from the answer to the focused
+//     composer, ≤ 300 ms for the original to show.
 //
 // Usage: node bench/composer/composer.mjs [build dir]
 //   (default: $QP_BUILD_DIR, else build). Both pages are built afresh into
@@ -40,6 +50,8 @@ const { chromium } = requireApp('playwright-core');
 const KEYS = 500;
 const DRAFT_CHARS = 50_000;
 const OUTGOING_RUNS = 20;
+const THREAD_MESSAGES = 200;
+const REPLY_RUNS = 10;
 const PICK_BASE = 'https://pick.quillpost.example';
 const CHROMIUM_ARGS = [
   '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -169,6 +181,120 @@ function instrument() {
   };
 }
 
+// Runs in the reply page before its scripts: notes when each compose.draft
+// request leaves and its answer arrives, and when the reply composer's editor
+// takes the focus or shows the original, each to the frame painted after it.
+function instrumentReply() {
+  const bench = { sent: new Map(), answers: [], key: null };
+  const painted = () =>
+    new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(null);
+      }),
+    );
+  const send = WebSocket.prototype.send;
+  WebSocket.prototype.send = function (data) {
+    if (typeof data === 'string' && data.includes('"compose.draft"')) {
+      const id = /"id":(\d+)/.exec(data);
+      if (id) bench.sent.set(Number(id[1]), performance.now());
+    }
+    if (!this.__qpReplyBench) {
+      this.__qpReplyBench = true;
+      this.addEventListener('message', (event) => {
+        if (typeof event.data !== 'string' || bench.sent.size === 0) return;
+        const id = /"id":(\d+)/.exec(event.data.slice(0, 80));
+        const at = id ? bench.sent.get(Number(id[1])) : undefined;
+        if (at === undefined) return;
+        bench.sent.delete(Number(id[1]));
+        bench.answers.push({ sent: at, answered: performance.now() });
+      });
+    }
+    return send.call(this, data);
+  };
+  addEventListener('keydown', (event) => {
+    if (event.key === 'r' && event.ctrlKey) bench.key = event.timeStamp;
+  }, true);
+  window.__replyBench = {
+    arm() {
+      bench.answers.length = 0;
+      bench.key = null;
+      return new Promise((resolve) => {
+        const onFocus = (event) => {
+          const editor = document.querySelector('[role=form][aria-label="Reply"] [aria-label="Message"]');
+          if (!editor || event.target !== editor) return;
+          removeEventListener('focusin', onFocus, true);
+          painted().then((at) => resolve({ key: bench.key, ...bench.answers[0], focused: at }));
+        };
+        addEventListener('focusin', onFocus, true);
+      });
+    },
+    showOriginal() {
+      const form = document.querySelector('[role=form][aria-label="Reply"]');
+      const editor = form.querySelector('[aria-label="Message"]');
+      const button = form.querySelector('button[title^="Show the original message"]');
+      return new Promise((resolve) => {
+        const start = performance.now();
+        const observer = new MutationObserver(() => {
+          if (!editor.querySelector(':scope > blockquote')) return;
+          observer.disconnect();
+          painted().then((at) => resolve({ ms: at - start, chars: editor.textContent.length }));
+        });
+        observer.observe(editor, { childList: true, subtree: true });
+        button.click();
+      });
+    },
+  };
+}
+
+// One stand-in request from the page, on a connection of its own.
+function rpcInPage(page, method, params) {
+  return page.evaluate(
+    async ([method, params]) => {
+      const handshake = await (await fetch('/__handshake', { cache: 'no-store' })).json();
+      return new Promise((resolve, reject) => {
+        const ws = new WebSocket(`ws://127.0.0.1:${handshake.port}`);
+        ws.onopen = () => ws.send(JSON.stringify({ type: 'hello', token: handshake.token }));
+        ws.onmessage = (e) => {
+          const frame = JSON.parse(e.data);
+          if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
+          if (frame.type === 'rpc-result') {
+            resolve(frame.result);
+            ws.close();
+          }
+          if (frame.type === 'rpc-error') reject(new Error(frame.error?.message ?? 'rpc error'));
+        };
+      });
+    },
+    [method, params],
+  );
+}
+
+// A conversation of THREAD_MESSAGES messages, each quoting the one before.
+async function longThread(page) {
+  const subject = 'Catalogue printing, the long thread';
+  const paragraph = (n) => {
+    let text = '';
+    for (let w = 0; text.length < 300; w++) text += (w ? ' ' : '') + words[(n * 11 + w) % words.length];
+    return text;
+  };
+  const quote = (text) => text.split('\n').map((line) => (line === '' || line.startsWith('>') ? `>${line}` : `> ${line}`)).join('\n');
+  let text = paragraph(0);
+  let html = `<p>${escapeHtml(text)}</p>`;
+  const first = await rpcInPage(page, 'dev.addThread', { subject, fromName: 'Tom Berg', fromEmail: 'tom@example.com', text, html });
+  let messageId = first.messageId;
+  for (let n = 1; n < THREAD_MESSAGES; n++) {
+    const own = paragraph(n);
+    const attribution = `On message ${n}, ${n % 2 ? 'Tom Berg' : 'Maya'} wrote:`;
+    text = `${own}\n\n${attribution}\n${quote(text)}`;
+    html = `<p>${escapeHtml(own)}</p><p>${escapeHtml(attribution)}</p><blockquote>${html}</blockquote>`;
+    const sent = await rpcInPage(page, 'thread.reply', { threadId: first.threadId, messageId, to: 'tom@example.com', subject: `Re: ${subject}`, body: text, html });
+    messageId = sent.messageId;
+  }
+  return { subject, threadId: first.threadId, lastChars: text.length };
+}
+
 async function run() {
   const vite = await import(requireApp.resolve('vite'));
   const dataDir = mkdtempSync(join(tmpdir(), 'qp-composer-'));
@@ -276,6 +402,29 @@ async function run() {
     await benchPage.waitForFunction(() => typeof window.__outgoingBench === 'function');
     const outgoing = await benchPage.evaluate(([html, base, runs]) => window.__outgoingBench(html, base, runs), [text.html, PICK_BASE, OUTGOING_RUNS]);
 
+    const replyPage = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
+    await replyPage.addInitScript(instrumentReply);
+    await replyPage.goto(url);
+    await replyPage.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').first().waitFor({ timeout: 60_000 });
+    const thread = await longThread(replyPage);
+    await replyPage.reload();
+    const row = replyPage.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').filter({ hasText: thread.subject }).first();
+    await row.click({ timeout: 60_000 });
+    await replyPage.getByRole('article', { name: /^Message from / }).first().waitFor({ timeout: 60_000 });
+    await sleep(1000);
+    const replies = [];
+    for (let i = 0; i <= REPLY_RUNS; i++) {
+      const armed = replyPage.evaluate(() => window.__replyBench.arm());
+      await replyPage.keyboard.press('Control+r');
+      const opened = await armed;
+      const original = await replyPage.evaluate(() => window.__replyBench.showOriginal());
+      replies.push({ draftMs: opened.answered - opened.sent, afterAnswerMs: opened.focused - opened.answered, keyMs: opened.focused - opened.key, originalMs: original.ms, chars: original.chars });
+      // Discarded, so that no draft is kept and the next reply opens afresh.
+      await replyPage.keyboard.press('Escape');
+      await replyPage.getByRole('button', { name: 'Discard' }).click();
+      await replyPage.getByRole('form', { name: 'Reply' }).waitFor({ state: 'detached' });
+    }
+
     const ms = (v) => `${v.toFixed(1)} ms`;
     const times = results.map((r) => r.ms);
     const frames = results.map((r) => r.frames);
@@ -298,6 +447,19 @@ async function run() {
       `outgoingHtml of the draft (${outgoing.codeBlocks} code blocks, ${outgoing.htmlChars} characters of HTML): ` +
         `median ${ms(percentile(outgoing.runsMs, 50))}, max ${ms(Math.max(...outgoing.runsMs))} over ${outgoing.runsMs.length} runs ` +
         `(first ${ms(outgoing.runsMs[0])}; target ≤ 100 ms)`,
+    );
+    const [firstReply, ...later] = replies;
+    const stat = (key) => `p50 ${ms(percentile(later.map((r) => r[key]), 50))}, max ${ms(Math.max(...later.map((r) => r[key])))}`;
+    console.log(
+      `reply to a ${THREAD_MESSAGES}-message thread (the original quoted: ${thread.lastChars} characters of text; ` +
+        `${later[0]?.chars ?? 0} characters in the editor with it shown), over ${later.length} replies:`,
+    );
+    console.log(`  compose.draft round trip: ${stat('draftMs')}`);
+    console.log(`  answer to the focused composer painted: ${stat('afterAnswerMs')} (target ≤ 150 ms)`);
+    console.log(`  reply key to the focused composer painted: ${stat('keyMs')}`);
+    console.log(`  "•••" to the original painted in the editor: ${stat('originalMs')} (target ≤ 300 ms)`);
+    console.log(
+      `  first reply (loads the composer's code): answer to focused ${ms(firstReply.afterAnswerMs)}, "•••" ${ms(firstReply.originalMs)}`,
     );
     console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
   } finally {

@@ -16,14 +16,8 @@ namespace {
 // Pictures a quote may carry as data: addresses; beyond it they stay out.
 constexpr size_t kMaxQuotedPictureBytes = 16u << 20;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 bool has_prefix_ci(std::string_view subject, std::initializer_list<std::string_view> prefixes) {
-  std::string l = lower(subject.substr(0, 8));
+  std::string l = lower_ascii(subject.substr(0, 8));
   return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return l.rfind(p, 0) == 0; });
 }
 
@@ -32,7 +26,7 @@ class AddressSet {
  public:
   explicit AddressSet(const std::vector<std::string>& skip) : seen_(skip.begin(), skip.end()) {}
   void add(const Address& a) {
-    if (seen_.insert(lower(a.email)).second) list_.push_back(a);
+    if (seen_.insert(lower_ascii(a.email)).second) list_.push_back(a);
   }
   const std::vector<Address>& list() const { return list_; }
 
@@ -52,7 +46,7 @@ std::string text_of_html(std::string_view html) {
     if (in_tag) {
       if (c == '>') {
         in_tag = false;
-        std::string name = lower(tag.substr(0, tag.find_first_of(" \t\n/", 1)));
+        std::string name = lower_ascii(tag.substr(0, tag.find_first_of(" \t\n/", 1)));
         if (name == "br" || name == "/p" || name == "/div" || name == "/li" || name == "/tr" || name == "/h1" ||
             name == "/h2" || name == "/h3")
           out += '\n';
@@ -97,7 +91,7 @@ std::string html_with_pictures(Database& db, const StoredMessage& m) {
   parts.bind(1, m.id);
   size_t budget = kMaxQuotedPictureBytes;
   while (parts.step()) {
-    std::string mime = lower(parts.text(1));
+    std::string mime = lower_ascii(parts.text(1));
     if (mime.rfind("image/", 0) != 0) continue;
     std::string reference = "cid:" + parts.text(0);
     if (html.find(reference) == std::string::npos) continue;
@@ -112,20 +106,6 @@ std::string html_with_pictures(Database& db, const StoredMessage& m) {
   return html;
 }
 
-nlohmann::json stored_attachments(Database& db, const std::string& message_id) {
-  auto files = db.prepare(
-      "SELECT id, filename, mime_type, size FROM attachments WHERE message_id = ?1 AND inline = 0 ORDER BY rowid");
-  files.bind(1, message_id);
-  nlohmann::json out = nlohmann::json::array();
-  while (files.step()) {
-    out.push_back({{"attachmentId", files.text(0)},
-                   {"filename", files.text(1)},
-                   {"mimeType", files.text(2).empty() ? "application/octet-stream" : files.text(2)},
-                   {"size", files.int64(3)}});
-  }
-  return out;
-}
-
 struct Answered {
   std::vector<Address> to, cc;
 };
@@ -134,7 +114,7 @@ struct Answered {
 // everyone else the message went to; never the user's own addresses. A reply
 // to the user's own message goes to the people it went to.
 Answered reply_recipients(const StoredMessage& m, const std::vector<std::string>& mine, bool all) {
-  bool from_me = m.sent || std::find(mine.begin(), mine.end(), lower(m.from.email)) != mine.end();
+  bool from_me = written_by_user(m, mine);
   AddressSet to(mine);
   if (from_me) {
     for (const auto& a : parse_address_list(m.to)) to.add(a);
@@ -150,7 +130,7 @@ Answered reply_recipients(const StoredMessage& m, const std::vector<std::string>
   Answered out{to.list(), {}};
   if (!all) return out;
   std::vector<std::string> skip = mine;
-  for (const auto& a : out.to) skip.push_back(lower(a.email));
+  for (const auto& a : out.to) skip.push_back(lower_ascii(a.email));
   AddressSet cc(skip);
   if (!from_me) {
     for (const auto& a : parse_address_list(m.to)) cc.add(a);

@@ -9,20 +9,6 @@
 namespace qp::sidecar {
 namespace {
 
-nlohmann::json draft_attachments(Database& db, const std::string& message_id) {
-  auto files = db.prepare(
-      "SELECT id, filename, mime_type, size FROM attachments WHERE message_id = ?1 AND inline = 0 ORDER BY rowid");
-  files.bind(1, message_id);
-  nlohmann::json out = nlohmann::json::array();
-  while (files.step()) {
-    out.push_back({{"attachmentId", files.text(0)},
-                   {"filename", files.text(1)},
-                   {"mimeType", files.text(2)},
-                   {"size", files.int64(3)}});
-  }
-  return out;
-}
-
 // drafts.open {threadId} → {messageId, accountId, threadId, inReplyTo,
 // references, to, cc, bcc, subject, body, html, attachments}: the thread's
 // newest draft.
@@ -42,7 +28,7 @@ MethodResult drafts_open(MethodContext& ctx, const nlohmann::json& params) {
         {"subject", draft->subject},
         {"body", draft->text},
         {"html", draft->html},
-        {"attachments", draft_attachments(db, draft->id)},
+        {"attachments", stored_attachments(db, draft->id)},
     };
     if (!draft->in_reply_to.empty()) out["inReplyTo"] = draft->in_reply_to;
     if (!draft->references.empty()) out["references"] = draft->references;

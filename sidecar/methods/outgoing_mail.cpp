@@ -11,12 +11,6 @@
 namespace qp::sidecar {
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 Result<std::string> text_or_empty(const nlohmann::json& params, std::string_view key) {
   auto it = params.find(key);
   if (it == params.end() || it->is_null()) return std::string();
@@ -163,7 +157,25 @@ Result<Address> account_sender(Database& db, int64_t account_id, bool sending) {
 std::vector<std::string> own_addresses(Database& db) {
   std::vector<std::string> out;
   auto stmt = db.prepare("SELECT email FROM accounts");
-  while (stmt.step()) out.push_back(lower(stmt.text(0)));
+  while (stmt.step()) out.push_back(lower_ascii(stmt.text(0)));
+  return out;
+}
+
+bool written_by_user(const StoredMessage& m, const std::vector<std::string>& mine) {
+  return m.sent || std::find(mine.begin(), mine.end(), lower_ascii(m.from.email)) != mine.end();
+}
+
+nlohmann::json stored_attachments(Database& db, const std::string& message_id) {
+  auto files = db.prepare(
+      "SELECT id, filename, mime_type, size FROM attachments WHERE message_id = ?1 AND inline = 0 ORDER BY rowid");
+  files.bind(1, message_id);
+  nlohmann::json out = nlohmann::json::array();
+  while (files.step()) {
+    out.push_back({{"attachmentId", files.text(0)},
+                   {"filename", files.text(1)},
+                   {"mimeType", files.text(2).empty() ? "application/octet-stream" : files.text(2)},
+                   {"size", files.int64(3)}});
+  }
   return out;
 }
 

@@ -63,6 +63,13 @@ Result<Address> account_sender(Database& db, int64_t account_id, bool sending);
 // Every address of the user's accounts, in lower case.
 std::vector<std::string> own_addresses(Database& db);
 
+// Whether the user wrote the message (sent it, or it is from one of `mine`).
+bool written_by_user(const StoredMessage& m, const std::vector<std::string>& mine);
+
+// The message's attachments (not its embedded pictures) without their bytes:
+// [{attachmentId, filename, mimeType, size}]. Caller holds the store lock.
+nlohmann::json stored_attachments(Database& db, const std::string& message_id);
+
 // The attachments of `mail` ready to store: those with `data` decoded; those
 // without taken by id from the first of `sources` (stored message ids) that
 // holds one, or built as an .eml file; a file the composer never read (a

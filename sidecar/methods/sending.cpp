@@ -6,6 +6,7 @@
 #include "methods/method_table.h"
 #include "methods/outgoing_mail.h"
 #include "methods/params.h"
+#include "store/mail_text.h"
 #include "store/sync_state.h"
 #include "store/thread_upkeep.h"
 
@@ -24,12 +25,6 @@ struct Sending {
   // "replied" or "forwarded": what the conversation shows the user did.
   std::optional<std::string> responded;
 };
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 // Checks and stores the message as sent; the caller holds the store lock.
 MethodResult send_in(MethodContext& ctx, Database& db, const OutgoingMail& mail, Sending s) {
@@ -144,8 +139,7 @@ MethodResult mail_forward(MethodContext& ctx, const nlohmann::json& params) {
     auto original = stored_message(db, *message_id);
     if (!original || original->draft) return fail("this message no longer exists");
     account_id = original->account_id;
-    auto mine = own_addresses(db);
-    bool own = original->sent || std::find(mine.begin(), mine.end(), lower(original->from.email)) != mine.end();
+    bool own = written_by_user(*original, own_addresses(db));
     Sending s;
     s.account_id = account_id;
     s.thread_id = original->thread_id;

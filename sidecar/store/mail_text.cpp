@@ -1,5 +1,6 @@
 #include "store/mail_text.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace qp::sidecar {
@@ -88,6 +89,12 @@ std::vector<Address> parse_address_list(std::string_view text) {
       start = i + 1;
     }
   }
+  return out;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 

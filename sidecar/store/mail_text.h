@@ -27,6 +27,9 @@ std::string quote_text(const std::string& text);
 // entry without "@" is kept, with the whole text as its address.
 std::vector<Address> parse_address_list(std::string_view text);
 
+// ASCII letters in lower case (addresses compare without regard to case).
+std::string lower_ascii(std::string_view s);
+
 // Whether an entry's address has the form local@domain, with no white space.
 bool is_email_address(std::string_view email);
 

@@ -1,11 +1,5 @@
 // The composer's sidecar calls.
-import { authStatus, sidecar, type AccountInfo } from "../core/sidecar";
-
-// The accounts, each with the signature that applies to it.
-export async function composerAccounts(): Promise<AccountInfo[]> {
-  const status = await authStatus();
-  return status.accounts ?? [];
-}
+import { sidecar } from "../core/sidecar";
 
 // The answer of files.shareStart: an upload, or the storage to connect first.
 export type ShareUpload = { uploadId: string; cloud: string } | { connect: unknown };

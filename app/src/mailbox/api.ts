@@ -3,6 +3,7 @@
 // left out of the params.
 import { sidecar } from "../core/sidecar";
 import type { AccountInfo, AuthStatus } from "../core/sidecar";
+import type { OutgoingAttachment } from "../composer/Composer";
 
 export type { AccountInfo, AuthStatus };
 
@@ -187,39 +188,30 @@ export const setSmartFolderIcon = (id: string, icon: string) =>
   call<{ smartFolders: SmartFolder[] }>("smartFolders.setIcon", { id, icon });
 
 // Composing: what a composer starts with, drafts, and sending.
-export interface ComposeAttachment {
-  attachmentId: string;
-  filename: string;
-  mimeType: string;
-  size: number;
-  data?: string;
-}
+export type ComposeAttachment = Omit<OutgoingAttachment, "share">;
 
-export interface ComposeDraftAnswer {
+// A message as the sidecar prepares it for a composer.
+interface ComposedMessage {
   messageId?: string;
   accountId?: number;
   to?: string;
   cc?: string;
   bcc?: string;
   subject?: string;
+  attachments?: ComposeAttachment[];
+}
+
+export interface ComposeDraftAnswer extends ComposedMessage {
   quotedRich?: { attribution: string; html: string };
   quotedHtml?: string;
   quotedText?: string;
-  attachments?: ComposeAttachment[];
   inReplyTo?: string;
   references?: string;
 }
 
-export interface ComposeAgainAnswer {
-  messageId?: string;
-  accountId?: number;
-  to?: string;
-  cc?: string;
-  bcc?: string;
-  subject?: string;
+export interface ComposeAgainAnswer extends ComposedMessage {
   body?: string;
   html?: string;
-  attachments?: ComposeAttachment[];
 }
 
 export interface StoredDraft extends ComposeAgainAnswer {
