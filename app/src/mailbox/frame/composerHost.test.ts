@@ -179,6 +179,25 @@ describe("drafts", () => {
     expect(sidecar.calls.find((c) => c.method === "drafts.delete")?.params).toEqual({ messageId: "d1", accountId: 2 });
   });
 
+  test("the composer's discard keeps no draft; of a stored draft it deletes the draft, then says so", async () => {
+    sidecar.answer({ "drafts.delete": () => null });
+    const { box, host } = makeHost();
+    host.openComposer({ mode: "new" });
+    writes(host, mail());
+    host.discardComposer();
+    expect(host.window).toBeNull();
+    expect(box.notices.getState().toast).toBeNull();
+    host.openComposer({ mode: "new", draft: { messageId: "d7", accountId: 1 } });
+    writes(host, mail());
+    host.discardComposer();
+    expect(box.notices.getState().toast).toBeNull();
+    await flush();
+    expect(sidecar.calls.find((c) => c.method === "drafts.delete")?.params).toEqual({ messageId: "d7", accountId: 1 });
+    expect(box.notices.getState().toast?.text).toBe("Draft discarded");
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(sidecar.callsOf("drafts.save")).toBe(0);
+  });
+
   test("two closes within 5 s: the first draft is saved when the second closes; files waiting for a link stay out", async () => {
     const { box, host } = makeHost();
     host.openComposer({ mode: "new" });

@@ -348,15 +348,17 @@ export class ComposerHost {
       clearTimeout(waiting.timer);
       this.waitingSave = null;
     }
-    if (w.draft) this.deleteStoredDraft(w.draft.messageId, w.draft.accountId);
-    else this.box.notices.showToast("Draft discarded");
+    this.box.notices.showToast("Draft discarded");
+    if (w.draft) this.deleteStoredDraft(w.draft, false);
   }
 
-  private deleteStoredDraft(messageId: string, accountId: number): void {
-    this.box.notices.showToast("Draft discarded");
+  private deleteStoredDraft(draft: { messageId: string; accountId: number }, toast: boolean): void {
     this.box.answer(
-      deleteDraft(messageId, accountId),
-      () => reloadView(this.box),
+      deleteDraft(draft.messageId, draft.accountId),
+      () => {
+        if (toast) this.box.notices.showToast("Draft discarded");
+        reloadView(this.box);
+      },
       (err) => this.box.notices.showError(errorText(err)),
     );
   }
@@ -384,7 +386,7 @@ export class ComposerHost {
     const w = this.window;
     if (!w) return;
     this.removeWindow();
-    if (w.draft) this.deleteStoredDraft(w.draft.messageId, w.draft.accountId);
+    if (w.draft) this.deleteStoredDraft(w.draft, true);
   }
 
   // ---------------------------------------------------------------- sizes
