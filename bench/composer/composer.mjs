@@ -18,9 +18,9 @@
 //     built from the page's own modules; the time `outgoingHtml` takes over
 //     the editor's HTML (code blocks highlighted inline, the table styled),
 //     median and max over 20 runs. Target: at most 100 ms.
-//   replying to a long conversation: a thread of 200 messages, each quoting
-//     the one before (as mail clients quote), is made through the stand-in's
-//     own methods; with it selected, the reply key is pressed and timed to the
+//   replying to a long conversation: a thread of 200 messages is made
+//     through the stand-in's own methods (the newest message quotes all the
+//     others, level by level); with it selected, the reply key is pressed and timed to the
 //     frame painted after the reply composer's editor took the focus, and the
 //     "•••" button to the frame painted with the original in the editor. The
 //     sidecar's compose.draft round trip (request sent to answer received in
@@ -30,6 +30,7 @@
 //     composer, ≤ 300 ms for the original to show.
 //
 // Usage: node bench/composer/composer.mjs [build dir]
+//   (QP_BENCH_REPLY_ONLY=1: only the reply to the long thread)
 //   (default: $QP_BUILD_DIR, else build). Both pages are built afresh into
 //   temporary directories, with a pick-a-time base address so that the pick
 //   links carry their "Preview" tools as they would in a build that has one.
@@ -51,6 +52,8 @@ const KEYS = 500;
 const DRAFT_CHARS = 50_000;
 const OUTGOING_RUNS = 20;
 const THREAD_MESSAGES = 200;
+// QP_BENCH_REPLY_ONLY=1 measures only the reply to the long thread.
+const replyOnly = process.env.QP_BENCH_REPLY_ONLY === '1';
 const REPLY_RUNS = 10;
 const PICK_BASE = 'https://pick.quillpost.example';
 const CHROMIUM_ARGS = [
@@ -185,7 +188,7 @@ function instrument() {
 // request leaves and its answer arrives, and when the reply composer's editor
 // takes the focus or shows the original, each to the frame painted after it.
 function instrumentReply() {
-  const bench = { sent: new Map(), answers: [], key: null };
+  const bench = { sent: new Map(), answers: [], key: null, inFlight: new Set() };
   const painted = () =>
     new Promise((resolve) =>
       requestAnimationFrame(() => {
@@ -196,6 +199,8 @@ function instrumentReply() {
     );
   const send = WebSocket.prototype.send;
   WebSocket.prototype.send = function (data) {
+    const rpc = typeof data === 'string' && data.startsWith('{"type":"rpc"') ? /"id":(\d+)/.exec(data) : null;
+    if (rpc) bench.inFlight.add(Number(rpc[1]));
     if (typeof data === 'string' && data.includes('"compose.draft"')) {
       const id = /"id":(\d+)/.exec(data);
       if (id) bench.sent.set(Number(id[1]), performance.now());
@@ -203,8 +208,9 @@ function instrumentReply() {
     if (!this.__qpReplyBench) {
       this.__qpReplyBench = true;
       this.addEventListener('message', (event) => {
-        if (typeof event.data !== 'string' || bench.sent.size === 0) return;
+        if (typeof event.data !== 'string') return;
         const id = /"id":(\d+)/.exec(event.data.slice(0, 80));
+        if (id) bench.inFlight.delete(Number(id[1]));
         const at = id ? bench.sent.get(Number(id[1])) : undefined;
         if (at === undefined) return;
         bench.sent.delete(Number(id[1]));
@@ -217,6 +223,18 @@ function instrumentReply() {
     if (event.key === 'r' && event.ctrlKey) bench.key = event.timeStamp;
   }, true);
   window.__replyBench = {
+    // Resolves once no request of the page has been open for `quietMs`.
+    idle(quietMs = 1000) {
+      return new Promise((resolve) => {
+        let quietSince = performance.now();
+        const check = () => {
+          if (bench.inFlight.size > 0) quietSince = performance.now();
+          if (performance.now() - quietSince >= quietMs) resolve();
+          else setTimeout(check, 50);
+        };
+        check();
+      });
+    },
     arm() {
       bench.answers.length = 0;
       bench.key = null;
@@ -271,7 +289,10 @@ function rpcInPage(page, method, params) {
   );
 }
 
-// A conversation of THREAD_MESSAGES messages, each quoting the one before.
+// A conversation of THREAD_MESSAGES messages. Each quotes the one before;
+// the newest, the one a reply answers, carries the whole conversation quoted
+// level by level, as mail clients quote. (Every message carrying all of it
+// would make the thread tens of megabytes, and time the reader, not the reply.)
 async function longThread(page) {
   const subject = 'Catalogue printing, the long thread';
   const paragraph = (n) => {
@@ -280,19 +301,26 @@ async function longThread(page) {
     return text;
   };
   const quote = (text) => text.split('\n').map((line) => (line === '' || line.startsWith('>') ? `>${line}` : `> ${line}`)).join('\n');
-  let text = paragraph(0);
-  let html = `<p>${escapeHtml(text)}</p>`;
-  const first = await rpcInPage(page, 'dev.addThread', { subject, fromName: 'Tom Berg', fromEmail: 'tom@example.com', text, html });
+  const attribution = (n) => `On message ${n}, ${n % 2 ? 'Tom Berg' : 'Maya'} wrote:`;
+  let own = paragraph(0);
+  let fullText = own;
+  let fullHtml = `<p>${escapeHtml(own)}</p>`;
+  const first = await rpcInPage(page, 'dev.addThread', { subject, fromName: 'Tom Berg', fromEmail: 'tom@example.com', text: own, html: fullHtml });
   let messageId = first.messageId;
   for (let n = 1; n < THREAD_MESSAGES; n++) {
-    const own = paragraph(n);
-    const attribution = `On message ${n}, ${n % 2 ? 'Tom Berg' : 'Maya'} wrote:`;
-    text = `${own}\n\n${attribution}\n${quote(text)}`;
-    html = `<p>${escapeHtml(own)}</p><p>${escapeHtml(attribution)}</p><blockquote>${html}</blockquote>`;
-    const sent = await rpcInPage(page, 'thread.reply', { threadId: first.threadId, messageId, to: 'tom@example.com', subject: `Re: ${subject}`, body: text, html });
+    const previous = own;
+    own = paragraph(n);
+    const head = `${own}\n\n${attribution(n)}\n`;
+    const headHtml = `<p>${escapeHtml(own)}</p><p>${escapeHtml(attribution(n))}</p>`;
+    fullText = head + quote(fullText);
+    fullHtml = `${headHtml}<blockquote>${fullHtml}</blockquote>`;
+    const last = n === THREAD_MESSAGES - 1;
+    const body = last ? fullText : head + quote(previous);
+    const html = last ? fullHtml : `${headHtml}<blockquote><p>${escapeHtml(previous)}</p></blockquote>`;
+    const sent = await rpcInPage(page, 'thread.reply', { threadId: first.threadId, messageId, to: 'tom@example.com', subject: `Re: ${subject}`, body, html });
     messageId = sent.messageId;
   }
-  return { subject, threadId: first.threadId, lastChars: text.length };
+  return { subject, threadId: first.threadId, lastChars: fullText.length };
 }
 
 async function run() {
@@ -351,56 +379,82 @@ async function run() {
 
     const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
     stops.push(() => browser.close());
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
-    await page.addInitScript(instrument);
-    await page.goto(url);
-    await page.getByRole('button', { name: 'Compose' }).first().click({ timeout: 60_000 });
-    const editor = page.getByRole('form', { name: 'New message' }).getByRole('textbox', { name: 'Message' });
-    await editor.waitFor({ timeout: 60_000 });
+    const ms = (v) => `${v.toFixed(1)} ms`;
+    if (!replyOnly) {
+      const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
+      await page.addInitScript(instrument);
+      await page.goto(url);
+      await page.getByRole('button', { name: 'Compose' }).first().click({ timeout: 60_000 });
+      const editor = page.getByRole('form', { name: 'New message' }).getByRole('textbox', { name: 'Message' });
+      await editor.waitFor({ timeout: 60_000 });
 
-    const text = draft();
-    await editor.click();
-    await editor.evaluate((el, html) => {
-      const data = new DataTransfer();
-      data.setData('text/html', html);
-      data.setData('text/plain', '');
-      el.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, text.html);
-    const chars = await until('the pasted draft', () => editor.evaluate((el) => (el.textContent.length > 45_000 ? el.textContent.length : 0)));
-    const shape = await editor.evaluate((el) => ({
-      pre: el.querySelectorAll('pre').length,
-      table: el.querySelectorAll('table').length,
-      previews: el.querySelectorAll('.pick-after').length,
-    }));
+      const text = draft();
+      await editor.click();
+      await editor.evaluate((el, html) => {
+        const data = new DataTransfer();
+        data.setData('text/html', html);
+        data.setData('text/plain', '');
+        el.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      }, text.html);
+      const chars = await until('the pasted draft', () => editor.evaluate((el) => (el.textContent.length > 45_000 ? el.textContent.length : 0)));
+      const shape = await editor.evaluate((el) => ({
+        pre: el.querySelectorAll('pre').length,
+        table: el.querySelectorAll('table').length,
+        previews: el.querySelectorAll('.pick-after').length,
+      }));
 
-    // The caret at the end of a paragraph in the middle of the draft.
-    await editor.evaluate((el) => {
-      const paragraphs = el.querySelectorAll(':scope > p');
-      const p = paragraphs[Math.floor(paragraphs.length / 2)];
-      p.scrollIntoView({ block: 'center' });
-      el.focus();
-      const range = document.createRange();
-      range.selectNodeContents(p);
-      range.collapse(false);
-      const selection = getSelection();
-      selection.removeAllRanges();
-      selection.addRange(range);
-    });
-    await sleep(300);
+      // The caret at the end of a paragraph in the middle of the draft.
+      await editor.evaluate((el) => {
+        const paragraphs = el.querySelectorAll(':scope > p');
+        const p = paragraphs[Math.floor(paragraphs.length / 2)];
+        p.scrollIntoView({ block: 'center' });
+        el.focus();
+        const range = document.createRange();
+        range.selectNodeContents(p);
+        range.collapse(false);
+        const selection = getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+      });
+      await sleep(300);
 
-    const alphabet = 'abcdefghijklmnopqrstuvwxyz ';
-    const results = [];
-    for (let i = 0; i < KEYS; i++) {
-      await page.evaluate(() => window.__typingBench.arm('.ProseMirror-quillpost'));
-      await page.keyboard.press(alphabet[i % alphabet.length] === ' ' ? 'Space' : alphabet[i % alphabet.length]);
-      results.push(await page.evaluate(() => window.__typingBench.result()));
+      const alphabet = 'abcdefghijklmnopqrstuvwxyz ';
+      const results = [];
+      for (let i = 0; i < KEYS; i++) {
+        await page.evaluate(() => window.__typingBench.arm('.ProseMirror-quillpost'));
+        await page.keyboard.press(alphabet[i % alphabet.length] === ' ' ? 'Space' : alphabet[i % alphabet.length]);
+        results.push(await page.evaluate(() => window.__typingBench.result()));
+      }
+      const typed = await editor.evaluate((el) => el.textContent.length);
+
+      const benchPage = await browser.newPage();
+      await benchPage.goto(benchServer.resolvedUrls.local[0]);
+      await benchPage.waitForFunction(() => typeof window.__outgoingBench === 'function');
+      const outgoing = await benchPage.evaluate(([html, base, runs]) => window.__outgoingBench(html, base, runs), [text.html, PICK_BASE, OUTGOING_RUNS]);
+
+      const times = results.map((r) => r.ms);
+      const frames = results.map((r) => r.frames);
+      const nextFrame = results.filter((r) => r.frames <= 1).length / results.length;
+      console.log(
+        `draft: ${chars} characters in the editor (${text.paragraphs} paragraphs, ${shape.pre} code blocks, ${shape.table} table, ` +
+          `${text.picks} pick links with ${shape.previews} Preview tools)`,
+      );
+      console.log(
+        `key to character painted over ${KEYS} keys in the middle of the draft: p50 ${ms(percentile(times, 50))}, ` +
+          `p95 ${ms(percentile(times, 95))}, max ${ms(Math.max(...times))}`,
+      );
+      console.log(
+        `  in frames: p50 ${percentile(frames, 50)}, p95 ${percentile(frames, 95)}, max ${Math.max(...frames)}; ` +
+          `painted by the next frame: ${(nextFrame * 100).toFixed(1)} % of keys (target: the next frame at p95)`,
+      );
+      console.log(`  key to the editor's DOM change: p50 ${ms(percentile(results.map((r) => r.changeMs), 50))}, p95 ${ms(percentile(results.map((r) => r.changeMs), 95))}`);
+      if (typed !== chars + KEYS) console.log(`warning: the editor holds ${typed} characters, expected ${chars + KEYS}`);
+      console.log(
+        `outgoingHtml of the draft (${outgoing.codeBlocks} code blocks, ${outgoing.htmlChars} characters of HTML): ` +
+          `median ${ms(percentile(outgoing.runsMs, 50))}, max ${ms(Math.max(...outgoing.runsMs))} over ${outgoing.runsMs.length} runs ` +
+          `(first ${ms(outgoing.runsMs[0])}; target ≤ 100 ms)`,
+      );
     }
-    const typed = await editor.evaluate((el) => el.textContent.length);
-
-    const benchPage = await browser.newPage();
-    await benchPage.goto(benchServer.resolvedUrls.local[0]);
-    await benchPage.waitForFunction(() => typeof window.__outgoingBench === 'function');
-    const outgoing = await benchPage.evaluate(([html, base, runs]) => window.__outgoingBench(html, base, runs), [text.html, PICK_BASE, OUTGOING_RUNS]);
 
     const replyPage = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
     await replyPage.addInitScript(instrumentReply);
@@ -408,46 +462,28 @@ async function run() {
     await replyPage.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').first().waitFor({ timeout: 60_000 });
     const thread = await longThread(replyPage);
     await replyPage.reload();
-    const row = replyPage.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').filter({ hasText: thread.subject }).first();
+    // The whole inbox: Arrivals lets a thread go once it has been read.
+    await replyPage.getByRole('navigation', { name: 'Folders' }).getByRole('button', { name: 'Inbox', exact: true }).first().click({ timeout: 60_000 });
+    const row = replyPage.getByRole('listbox', { name: 'Inbox' }).getByRole('option').filter({ hasText: thread.subject }).first();
     await row.click({ timeout: 60_000 });
     await replyPage.getByRole('article', { name: /^Message from / }).first().waitFor({ timeout: 60_000 });
-    await sleep(1000);
+    await replyPage.bringToFront();
     const replies = [];
     for (let i = 0; i <= REPLY_RUNS; i++) {
+      // The reader has read its thread: what is timed is the reply alone.
+      await withTimeout(replyPage.evaluate(() => window.__replyBench.idle()), 'the page to be idle', 120_000);
+      // The key goes to the page, not into an email's frame (where the browser would reload).
+      await replyPage.evaluate(() => document.activeElement?.blur());
       const armed = replyPage.evaluate(() => window.__replyBench.arm());
       await replyPage.keyboard.press('Control+r');
-      const opened = await armed;
-      const original = await replyPage.evaluate(() => window.__replyBench.showOriginal());
+      const opened = await withTimeout(armed, 'the reply composer to take the focus');
+      const original = await withTimeout(replyPage.evaluate(() => window.__replyBench.showOriginal()), 'the original in the editor');
       replies.push({ draftMs: opened.answered - opened.sent, afterAnswerMs: opened.focused - opened.answered, keyMs: opened.focused - opened.key, originalMs: original.ms, chars: original.chars });
-      // Discarded, so that no draft is kept and the next reply opens afresh.
-      await replyPage.keyboard.press('Escape');
-      await replyPage.getByRole('button', { name: 'Discard' }).click();
+      // Discarded (its shortcut), so that no draft is kept and the next reply opens afresh.
+      await replyPage.keyboard.press('Control+Shift+D');
       await replyPage.getByRole('form', { name: 'Reply' }).waitFor({ state: 'detached' });
     }
 
-    const ms = (v) => `${v.toFixed(1)} ms`;
-    const times = results.map((r) => r.ms);
-    const frames = results.map((r) => r.frames);
-    const nextFrame = results.filter((r) => r.frames <= 1).length / results.length;
-    console.log(
-      `draft: ${chars} characters in the editor (${text.paragraphs} paragraphs, ${shape.pre} code blocks, ${shape.table} table, ` +
-        `${text.picks} pick links with ${shape.previews} Preview tools)`,
-    );
-    console.log(
-      `key to character painted over ${KEYS} keys in the middle of the draft: p50 ${ms(percentile(times, 50))}, ` +
-        `p95 ${ms(percentile(times, 95))}, max ${ms(Math.max(...times))}`,
-    );
-    console.log(
-      `  in frames: p50 ${percentile(frames, 50)}, p95 ${percentile(frames, 95)}, max ${Math.max(...frames)}; ` +
-        `painted by the next frame: ${(nextFrame * 100).toFixed(1)} % of keys (target: the next frame at p95)`,
-    );
-    console.log(`  key to the editor's DOM change: p50 ${ms(percentile(results.map((r) => r.changeMs), 50))}, p95 ${ms(percentile(results.map((r) => r.changeMs), 95))}`);
-    if (typed !== chars + KEYS) console.log(`warning: the editor holds ${typed} characters, expected ${chars + KEYS}`);
-    console.log(
-      `outgoingHtml of the draft (${outgoing.codeBlocks} code blocks, ${outgoing.htmlChars} characters of HTML): ` +
-        `median ${ms(percentile(outgoing.runsMs, 50))}, max ${ms(Math.max(...outgoing.runsMs))} over ${outgoing.runsMs.length} runs ` +
-        `(first ${ms(outgoing.runsMs[0])}; target ≤ 100 ms)`,
-    );
     const [firstReply, ...later] = replies;
     const stat = (key) => `p50 ${ms(percentile(later.map((r) => r[key]), 50))}, max ${ms(Math.max(...later.map((r) => r[key])))}`;
     console.log(
@@ -469,6 +505,10 @@ async function run() {
     rmSync(appDist, { recursive: true, force: true });
     rmSync(benchDist, { recursive: true, force: true });
   }
+}
+
+function withTimeout(promise, what, ms = 60_000) {
+  return Promise.race([promise, sleep(ms).then(() => Promise.reject(new Error(`timed out waiting for ${what}`)))]);
 }
 
 function sleep(ms) {
