@@ -51,7 +51,9 @@ const MethodTable& method_table() {
     add_search_methods(t);
     add_reader_methods(t);
     add_calendar_methods(t);
+    add_calendar_change_methods(t);
     add_contact_methods(t);
+    add_translate_methods(t);
     add_compose_methods(t);
     add_draft_methods(t);
     add_sending_methods(t);

@@ -1,6 +1,7 @@
 #include "store/calendar_events.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -58,12 +59,13 @@ struct Row {
   std::string location, notes, people, organizer;
   bool organized_by_me, recurring;
   std::optional<std::string> repeat_rule, time_zone, local_start;
+  std::string exceptions;
 };
 
 constexpr std::string_view kRowSelect =
     "SELECT e.account_id, e.id, e.calendar_id, e.href, e.uid, c.name, e.title, e.start_at, e.end_at, e.all_day,"
     " e.start_ms, e.end_ms, e.response, e.busy, e.reminders, e.meeting_url, e.location, e.notes, e.people,"
-    " e.organizer, e.organized_by_me, e.recurring, e.repeat_rule, e.time_zone, e.local_start"
+    " e.organizer, e.organized_by_me, e.recurring, e.repeat_rule, e.time_zone, e.local_start, e.exceptions"
     " FROM events e JOIN calendars c ON c.account_id = e.account_id AND c.id = e.calendar_id";
 
 Row read_row(Statement& s) {
@@ -73,7 +75,7 @@ Row read_row(Statement& s) {
              s.optional_text(12), s.int64(13) != 0,    s.text(14),         s.optional_text(15),
              s.text(16),          s.text(17),          s.text(18),         s.text(19),
              s.int64(20) != 0,    s.int64(21) != 0,    s.optional_text(22), s.optional_text(23),
-             s.optional_text(24)};
+             s.optional_text(24), s.text(25)};
 }
 
 // A stored timed text with its offset as it is; anything else from the instant.
@@ -81,6 +83,9 @@ std::string timed_text(const std::string& stored, int64_t ms, ZoneClock* zone) {
   if (parse_iso_instant(stored)) return stored;
   return zone ? zone->iso(ms) : utc_iso(ms);
 }
+
+// How an occurrence id ends for a timed start: UTC "YYYYMMDDTHHMMSSZ".
+std::string occurrence_name(int64_t start_ms) { return compact(utc_iso(start_ms).substr(0, 19)) + "Z"; }
 
 struct Occurrence {
   nlohmann::json event;
@@ -111,6 +116,10 @@ class RangeReader {
     // A rule this engine cannot read is left out rather than shown wrongly.
     if (!rule) return;
     lists_ = {json_list(row.reminders), json_list(row.people)};
+    std::unordered_set<std::string> skipped;
+    for (const auto& name : json_list(row.exceptions)) {
+      if (name.is_string()) skipped.insert(name.get<std::string>());
+    }
     if (row.all_day) {
       auto first = parse_date_text(row.local_start.value_or(row.start_at));
       auto first_end = parse_date_text(row.end_at);
@@ -123,7 +132,9 @@ class RangeReader {
         year_month_day end{sys_days{date} + length};
         if (!touches(all_day_start(date), all_day_end(end), from_, to_)) continue;
         std::string start_text = date_text(date);
-        add(row, row.id + "_" + compact(start_text), start_text, date_text(end), utc_midnight(date));
+        std::string name = compact(start_text);
+        if (skipped.count(name)) continue;
+        add(row, row.id + "_" + name, start_text, date_text(end), utc_midnight(date));
       }
       return;
     }
@@ -138,7 +149,9 @@ class RangeReader {
       int64_t start = zone->instant({date, local->hour, local->minute, local->second});
       int64_t end = start + length;
       if (!touches(start, end, from_, to_)) continue;
-      add(row, row.id + "_" + compact(utc_iso(start).substr(0, 19)) + "Z", zone->iso(start), zone->iso(end), start);
+      std::string name = occurrence_name(start);
+      if (skipped.count(name)) continue;
+      add(row, row.id + "_" + name, zone->iso(start), zone->iso(end), start);
     }
   }
 
@@ -197,7 +210,60 @@ class RangeReader {
   std::vector<Occurrence> found_;
 };
 
+// The instants an occurrence name may stand for: [from, to).
+std::optional<std::pair<int64_t, int64_t>> occurrence_window(std::string_view name) {
+  auto digits = [&](size_t at, size_t n) {
+    return name.size() >= at + n &&
+           std::all_of(name.begin() + static_cast<ptrdiff_t>(at), name.begin() + static_cast<ptrdiff_t>(at + n),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string date = name.size() >= 8 ? std::string(name.substr(0, 4)) + "-" + std::string(name.substr(4, 2)) + "-" +
+                                             std::string(name.substr(6, 2))
+                                       : "";
+  if (name.size() == 8 && digits(0, 8)) {
+    auto day = parse_date_text(date);
+    if (!day) return std::nullopt;
+    return std::pair{all_day_start(*day), all_day_end(*day) + 1};
+  }
+  if (name.size() == 16 && digits(0, 8) && name[8] == 'T' && digits(9, 6) && name[15] == 'Z') {
+    auto at = parse_iso_instant(date + "T" + std::string(name.substr(9, 2)) + ":" + std::string(name.substr(11, 2)) +
+                                ":" + std::string(name.substr(13, 2)) + "Z");
+    if (!at) return std::nullopt;
+    return std::pair{*at, *at + 1};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<FoundEvent> find_event(Database& db, int64_t account_id, const std::string& id) {
+  auto own = db.prepare(std::string(kRowSelect) + " WHERE e.account_id = ?1 AND e.id = ?2");
+  own.bind_all(account_id, id);
+  if (own.step()) {
+    Row row = read_row(own);
+    // A series is only ever seen through its occurrences.
+    if (row.repeat_rule) return std::nullopt;
+    RangeReader reader(std::numeric_limits<int64_t>::min() / 2, std::numeric_limits<int64_t>::max() / 2);
+    reader.single(row);
+    RangeEvents found = reader.finish();
+    if (found.events.empty()) return std::nullopt;
+    return FoundEvent{std::move(found.events[0]), row.id, std::nullopt};
+  }
+  size_t cut = id.rfind('_');
+  if (cut == std::string::npos) return std::nullopt;
+  std::string series_id = id.substr(0, cut), name = id.substr(cut + 1);
+  auto window = occurrence_window(name);
+  if (!window) return std::nullopt;
+  auto series = db.prepare(std::string(kRowSelect) + " WHERE e.account_id = ?1 AND e.id = ?2 AND e.repeat_rule IS NOT NULL");
+  series.bind_all(account_id, series_id);
+  if (!series.step()) return std::nullopt;
+  RangeReader reader(window->first, window->second);
+  reader.series(read_row(series));
+  for (auto& e : reader.finish().events) {
+    if (e["id"] == id) return FoundEvent{std::move(e), series_id, name};
+  }
+  return std::nullopt;
+}
 
 std::vector<CalendarAccess> calendar_access(Database& db) {
   auto stmt = db.prepare(

@@ -45,4 +45,21 @@ struct RangeEvents {
 // Caller holds the store lock.
 RangeEvents events_in_range(Database& db, int64_t from_ms, int64_t to_ms, const std::vector<int64_t>& ready_accounts);
 
+// One event as the page holds it.
+struct FoundEvent {
+  // The `CalendarEvent` record, as events_in_range gives it.
+  nlohmann::json record;
+  // The stored row: the event's own, or its series'.
+  std::string row_id;
+  // For an occurrence of a series: how its id ends ("20250310T080000Z" or
+  // "20250310"), the name the series' `exceptions` list it under.
+  std::optional<std::string> occurrence;
+};
+
+// The event of that account with that id: a single event (a changed
+// occurrence among them) or one occurrence of a series that still yields it.
+// A series' own row id finds nothing. Any account, ready or not. Caller
+// holds the store lock.
+std::optional<FoundEvent> find_event(Database& db, int64_t account_id, const std::string& id);
+
 }  // namespace qp::sidecar

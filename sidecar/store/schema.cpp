@@ -285,6 +285,26 @@ ALTER TABLE invitations ADD COLUMN answer_note TEXT;
 ALTER TABLE invitations ADD COLUMN answered_at INTEGER;
 )sql";
 
+// Occurrences of a series changed or deleted one by one.
+constexpr std::string_view kEventExceptionsSchema = R"sql(
+-- A JSON list of the occurrences the series no longer yields, each named as
+-- its occurrence id ends: UTC "YYYYMMDDTHHMMSSZ" of a timed start, or the
+-- date "YYYYMMDD" of an all-day one. A changed occurrence is a row of its own
+-- under the occurrence id.
+ALTER TABLE events ADD COLUMN exceptions TEXT NOT NULL DEFAULT '[]';
+)sql";
+
+// Message bodies as the stand-in translation service gives them, by the
+// English name of the language.
+constexpr std::string_view kTranslationSchema = R"sql(
+CREATE TABLE message_translations (
+  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  language TEXT NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (message_id, language)
+);
+)sql";
+
 // Outgoing mail: the reply headers a draft keeps, and the cloud storage that
 // large attachments are shared from, with the uploads under way.
 constexpr std::string_view kOutgoingSchema = R"sql(
@@ -320,7 +340,9 @@ CREATE TABLE share_chunks (
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
-    {3, kOutgoingSchema},
+    {3, kEventExceptionsSchema},
+    {4, kTranslationSchema},
+    {5, kOutgoingSchema},
 };
 
 }  // namespace

@@ -19,4 +19,5 @@ export {
 } from "./sidecar.ts";
 export { scratchDir, removeScratchDir } from "./scratch.ts";
 export { freePort } from "./ports.ts";
+export { pageRpc } from "./rpc.ts";
 export { buildDir, APP_DIR, REPO_DIR, DIST_DIR } from "./paths.ts";

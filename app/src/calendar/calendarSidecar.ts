@@ -1,6 +1,7 @@
 // The calendar's requests to the sidecar, with their params and answers.
 import { sidecar } from "../core/sidecar";
-import type { CalendarEvent } from "./events";
+import { dateText } from "./drafts";
+import type { CalendarEvent, EventKey } from "./events";
 import type { InviteAnswer } from "./invitation";
 
 export type CalendarAccountStateName = "ready" | "needs-access" | "unsupported";
@@ -69,4 +70,67 @@ export interface ContactSuggestion {
 // People of the mail whose name or address holds the text (2 characters or more).
 export function suggestContacts(q: string): Promise<ContactSuggestion[]> {
   return sidecar.call<ContactSuggestion[]>("contacts.suggest", { q });
+}
+
+// The time of a new or changed event as the sidecar takes it: dates for an
+// all-day event (the end the day after the last), else UTC instants, with the
+// page's zone.
+export interface EventTimeParams {
+  start: string;
+  end: string;
+  allDay?: true;
+  timeZone: string;
+}
+
+// The page's IANA zone as the runtime resolves it.
+export function pageTimeZone(): string {
+  return Intl.DateTimeFormat().resolvedOptions().timeZone;
+}
+
+// `end` of an all-day event is the local midnight after its last day.
+export function eventTimeParams(start: number, end: number, allDay: boolean): EventTimeParams {
+  if (allDay) return { start: dateText(start), end: dateText(end), allDay: true, timeZone: pageTimeZone() };
+  return { start: new Date(start).toISOString(), end: new Date(end).toISOString(), timeZone: pageTimeZone() };
+}
+
+export interface CreateEventParams extends EventTimeParams {
+  accountId: number;
+  title: string;
+  people: string[];
+  // Absent: the calendar's usual reminder; empty: none.
+  reminders?: number[];
+  location?: string;
+  notes?: string;
+  // Only false is sent: absent means busy.
+  busy?: false;
+  meet?: true;
+  repeat?: string;
+}
+
+export function createEvent(params: CreateEventParams): Promise<unknown> {
+  return sidecar.call("calendar.create", params);
+}
+
+export interface UpdateEventParams extends EventKey, EventTimeParams {
+  title: string;
+  people: string[];
+  location?: string;
+  notes?: string;
+  busy?: boolean;
+}
+
+export function updateEvent(params: UpdateEventParams): Promise<unknown> {
+  return sidecar.call("calendar.update", params);
+}
+
+export function respondToEvent(params: EventKey & { response: InviteAnswer; note?: string }): Promise<unknown> {
+  return sidecar.call("calendar.respond", params);
+}
+
+export function setEventReminderList(params: EventKey & { reminders: number[] }): Promise<unknown> {
+  return sidecar.call("calendar.remind", params);
+}
+
+export function deleteEvent(params: EventKey): Promise<unknown> {
+  return sidecar.call("calendar.delete", params);
 }

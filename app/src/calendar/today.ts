@@ -1,6 +1,6 @@
 // Today's local midnight, kept current across midnight, window focus and the
 // page becoming visible again.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 
 export function dayStart(t: number): number {
   const d = new Date(t);
@@ -32,5 +32,20 @@ export function useToday(): number {
       document.removeEventListener("visibilitychange", onVisible);
     };
   }, []);
+  return today;
+}
+
+// Today's midnight; calls `onChange` (previous day, new day) each time the
+// local day changes while the component is mounted.
+export function useDayChange(onChange: (previous: number, next: number) => void): number {
+  const today = useToday();
+  const latest = useRef(onChange);
+  latest.current = onChange;
+  const previous = useRef(today);
+  useEffect(() => {
+    const before = previous.current;
+    previous.current = today;
+    if (before !== today) latest.current(before, today);
+  }, [today]);
   return today;
 }

@@ -32,6 +32,7 @@ afterEach(() => {
   cleanup();
   Reflect.deleteProperty(HTMLElement.prototype, "clientHeight");
   Reflect.deleteProperty(HTMLElement.prototype, "clientWidth");
+  Reflect.deleteProperty(Element.prototype, "scrollTo");
   vi.useRealTimers();
   expect(sidecar.unexpected).toEqual([]);
 });
@@ -300,4 +301,28 @@ test("rows: category chips in the neutral style, none for an unknown id; the rep
       }
     }
   }
+});
+
+test("a new event sent because the day panel closed during its countdown reports a failure in the banner", async () => {
+  localStorage.setItem("quillpost.dayPanel", "1");
+  // jsdom has no scrolling; the day grid scrolls to its first hour.
+  Element.prototype.scrollTo = () => {};
+  const calendars = () => ({ events: [], accounts: [{ accountId: 1, provider: "gmail", state: "ready" }] });
+  await show(unreadInbox, {
+    "calendar.cached": calendars,
+    "calendar.events": calendars,
+    "calendar.create": () => {
+      throw new Error("This account has no calendar to add events to.");
+    },
+  });
+  const panel = await screen.findByRole("region", { name: "Day" });
+  fireEvent.click(await within(panel).findByRole("button", { name: "New event" }));
+  const form = within(panel).getByRole("region", { name: "New event" });
+  fireEvent.change(within(form).getByLabelText("Title"), { target: { value: "Dentist" } });
+  fireEvent.click(within(form).getByRole("button", { name: "Save" }));
+  expect(within(panel).getByText(/^Adding the event in 10s$/)).toBeTruthy();
+  fireEvent.click(within(panel).getByRole("button", { name: /^Close/ }));
+  await vi.waitFor(() => expect(screen.queryByRole("region", { name: "Day" })).toBeNull());
+  expect(sidecar.callsOf("calendar.create")).toBe(1);
+  expect((await screen.findByRole("alert")).textContent).toContain("Couldn't add the event: This account has no calendar to add events to.");
 });

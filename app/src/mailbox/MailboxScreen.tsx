@@ -5,6 +5,7 @@
 // hooks and parts. This component puts the parts into the frame.
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { DayPanel } from "../calendar/DayPanel";
+import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
@@ -62,7 +63,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  // Raised by the palette's "Translate email"; the reader translates on each new value.
+  const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
+  // A new event sent after the day panel closed reports its failure here.
+  useEffect(() => onUnhostedCreateFailure((message) => box.notices.showError(`Couldn't add the event: ${message}`)), [box]);
 
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
@@ -241,6 +246,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               allTags={places.tags}
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
+              translateTick={translateTick}
               onAnswer={answerMessage}
               onSendAgain={sendAgain}
               onComposeTo={composeTo}
@@ -301,6 +307,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onReply={openReply}
           onSnooze={setSnoozing}
           onRefresh={refresh}
+          onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onClose={() => setPaletteOpen(false)}
         />

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { eventTime } from "../../calendar/eventTime";
 import type { InvitationInfo } from "../../calendar/invitation";
-import { dayStart, useToday } from "../../calendar/today";
+import { dayStart, useDayChange } from "../../calendar/today";
 import { dayPanelStore } from "../../core/preferences";
 import { dayDrawerShown, inviteKey, toggledDayDrawer } from "./layout";
 
@@ -24,7 +24,8 @@ export function useDayDrawer(narrow: boolean, invite: InvitationInfo | null): Da
   });
   const [pinned, setPinned] = useState(pinnedAtMount);
   const [closedInvite, setClosedInvite] = useState<string | null>(null);
-  const today = useToday();
+  // At midnight a drawer that showed today moves on to the new today.
+  const today = useDayChange((before, now) => setDay((shownDay) => (shownDay === before ? now : shownDay)));
   const [day, setDay] = useState(today);
   const key = inviteKey(invite);
   const shown = dayDrawerShown(narrow, pinned, key, closedInvite);
@@ -34,14 +35,6 @@ export function useDayDrawer(narrow: boolean, invite: InvitationInfo | null): Da
     if (invite) setDay(dayStart(eventTime(invite.start, invite.allDay)));
     // Only a change of invitation moves the day.
   }, [key]);
-
-  // At midnight a drawer that showed today moves on to the new today.
-  const lastToday = useRef(today);
-  useEffect(() => {
-    const before = lastToday.current;
-    lastToday.current = today;
-    if (before !== today) setDay((shownDay) => (shownDay === before ? today : shownDay));
-  }, [today]);
 
   const pin = (on: boolean) => {
     setPinned(on);

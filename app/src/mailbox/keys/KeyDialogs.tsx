@@ -23,6 +23,7 @@ export interface MailboxPaletteProps {
   onReply: (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
+  onTranslate: () => void;
   onToggleDayPanel: () => void;
   onClose: () => void;
 }
@@ -53,6 +54,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           snooze: p.onSnooze,
           star: (ids, on) => starThreads(box, ids, on),
           refresh: p.onRefresh,
+          translate: p.onTranslate,
           whatsNew: openWhatsNew,
           toggleDayPanel: p.onToggleDayPanel,
           toggleTheme,

@@ -1,0 +1,173 @@
+// The time grid of the day panel and the week view: where a time sits in a
+// day column, how overlapping events share the column, and how much text a
+// block has room for.
+import type { CSSProperties } from "react";
+import { formatClock } from "../core/dates";
+import type { CalendarEvent } from "./events";
+import { eventTime } from "./eventTime";
+import type { InvitationInfo } from "./invitation";
+
+// Pixels per hour; a day column is 24 hours high whatever the day's length.
+export const hourHeight = 44;
+export const dayColumnHeight = 24 * hourHeight;
+const quarterHeight = hourHeight / 4;
+const halfHourHeight = hourHeight / 2;
+
+// The local midnight after the one that begins `day`.
+export function nextMidnight(day: number): number {
+  const d = new Date(day);
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
+}
+
+// Where a time sits in the column of the day that begins at `day`: by the
+// wall clock on that date, so 10:00 is on the 10:00 line on a day the clocks
+// change too. Times before the day or after its end count on by elapsed time.
+export function gridOffset(t: number, day: number): number {
+  if (t < day) return ((t - day) / 3_600_000) * hourHeight;
+  const end = nextMidnight(day);
+  if (t >= end) return dayColumnHeight + ((t - end) / 3_600_000) * hourHeight;
+  const d = new Date(t);
+  const hours = d.getHours() + d.getMinutes() / 60 + d.getSeconds() / 3600 + d.getMilliseconds() / 3_600_000;
+  return hours * hourHeight;
+}
+
+// The time at an offset of the day's column (the inverse of gridOffset within
+// the day; 24 × 44 px is the next midnight).
+export function gridTime(offset: number, day: number): number {
+  const d = new Date(day);
+  const wallMs = Math.round((Math.min(Math.max(offset, 0), dayColumnHeight) / hourHeight) * 3_600_000);
+  // The constructor reads the milliseconds as wall-clock time on that date.
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate(), 0, 0, 0, wallMs).getTime();
+}
+
+export type BlockDraft = "editing" | "pending";
+
+// What a view hands to the layout: an event, the invitation, a draft or a
+// creation range, or a create waiting for its countdown.
+export interface GridItem {
+  key: string;
+  title: string;
+  start: number;
+  end: number;
+  event?: CalendarEvent;
+  invite?: InvitationInfo;
+  draft?: BlockDraft;
+}
+
+export interface TimeBlock extends GridItem {
+  top: number;
+  height: number;
+  column: number;
+  columns: number;
+}
+
+export interface OverlapColumn {
+  column: number;
+  columns: number;
+}
+
+interface Span {
+  start: number;
+  end: number;
+}
+
+// Columns of overlapping spans: sorted by start (the longer first at equal
+// starts), each takes the lowest column free at its start; a cluster closes
+// once a span starts at or after the end of all before it. Calls `place` in
+// sweep order and returns the sweep order.
+function sweep<T extends Span>(spans: readonly T[], place: (span: T, column: number) => void): { order: T[]; columns: Map<T, number> } {
+  const order = [...spans].sort((a, b) => a.start - b.start || b.end - a.end);
+  const columns = new Map<T, number>();
+  let cluster: { span: T; column: number }[] = [];
+  let clusterEnd = -Infinity;
+  const close = () => {
+    const count = Math.max(1, ...cluster.map((m) => m.column + 1));
+    for (const m of cluster) columns.set(m.span, count);
+    cluster = [];
+  };
+  for (const span of order) {
+    if (cluster.length > 0 && span.start >= clusterEnd) close();
+    const used = new Set(cluster.filter((m) => m.span.end > span.start).map((m) => m.column));
+    let column = 0;
+    while (used.has(column)) column++;
+    place(span, column);
+    cluster.push({ span, column });
+    clusterEnd = Math.max(clusterEnd, span.end);
+  }
+  close();
+  return { order, columns };
+}
+
+// The day panel's layout of one day: the items that touch it, clipped to it,
+// with their columns and positions, the earliest first.
+export function layoutDayBlocks(items: readonly GridItem[], day: number): TimeBlock[] {
+  const dayEnd = nextMidnight(day);
+  const clipped: TimeBlock[] = items
+    .filter((item) => item.start < dayEnd && Math.max(item.end, item.start + 1) > day)
+    .map((item) => {
+      const start = Math.max(item.start, day);
+      const end = Math.min(Math.max(item.end, start), dayEnd);
+      return { ...item, start, end, top: 0, height: 0, column: 0, columns: 1 };
+    });
+  const { order, columns } = sweep(clipped, (block, column) => {
+    block.column = column;
+    block.top = gridOffset(block.start, day);
+    block.height = Math.max(20, gridOffset(block.end, day) - block.top);
+  });
+  for (const block of order) block.columns = columns.get(block)!;
+  return order;
+}
+
+// The week view's layout of one column: for each range, in the given order,
+// its column and the number of columns of its cluster.
+export function overlapColumns(ranges: readonly Span[]): OverlapColumn[] {
+  const spans = ranges.map((r, index) => ({ start: r.start, end: r.end, index }));
+  const out: OverlapColumn[] = spans.map(() => ({ column: 0, columns: 1 }));
+  const { columns } = sweep(spans, (span, column) => {
+    out[span.index]!.column = column;
+  });
+  for (const span of spans) out[span.index]!.columns = columns.get(span)!;
+  return out;
+}
+
+const lineHeight = 13.75;
+
+// Title lines and whether the time line fits a block drawn `height` px high.
+export function fitBlockLines(height: number): { titleLines: number; time: boolean } {
+  const lines = Math.max(1, Math.floor((height - 4) / lineHeight));
+  return lines >= 2 ? { titleLines: lines - 1, time: true } : { titleLines: 1, time: false };
+}
+
+export function lineClampStyle(lines: number): CSSProperties {
+  if (lines <= 1) return { whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" };
+  return {
+    display: "-webkit-box",
+    WebkitLineClamp: lines,
+    WebkitBoxOrient: "vertical",
+    overflow: "hidden",
+    overflowWrap: "anywhere",
+  };
+}
+
+// "9:00–10:00": the event's own times (not the clipped ones), else the block's.
+export function blockTimeText(block: Pick<TimeBlock, "start" | "end" | "event">): string {
+  if (block.event) {
+    const { start, end, allDay } = block.event;
+    return `${formatClock(eventTime(start, allDay))}–${formatClock(eventTime(end, allDay))}`;
+  }
+  return `${formatClock(block.start)}–${formatClock(block.end)}`;
+}
+
+// The creation gesture in grid offsets (a quarter hour is 11 px): the range a
+// press at `anchor` px and a pointer now at `current` px mark, as times.
+export function creationRange(anchor: number, current: number, day: number): { start: number; end: number } {
+  const from = Math.floor(anchor / quarterHeight);
+  const to = Math.min(Math.max(Math.round(current / quarterHeight), 0), 96);
+  const [first, last] = to > from ? [from, Math.max(to, from + 1)] : [to, from + 1];
+  return { start: gridTime(first * quarterHeight, day), end: gridTime(last * quarterHeight, day) };
+}
+
+// The half hour under a click at `offset` px.
+export function halfHourAt(offset: number, day: number): number {
+  return gridTime(Math.floor(offset / halfHourHeight) * halfHourHeight, day);
+}
