@@ -20,6 +20,7 @@ import { ReaderPane } from "./frame/ReaderPane";
 import { ToastView } from "./frame/ToastView";
 import { useComposerWindow } from "./frame/useComposerWindow";
 import { useDayDrawer } from "./frame/useDayDrawer";
+import { useWeekPage, WeekPage } from "./frame/WeekPage";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
@@ -64,6 +65,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
   const drawer = useDayDrawer(narrow, readerInvite);
+  const week = useWeekPage();
   // A new event sent after the day panel closed reports its failure here.
   useEffect(() => onUnhostedCreateFailure((message) => box.notices.showError(`Couldn't add the event: ${message}`)), [box]);
 
@@ -131,10 +133,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null,
+    overlayOpen: snoozing !== null || prompt !== null || week.open,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
+    onOpenWeek: week.show,
     onCloseComposer: composer.shown ? composer.close : undefined,
     onRefresh: refresh,
     paletteOpen,
@@ -160,6 +163,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             onOpen={changeView}
             onCompose={openComposer}
             onPrompt={setPrompt}
+            onOpenCalendar={week.show}
           />
         }
         header={
@@ -274,8 +278,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onSnooze={setSnoozing}
           onRefresh={refresh}
           onToggleDayPanel={drawer.toggleDayPanel}
+          onOpenWeek={week.show}
           onClose={() => setPaletteOpen(false)}
         />
+      )}
+      {week.open && (
+        <WeekPage accounts={dayAccounts} defaultAccountId={accountFilter} layout={layout} onClose={week.close} />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
     </main>

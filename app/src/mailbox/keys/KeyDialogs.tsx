@@ -23,6 +23,7 @@ export interface MailboxPaletteProps {
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
   onToggleDayPanel: () => void;
+  onOpenWeek?: () => void;
   onClose: () => void;
 }
 
@@ -53,6 +54,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           refresh: p.onRefresh,
           whatsNew: openWhatsNew,
           toggleDayPanel: p.onToggleDayPanel,
+          openWeek: p.onOpenWeek,
           toggleTheme,
           toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),
           setUnreadOnly,

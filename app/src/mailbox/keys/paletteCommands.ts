@@ -30,6 +30,7 @@ export interface PaletteContext {
   refresh: () => void;
   whatsNew: () => void;
   toggleDayPanel: () => void;
+  openWeek?: () => void;
   toggleTheme: () => void;
   toggleRemoteImages: () => void;
   setUnreadOnly: (on: boolean) => void;
@@ -78,6 +79,10 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
   }
   action("fetch", "Get new mail and events", c.refresh, "refresh", "sync refresh check fetch calendar");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
+  if (c.openWeek) {
+    const hint = shortcutHint("weekView") || undefined;
+    out.push({ id: "week", section: "Go to", label: "Open my week", run: c.openWeek, hint, keywords: "calendar week schedule events" });
+  }
   action(
     "day-panel",
     c.dayPanelShown ? "Hide my day" : "Show my day",
