@@ -68,7 +68,7 @@ async function show(props: Partial<WeekViewProps> = {}) {
 
 const range = () => screen.getByTestId("week-range").textContent;
 const dayHeads = () => Array.from(document.querySelectorAll("[data-allday]")).map((cell) => cell.firstElementChild!.textContent);
-const key = (k: string, target: EventTarget = document.body) => fireEvent.keyDown(target, { key: k });
+const key = (k: string, target: Element = document.body) => fireEvent.keyDown(target, { key: k });
 
 describe("the week shown", () => {
   test("a Sunday shows the week from the Monday six days earlier, with 7:30 at the top", async () => {

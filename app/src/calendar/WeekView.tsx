@@ -402,14 +402,20 @@ export function WeekView(props: WeekViewProps) {
           {props.onCycleRail && (
             <IconButton
               size="sm"
-              label="Side bar: full, icons, hidden"
-              title={`Side bar: full, icons, hidden (${railHint})`}
+              label={railHint ? `Side bar: full, icons, hidden (${railHint})` : "Side bar: full, icons, hidden"}
+              ariaLabel="Side bar: full, icons, hidden"
               icon={PanelLeft}
               onClick={props.onCycleRail}
             />
           )}
           {props.railMode === "hidden" && canCreate && (
-            <IconButton size="sm" label="New event" title={`New event (${composeHint})`} icon={Plus} onClick={() => openDraft()} />
+            <IconButton
+              size="sm"
+              label={composeHint ? `New event (${composeHint})` : "New event"}
+              ariaLabel="New event"
+              icon={Plus}
+              onClick={() => openDraft()}
+            />
           )}
           <button
             type="button"
