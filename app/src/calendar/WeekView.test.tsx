@@ -159,3 +159,134 @@ test("the floating card opens to the left of the last two columns", () => {
   expect(popoverSide(5, 7)).toEqual({ right: `calc(${(2 / 7) * 100}% + 8px)` });
   expect(popoverSide(0, 5)).toEqual({ left: "calc(20% + 8px)" });
 });
+
+describe("dragging events", () => {
+  const imapAndGmail: CalendarEventsResult["accounts"] = [
+    { accountId: 1, provider: "gmail", state: "ready" },
+    { accountId: 2, provider: "imap", state: "ready" },
+  ];
+  let update: (params: Record<string, unknown> | undefined) => unknown;
+  const updates = () => sidecar.calls.filter((c) => c.method === "calendar.update").map((c) => c.params!);
+
+  beforeEach(() => {
+    update = () => ({ ok: true });
+    sidecar.answer({
+      "calendar.events": () => ({ events, accounts: imapAndGmail }),
+      "calendar.cached": () => ({ events, accounts: imapAndGmail }),
+      "calendar.update": (p) => update(p),
+    });
+    Element.prototype.getBoundingClientRect = function (this: Element) {
+      const width = this instanceof HTMLElement && this.dataset.day ? 100 : 0;
+      return { width, height: 0, top: 0, left: 0, right: width, bottom: 0, x: 0, y: 0, toJSON: () => ({}) } as DOMRect;
+    };
+  });
+
+  const block = (title: string) => within(screen.getByTestId("week-columns")).getByRole("button", { name: new RegExp(`^${title}`) });
+  const at9 = (fields: Partial<CalendarEvent> = {}) =>
+    calendarEvent({ id: "s", uid: "s@test", title: "Standup", start: iso(12, 9), end: iso(12, 10), ...fields });
+  function dragBy(target: Element, dx: number, dy: number, { altAtPress = false, altAtRelease = false } = {}) {
+    fireEvent.pointerDown(target, { button: 0, clientX: 0, clientY: 0, altKey: altAtPress });
+    fireEvent.pointerMove(window, { clientX: dx / 2, clientY: dy / 2, altKey: altAtPress });
+    fireEvent.pointerMove(window, { clientX: dx, clientY: dy, altKey: altAtPress });
+    fireEvent.pointerUp(window, { clientX: dx, clientY: dy, altKey: altAtRelease });
+    fireEvent.click(target);
+  }
+
+  test("a press moved less than 4 px is a click that selects and sends nothing", async () => {
+    events = [at9()];
+    await show();
+    dragBy(block("Standup"), 3, 3);
+    await flush();
+    expect(screen.getByTestId("week-popover")).toBeTruthy();
+    expect(updates()).toEqual([]);
+  });
+
+  test("a move to another day and time is drawn at once, sent, and Undo puts it back", async () => {
+    events = [at9()];
+    await show();
+    // One column right, one and a half hours down; Alt let go before the release moves instead of copying.
+    dragBy(block("Standup"), 110, 66, { altAtPress: true });
+    expect(screen.queryByTestId("week-popover")).toBeNull();
+    await flush();
+    expect(updates()).toHaveLength(1);
+    expect(updates()[0]).toMatchObject({ id: "s", start: new Date(at(13, 10, 30)).toISOString(), end: new Date(at(13, 11, 30)).toISOString() });
+    const toast = screen.getByRole("status");
+    expect(toast.textContent).toContain("Moved to");
+    expect(block("Standup").closest("[data-day]")!.getAttribute("data-day")).toBe(String(at(13)));
+    fireEvent.click(within(toast).getByRole("button", { name: "Undo" }));
+    await flush();
+    expect(updates()).toHaveLength(2);
+    expect(updates()[1]).toMatchObject({ start: new Date(at(12, 9)).toISOString(), end: new Date(at(12, 10)).toISOString() });
+    expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  test("a resize changes only the end", async () => {
+    events = [at9()];
+    await show();
+    dragBy(block("Standup").querySelector("[data-resize-handle]")!, 0, 22);
+    await flush();
+    expect(updates()[0]).toMatchObject({ start: new Date(at(12, 9)).toISOString(), end: new Date(at(12, 10, 30)).toISOString() });
+    expect(screen.getByRole("status").textContent).toContain("Now ends at");
+  });
+
+  test.each([
+    ["an IMAP event", { accountId: 2 }],
+    ["someone else's event", { organizedByMe: false }],
+  ])("dragging %s opens a copy in the new-event form", async (_name, fields) => {
+    events = [at9(fields)];
+    await show();
+    dragBy(block("Standup"), 0, 44);
+    await flush();
+    expect(updates()).toEqual([]);
+    const form = screen.getByRole("region", { name: "New event" });
+    expect((within(form).getByDisplayValue("Standup") as HTMLInputElement).value).toBe("Standup");
+  });
+
+  test("Escape during a drag leaves the event and the release selects nothing", async () => {
+    events = [at9()];
+    await show();
+    const target = block("Standup");
+    fireEvent.pointerDown(target, { button: 0, clientX: 0, clientY: 0 });
+    fireEvent.pointerMove(window, { clientX: 0, clientY: 44 });
+    expect(screen.getByTestId("drag-ghost")).toBeTruthy();
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(screen.queryByTestId("drag-ghost")).toBeNull();
+    fireEvent.pointerUp(window, { clientX: 0, clientY: 44 });
+    fireEvent.click(target);
+    await flush();
+    expect(updates()).toEqual([]);
+    expect(screen.queryByTestId("week-popover")).toBeNull();
+  });
+
+  test("with two people a dialog asks first, and confirming shows no toast", async () => {
+    const people = [
+      { email: "a@x.se", name: "A", response: "accepted" as const },
+      { email: "b@x.se", name: "B", response: "accepted" as const },
+    ];
+    events = [at9({ people })];
+    await show();
+    dragBy(block("Standup"), 0, 44);
+    await flush();
+    const dialog = screen.getByRole("dialog", { name: "Move “Standup”?" });
+    expect(dialog.textContent).toContain("The 2 people on it will get an email with the new time: ");
+    expect(updates()).toEqual([]);
+    fireEvent.click(within(dialog).getByRole("button", { name: "Move and tell 2 people" }));
+    await flush();
+    expect(updates()).toHaveLength(1);
+    expect(screen.queryByRole("status")).toBeNull();
+  });
+
+  test("a refused change draws the event back at once and says why", async () => {
+    events = [at9()];
+    let refuse!: (err: Error) => void;
+    update = () => new Promise((_, reject) => (refuse = reject));
+    await show();
+    dragBy(block("Standup"), 110, 0);
+    await flush();
+    expect(block("Standup").closest("[data-day]")!.getAttribute("data-day")).toBe(String(at(13)));
+    refuse(new Error("Calendar is read-only."));
+    await flush();
+    expect(block("Standup").closest("[data-day]")!.getAttribute("data-day")).toBe(String(at(12)));
+    expect(screen.getByRole("status").textContent).toBe("Couldn't move the event: Calendar is read-only.");
+  });
+});

@@ -4,7 +4,7 @@
 // horizontal wheel slides the days sideways.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
-import { formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
+import { formatClock, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
 import { FullWindowPage, PageSidePanel, type SidebarMode } from "../core/FullWindowPage";
 import { IconButton } from "../core/IconButton";
 import { matchesShortcut, shortcutHint, useKeymapVersion } from "../core/keymap";
@@ -22,10 +22,12 @@ import { onLookForNew } from "./lookForNew";
 import { NewEventForm, type AccountChoice } from "./NewEventForm";
 import { ResponseOutline } from "./ResponseOutline";
 import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
+import { canMoveTimed, quarterHourMs } from "./eventDrag";
 import { dayStart, useDayChange, useToday } from "./today";
 import { UndoToast } from "./UndoToast";
 import { useCreationGesture } from "./useCreationGesture";
 import { useEventCreation } from "./useEventCreation";
+import { useEventDrag, type EventDrag } from "./useEventDrag";
 import { slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
 
 export { weekOf };
@@ -205,6 +207,12 @@ export function WeekView(props: WeekViewProps) {
     setDraft(null);
   };
 
+  const drag = useEventDrag({
+    providers,
+    onSaved: () => setRefresh((n) => n + 1),
+    onCopy: (event, start, end) => openDraft({ start, end, fields: eventCopyFields(event) }),
+  });
+
   const gesture = useCreationGesture({
     enabled: canCreate,
     onRange: (start, end) => openDraft({ start, end }),
@@ -332,7 +340,7 @@ export function WeekView(props: WeekViewProps) {
   }, []);
 
   // What the strip days show.
-  const events = loaded?.events ?? [];
+  const events = useMemo(() => drag.apply(loaded?.events ?? []), [drag.apply, loaded]);
   const contents = strip.days.map((d) =>
     dayContent({ d, shownDay: d, loaded: { day: d, events }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending }),
   );
@@ -449,6 +457,7 @@ export function WeekView(props: WeekViewProps) {
                   pending={pending}
                   selected={selectedKey}
                   onSelect={setSelected}
+                  drag={drag}
                 />
               ))}
             </div>
@@ -488,8 +497,16 @@ export function WeekView(props: WeekViewProps) {
                       }}
                     >
                       {contents[i]!.blocks.map((block) => (
-                        <WeekBlock key={block.key} block={block} selected={!!block.event && eventKeyText(block.event) === selectedKey} onSelect={setSelected} />
+                        <WeekBlock
+                          key={block.key}
+                          block={block}
+                          selected={!!block.event && eventKeyText(block.event) === selectedKey}
+                          onSelect={setSelected}
+                          drag={drag}
+                          movable={!!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
+                        />
                       ))}
+                      {drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d && <DragGhost proposal={drag.ghost} day={d} />}
                       {d === today && (
                         <div aria-hidden className="pointer-events-none absolute inset-x-0 h-0.5 bg-danger" style={{ top: gridOffset(now, d) - 1 }} />
                       )}
@@ -511,6 +528,7 @@ export function WeekView(props: WeekViewProps) {
           </div>
         </div>
         {pending && <UndoToast seconds={pending.seconds} onUndo={creation.undo} />}
+        {drag.ui}
       </div>
     </FullWindowPage>
   );
@@ -565,7 +583,38 @@ export function WeekPopover({
   );
 }
 
-function WeekBlock({ block, selected, onSelect }: { block: TimeBlock; selected: boolean; onSelect: (event: CalendarEvent) => void }) {
+// The proposal of a drag, above everything in the column of the day it starts on.
+function DragGhost({ proposal, day }: { proposal: NonNullable<EventDrag["ghost"]>; day: number }) {
+  const top = gridOffset(proposal.start, day);
+  const bottom = gridOffset(Math.min(proposal.end, nextMidnight(day)), day);
+  const event = proposal.event;
+  return (
+    <div
+      data-testid="drag-ghost"
+      className="pointer-events-none absolute right-0.5 left-0.5 z-30 overflow-hidden rounded px-1.5 py-0.5 text-[11px] leading-tight text-ink shadow-2xl"
+      style={{ top: top + 1, height: Math.max(18, bottom - top - 2), ...eventBlockStyle(calendarKey(event.accountId, event.calendar), true, null) }}
+    >
+      <div className="truncate font-medium">{event.title || "Busy"}</div>
+      <div className="truncate text-muted">
+        {formatClock(proposal.start)}–{formatClock(proposal.end)}
+      </div>
+    </div>
+  );
+}
+
+function WeekBlock({
+  block,
+  selected,
+  onSelect,
+  drag,
+  movable,
+}: {
+  block: TimeBlock;
+  selected: boolean;
+  onSelect: (event: CalendarEvent) => void;
+  drag: EventDrag;
+  movable: boolean;
+}) {
   const look = dayBlockLook(block, selected);
   const place = {
     top: block.top + 1,
@@ -590,11 +639,27 @@ function WeekBlock({ block, selected, onSelect }: { block: TimeBlock; selected: 
       aria-pressed={selected}
       title={`${event.title || "Busy"} ${blockTimeText(block)}${responseSuffix(event.response)}`}
       className={className}
-      style={place}
-      onPointerDown={(e) => e.stopPropagation()}
-      onClick={() => onSelect(event)}
+      style={{ ...place, opacity: drag.isMoving(event) ? 0.35 : undefined }}
+      onPointerDown={(e) => {
+        e.stopPropagation();
+        drag.start(e, event, { hourPx: hourHeight, columns: true, edge: false });
+      }}
+      onClick={() => {
+        if (!drag.justDragged()) onSelect(event);
+      }}
     >
       <BlockContent block={block} />
+      {movable && block.end === eventTime(event.end, false) && block.end - block.start >= quarterHourMs && (
+        <span
+          aria-hidden
+          data-resize-handle
+          className="absolute inset-x-0 bottom-0 h-1.5 cursor-ns-resize"
+          onPointerDown={(e) => {
+            e.stopPropagation();
+            drag.start(e, event, { hourPx: hourHeight, columns: true, edge: true });
+          }}
+        />
+      )}
     </button>
   );
 }
@@ -609,6 +674,7 @@ function AllDayCell({
   pending,
   selected,
   onSelect,
+  drag,
 }: {
   day: number;
   width: string;
@@ -619,6 +685,7 @@ function AllDayCell({
   pending: ReturnType<typeof useEventCreation>["pending"];
   selected: string | null;
   onSelect: (event: CalendarEvent) => void;
+  drag: EventDrag;
 }) {
   const end = nextMidnight(day);
   const chips = dedupeEvents(
@@ -640,8 +707,11 @@ function AllDayCell({
             type="button"
             aria-pressed={key === selected}
             title={`${event.title || "Busy"}${responseSuffix(event.response)}`}
-            onClick={() => onSelect(event)}
-            className={`relative truncate rounded px-1.5 py-0.5 text-left text-[11px] ${declined ? "text-muted line-through" : "text-ink"} ${key === selected ? "shadow-sm" : ""}`}
+            onPointerDown={(e) => drag.startAllDay(e, event)}
+            onClick={() => {
+              if (!drag.justDragged()) onSelect(event);
+            }}
+            className={`relative truncate rounded px-1.5 py-0.5 text-left text-[11px] ${drag.isMoving(event) ? "opacity-35" : ""} ${declined ? "text-muted line-through" : "text-ink"} ${key === selected ? "shadow-sm" : ""}`}
             style={eventBlockStyle(calendarKey(event.accountId, event.calendar), key === selected, event.response)}
           >
             <ResponseOutline calendar={calendarKey(event.accountId, event.calendar)} response={event.response} />
@@ -649,6 +719,15 @@ function AllDayCell({
           </button>
         );
       })}
+      {drag.ghost?.event.allDay && covers(drag.ghost.start, drag.ghost.end) && (
+        <div
+          data-testid="drag-ghost"
+          className="pointer-events-none truncate rounded px-1.5 py-0.5 text-[11px] text-ink shadow-md"
+          style={eventBlockStyle(calendarKey(drag.ghost.event.accountId, drag.ghost.event.calendar), true, null)}
+        >
+          {drag.ghost.event.title || "Busy"}
+        </div>
+      )}
       {draftRange && covers(draftRange.start, draftRange.end) && (
         <div className="truncate rounded border border-dashed border-accent px-1.5 py-0.5 text-[11px] text-ink">{draft!.title || "New event"}</div>
       )}
