@@ -302,3 +302,22 @@ describe("selection and Escape", () => {
     expect(form()).toBeNull();
   });
 });
+
+describe("dragging an event in the day panel", () => {
+  test("moves it by quarter hours on its own day and sends the change", async () => {
+    sidecar.answer({ "calendar.update": () => ({ ok: true }) });
+    live = () => result([event("Review", 12, 14, 15, { organizedByMe: true })]);
+    show();
+    await flush();
+    const target = block("Review");
+    fireEvent.pointerDown(target, { button: 0, clientX: 0, clientY: 0 });
+    fireEvent.pointerMove(window, { clientX: 300, clientY: 33 });
+    fireEvent.pointerUp(window, { clientX: 300, clientY: 33 });
+    fireEvent.click(target);
+    await flush();
+    const sent = sidecar.calls.filter((c) => c.method === "calendar.update").map((c) => c.params);
+    expect(sent).toEqual([expect.objectContaining({ start: iso(12, 14, 45), end: iso(12, 15, 45) })]);
+    expect(detail()).toBeNull();
+    expect(screen.getByRole("status").textContent).toContain("Moved to");
+  });
+});

@@ -39,6 +39,9 @@ import { dayStart, useToday } from "./today";
 import { UndoToast } from "./UndoToast";
 import { useCreationGesture } from "./useCreationGesture";
 import { useEventCreation } from "./useEventCreation";
+import { useEventDrag, type EventDrag } from "./useEventDrag";
+import { canMoveTimed } from "./eventDrag";
+import { DragGhost, ResizeHandle } from "./DragGhost";
 
 export type { AccountChoice };
 
@@ -248,10 +251,17 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
     },
   });
 
+  const drag = useEventDrag({
+    providers,
+    onSaved: () => setRefresh((n) => n + 1),
+    onCopy: (event, start, end) => openDraft({ start, end, fields: eventCopyFields(event) }),
+  });
+  const shownLoaded = useMemo(() => (loaded ? { ...loaded, events: drag.apply(loaded.events) } : null), [loaded, drag.apply]);
+
   // What the three days show.
   const days = [shiftDay(day, -1), day, shiftDay(day, 1)];
   const contents = days.map((d) =>
-    dayContent({ d, shownDay: day, loaded, hidden: prefs.hidden, invite, draft, dragRange: gesture.range, pending }),
+    dayContent({ d, shownDay: day, loaded: shownLoaded, hidden: prefs.hidden, invite, draft, dragRange: gesture.range, pending }),
   );
   const shown = contents[1]!;
   const inviteBlock = shown.blocks.find((b) => b.invite) ?? null;
@@ -498,8 +508,15 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
                   blocks={content.blocks}
                   selected={draft ? null : selectedKey}
                   onSelect={setSelected}
+                  drag={drag}
+                  providers={providers}
                 />
               ))}
+              {drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === day && (
+                <div className="pointer-events-none absolute inset-y-0 right-2 left-0">
+                  <DragGhost proposal={drag.ghost} day={day} />
+                </div>
+              )}
               {nowTop !== null && (
                 <div aria-hidden className="pointer-events-none absolute right-2 left-0 h-0.5 bg-danger" style={{ top: nowTop - 1 }} />
               )}
@@ -534,6 +551,7 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
         </div>
       )}
       {pending && <UndoToast seconds={pending.seconds} onUndo={creation.undo} />}
+      {drag.ui}
     </div>
   );
 }
@@ -545,11 +563,15 @@ function DayColumn({
   blocks,
   selected,
   onSelect,
+  drag,
+  providers,
 }: {
   offset: number;
   blocks: readonly TimeBlock[];
   selected: string | null;
   onSelect: (event: CalendarEvent) => void;
+  drag: EventDrag;
+  providers: ReadonlyMap<number, string>;
 }) {
   const shownDay = offset === 0;
   return (
@@ -559,13 +581,32 @@ function DayColumn({
       style={offset === 0 ? undefined : { transform: `translateX(calc(${offset * 100}% + ${offset * 12}px))` }}
     >
       {blocks.map((block) => (
-        <GridBlock key={block.key} block={block} selected={!!block.event && eventKeyText(block.event) === selected} onSelect={onSelect} />
+        <GridBlock
+          key={block.key}
+          block={block}
+          selected={!!block.event && eventKeyText(block.event) === selected}
+          onSelect={onSelect}
+          drag={shownDay ? drag : null}
+          movable={shownDay && !!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
+        />
       ))}
     </div>
   );
 }
 
-function GridBlock({ block, selected, onSelect }: { block: TimeBlock; selected: boolean; onSelect: (event: CalendarEvent) => void }) {
+function GridBlock({
+  block,
+  selected,
+  onSelect,
+  drag,
+  movable,
+}: {
+  block: TimeBlock;
+  selected: boolean;
+  onSelect: (event: CalendarEvent) => void;
+  drag: EventDrag | null;
+  movable: boolean;
+}) {
   const look = dayBlockLook(block, selected);
   const place = {
     top: block.top + 1,
@@ -590,11 +631,17 @@ function GridBlock({ block, selected, onSelect }: { block: TimeBlock; selected: 
       aria-pressed={selected}
       title={`${event.title || "Busy"} ${blockTimeText(block)}${responseSuffix(event.response)}`}
       className={className}
-      style={place}
-      onPointerDown={(e) => e.stopPropagation()}
-      onClick={() => onSelect(event)}
+      style={drag?.isMoving(event) ? { ...place, opacity: 0.35 } : place}
+      onPointerDown={(e) => {
+        e.stopPropagation();
+        drag?.start(e, event, { hourPx: hourHeight, columns: false, edge: false });
+      }}
+      onClick={() => {
+        if (!drag?.justDragged()) onSelect(event);
+      }}
     >
       <BlockContent block={block} />
+      {movable && drag && <ResizeHandle block={block} event={event} drag={drag} columns={false} />}
     </button>
   );
 }

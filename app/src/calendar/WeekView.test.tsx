@@ -276,6 +276,23 @@ describe("dragging events", () => {
     expect(screen.queryByRole("status")).toBeNull();
   });
 
+  test("the drawn times of an earlier move never drop a later move's", async () => {
+    events = [at9()];
+    await show();
+    dragBy(block("Standup"), 110, 0);
+    await flush();
+    await act(async () => void vi.advanceTimersByTime(10_000));
+    dragBy(block("Standup"), 110, 0);
+    await flush();
+    const dayOf = () => block("Standup").closest("[data-day]")!.getAttribute("data-day");
+    expect(dayOf()).toBe(String(at(14)));
+    // The engine still lists the old time; the first move's 15 s are over.
+    await act(async () => void vi.advanceTimersByTime(6_000));
+    expect(dayOf()).toBe(String(at(14)));
+    await act(async () => void vi.advanceTimersByTime(10_000));
+    expect(dayOf()).toBe(String(at(12)));
+  });
+
   test("a refused change draws the event back at once and says why", async () => {
     events = [at9()];
     let refuse!: (err: Error) => void;

@@ -4,7 +4,7 @@
 // horizontal wheel slides the days sideways.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
-import { formatClock, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
+import { formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
 import { FullWindowPage, PageSidePanel, type SidebarMode } from "../core/FullWindowPage";
 import { IconButton } from "../core/IconButton";
 import { matchesShortcut, shortcutHint, useKeymapVersion } from "../core/keymap";
@@ -22,7 +22,8 @@ import { onLookForNew } from "./lookForNew";
 import { NewEventForm, type AccountChoice } from "./NewEventForm";
 import { ResponseOutline } from "./ResponseOutline";
 import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
-import { canMoveTimed, quarterHourMs } from "./eventDrag";
+import { canMoveTimed } from "./eventDrag";
+import { DragGhost, ResizeHandle } from "./DragGhost";
 import { dayStart, useDayChange, useToday } from "./today";
 import { UndoToast } from "./UndoToast";
 import { useCreationGesture } from "./useCreationGesture";
@@ -583,25 +584,6 @@ export function WeekPopover({
   );
 }
 
-// The proposal of a drag, above everything in the column of the day it starts on.
-function DragGhost({ proposal, day }: { proposal: NonNullable<EventDrag["ghost"]>; day: number }) {
-  const top = gridOffset(proposal.start, day);
-  const bottom = gridOffset(Math.min(proposal.end, nextMidnight(day)), day);
-  const event = proposal.event;
-  return (
-    <div
-      data-testid="drag-ghost"
-      className="pointer-events-none absolute right-0.5 left-0.5 z-30 overflow-hidden rounded px-1.5 py-0.5 text-[11px] leading-tight text-ink shadow-2xl"
-      style={{ top: top + 1, height: Math.max(18, bottom - top - 2), ...eventBlockStyle(calendarKey(event.accountId, event.calendar), true, null) }}
-    >
-      <div className="truncate font-medium">{event.title || "Busy"}</div>
-      <div className="truncate text-muted">
-        {formatClock(proposal.start)}–{formatClock(proposal.end)}
-      </div>
-    </div>
-  );
-}
-
 function WeekBlock({
   block,
   selected,
@@ -649,17 +631,7 @@ function WeekBlock({
       }}
     >
       <BlockContent block={block} />
-      {movable && block.end === eventTime(event.end, false) && block.end - block.start >= quarterHourMs && (
-        <span
-          aria-hidden
-          data-resize-handle
-          className="absolute inset-x-0 bottom-0 h-1.5 cursor-ns-resize"
-          onPointerDown={(e) => {
-            e.stopPropagation();
-            drag.start(e, event, { hourPx: hourHeight, columns: true, edge: true });
-          }}
-        />
-      )}
+      {movable && <ResizeHandle block={block} event={event} drag={drag} columns />}
     </button>
   );
 }
