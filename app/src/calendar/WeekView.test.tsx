@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterAll, afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
 import { calendarPrefsStore } from "../core/preferences/calendarPrefs";
+import type { CalendarListEntry } from "./calendarLists";
 import type { CalendarEventsResult } from "./calendarSidecar";
 import type { CalendarEvent } from "./events";
 import { calendarEvent, setTestTimeZone } from "./testEvents";
@@ -24,16 +25,19 @@ const at = (day: number, h = 0, m = 0) => new Date(2025, 2, day, h, m).getTime()
 const iso = (day: number, h: number, m = 0) => new Date(at(day, h, m)).toISOString();
 const ready: CalendarEventsResult["accounts"] = [{ accountId: 1, provider: "gmail", state: "ready" }];
 let events: CalendarEvent[] = [];
+let lists: CalendarListEntry[] = [];
 const columnsWidth = 700;
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["Date", "setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
   vi.setSystemTime(at(16, 18));
   events = [];
+  lists = [];
   sidecar.setConn("connected");
   sidecar.answer({
     "calendar.events": () => ({ events, accounts: ready }),
     "calendar.cached": () => ({ events, accounts: ready }),
+    "calendar.lists": () => ({ calendars: lists }),
   });
   Element.prototype.scrollTo = function (this: Element, options?: ScrollToOptions | number) {
     if (typeof options === "object" && options.top !== undefined) this.scrollTop = options.top;

@@ -29,6 +29,7 @@ import { UndoToast } from "./UndoToast";
 import { useCreationGesture } from "./useCreationGesture";
 import { useEventCreation } from "./useEventCreation";
 import { useEventDrag, type EventDrag } from "./useEventDrag";
+import { WeekSidebar, WeekSidebarFooter, WeekSidebarIcons } from "./WeekSidebar";
 import { slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
 
 export { weekOf };
@@ -45,9 +46,6 @@ export interface WeekViewProps {
   sidebarWidth?: number;
   onResizeSidebar?: (deltaX: number) => void;
   onResizeSidebarStart?: () => void;
-  // The side bar's content and the header's search, given by their own modules.
-  sidebar?: ReactNode;
-  headerCenter?: ReactNode;
 }
 
 const minuteClockMs = 60_000;
@@ -99,6 +97,7 @@ export function WeekView(props: WeekViewProps) {
   const [now, setNow] = useState(() => Date.now());
   const [slide, setSlide] = useState({ offset: 0, moving: false, animate: false });
   const [view, setView] = useState({ top: firstScrollPx, height: 0 });
+  const [holdSidebar, setHoldSidebar] = useState(false);
   const scroller = useRef<HTMLDivElement>(null);
   const columnsArea = useRef<HTMLDivElement>(null);
   const liveFor = useRef<number | null>(null);
@@ -397,13 +396,27 @@ export function WeekView(props: WeekViewProps) {
       title="Week"
       onClose={onClose}
       closeButton={false}
-      sidebar={props.sidebar}
+      sidebar={
+        <WeekSidebar
+          accounts={accounts}
+          events={loaded?.events ?? []}
+          providers={providers}
+          weekStart={weekStart}
+          onWeek={setWeekStart}
+          canCreate={canCreate}
+          onNewEvent={() => openDraft()}
+          onChanged={() => setRefresh((n) => n + 1)}
+          onHold={setHoldSidebar}
+        />
+      }
+      sidebarIcons={<WeekSidebarIcons canCreate={canCreate} onNewEvent={() => openDraft()} onClose={onClose} onSettings={props.onSettings} />}
+      sidebarFooter={<WeekSidebarFooter onClose={onClose} onSettings={props.onSettings} />}
+      holdSidebar={holdSidebar}
       sidebarMode={props.railMode}
       hoverExpand={props.hoverExpand}
       sidebarWidth={props.sidebarWidth}
       onResizeSidebar={props.onResizeSidebar}
       onResizeSidebarStart={props.onResizeSidebarStart}
-      headerCenter={props.headerCenter}
       right={<PageSidePanel>{prefs.dockDetails ? detailsContent : null}</PageSidePanel>}
     >
       <div ref={content} className="flex h-full min-h-0 flex-col" data-testid="week-content">
