@@ -52,6 +52,7 @@ const MethodTable& method_table() {
     add_reader_methods(t);
     add_calendar_methods(t);
     add_calendar_change_methods(t);
+    add_calendar_list_methods(t);
     add_contact_methods(t);
     return t;
   }();

@@ -74,6 +74,7 @@ void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
 void add_calendar_methods(MethodTable& table);
 void add_calendar_change_methods(MethodTable& table);
+void add_calendar_list_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
 
 }  // namespace qp::sidecar
