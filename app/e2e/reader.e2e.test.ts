@@ -6,6 +6,7 @@ import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Frame, Page, Request } from "playwright-core";
 import {
   launchChromium,
+  pageRpc,
   sidecarBuilt,
   sidecarExecutable,
   startPreview,
@@ -55,29 +56,7 @@ const hostileHtml =
   '<iframe src="javascript:top.__pwned=\'frame\'"></iframe>' +
   '<object data="https://pwned.invalid/object"></object>';
 
-// One request to the sidecar on a connection of its own, from the page.
-function rpc<T>(method: string, params: Record<string, unknown>): Promise<T> {
-  return page.evaluate(
-    async ({ method, params }) => {
-      const handshake = (await (await fetch("/__handshake", { cache: "no-store" })).json()) as { port: number; token: string };
-      return new Promise<T>((resolve, reject) => {
-        const ws = new WebSocket(`ws://127.0.0.1:${handshake.port}`);
-        ws.onopen = () => ws.send(JSON.stringify({ type: "hello", token: handshake.token }));
-        ws.onmessage = (e) => {
-          const frame = JSON.parse(String(e.data)) as { type: string; result?: T; message?: string };
-          if (frame.type === "welcome") ws.send(JSON.stringify({ type: "rpc", id: 1, method, params }));
-          if (frame.type === "rpc-result") {
-            resolve(frame.result as T);
-            ws.close();
-          }
-          if (frame.type === "rpc-error") reject(new Error(frame.message));
-        };
-        setTimeout(() => reject(new Error("no answer in time")), 5000);
-      });
-    },
-    { method, params },
-  ) as Promise<T>;
-}
+const rpc = <T>(method: string, params: Record<string, unknown>) => pageRpc<T>(page, method, params);
 
 beforeAll(async () => {
   if (!built) return;

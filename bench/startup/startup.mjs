@@ -1,133 +1,364 @@
 #!/usr/bin/env node
-// Start-up figures of the desktop program under Xvfb. Prints; asserts nothing.
+// What a user waits for when the program starts, next to a bare GTK +
+// WebKitGTK window (bare_window.c) started the same way in the same run.
+// Prints; asserts nothing.
 //
-//   first paint: from just before exec to the first frame the main window
-//     draws after the start page finished loading and rendered two animation
-//     frames of its own (the program prints that moment when QUILLPOST_BENCH=1).
-//     One unmeasured warm-up start, then the median of 10 starts, all with the
-//     same throwaway HOME and XDG directories (the warm case a user sees).
-//   binary size: the program after `strip`.
-//   resident memory: VmRSS of the shell process one second after first paint,
-//     with the WebKit helper processes it started shown apart.
+// Each round starts, one after another and in a rotating order: the bare
+// window; the program; the program again with a key pressed the moment the
+// gate reports ready. Every start gets a fresh HOME and XDG directories (a
+// first start's profile) on one virtual X screen. Figures, from just before
+// exec, as median [min–max] over the rounds:
+//   mapped        the window is mapped (X MapNotify seen by the window)
+//   first frame   the page's first frame after its document is parsed
+//   start screen  the first frame with the start screen in the document
+//   ready         the gate's report (connected, and auth.status answered)
+//   thread list   the first frame with thread rows, behind the start screen
+//   mailbox       with the key pressed at ready: the first frame after the
+//                 start screen is gone (its 700-ms fade starts at the key)
+//   CPU, PSS, USS CPU seconds used, and PSS and USS held, by each process
+//                 (shell, web, network, sidecar) at ready + 5 s; the bare
+//                 window's "ready" is its first frame. PSS shares a library's
+//                 pages among all processes mapping it, other programs on the
+//                 machine included; USS counts the pages no other process maps.
+//                 CPU also with the key pressed at ready: the flight's cost is
+//                 the difference.
+//   flight CPU    CPU seconds used in the 5.5 s from the start screen's first
+//                 frame (the bare window: from its first frame, idle), and
+//                 the frames the flight and the window drew meanwhile
+// Then the program's size, stripped.
+// Ratios are to the bare window: the median over rounds of each round's
+// ratio, so both sides of a ratio ran under the same load. CPU seconds are
+// the steadier figure on a busy machine. Then a trace of one start: the median
+// time of each step from exec, for finding waits that run one after another.
 //
-// Usage: node bench/startup/startup.mjs [build dir]   (default: $QP_BUILD_DIR, else build)
-import { spawn, execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, statSync, mkdtempSync, rmSync } from 'node:fs';
+// Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
+//          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
+// --no-key leaves out the starts with a key pressed (no mailbox figure).
+// Variants are measured in place of the program, each like it and in the same
+// rounds, e.g. --variant nocompositing=build/quillpost,WEBKIT_DISABLE_COMPOSITING_MODE=1
+// (a program elsewhere needs its quillpost-sidecar next to it).
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
 
-const root = resolve(fileURLToPath(import.meta.url), '../../..');
-process.env.QP_BUILD_DIR = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
-const { Desktop, programPath, stopChild } = await import(join(root, 'tests/e2e/desktop.mjs'));
+const here = resolve(fileURLToPath(import.meta.url), '..');
+const root = resolve(here, '../..');
 
-const RUNS = 10;
-const MiB = 1024 * 1024;
+const { values: options } = parseArgs({
+  options: {
+    runs: { type: 'string', default: '7' },
+    build: { type: 'string' },
+    variant: { type: 'string', multiple: true, default: [] },
+    'no-key': { type: 'boolean', default: false },
+  },
+});
+const RUNS = Number(options.runs);
+const buildDir = resolve(options.build ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
+process.env.QP_BUILD_DIR = buildDir;
+const { Desktop, stopChild } = await import(join(root, 'tests/e2e/desktop.mjs'));
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+const SETTLE_MS = 5000; // after ready, before CPU and memory are read
+const FLIGHT_MS = 5500; // the start screen's flight
+const START_TIMEOUT_MS = 60_000;
+const TICK_MS = 10; // USER_HZ = 100 on Linux
+const MiB = 1024;
+
+// ---------------------------------------------------------------- what runs
+
+const bareProgram = join(buildDir, 'bench/startup/startup_bare_window');
+const variants = options.variant.length ? [] : [{ name: 'quillpost', program: join(buildDir, 'quillpost'), env: {} }];
+for (const text of options.variant) {
+  const [name, rest] = text.split(/=(.*)/s);
+  const [program, ...assignments] = rest.split(',');
+  variants.push({
+    name,
+    program: resolve(program),
+    env: Object.fromEntries(assignments.map((a) => a.split(/=(.*)/s).slice(0, 2))),
+  });
+}
+for (const p of [bareProgram, ...variants.map((v) => v.program)])
+  if (!existsSync(p)) throw new Error(`${p} does not exist; build it first`);
+
+const scratch = mkdtempSync(join(tmpdir(), 'qp-bench-startup-'));
+const probeSource = readFileSync(join(here, 'probe.js'), 'utf8');
+function probeFile(config) {
+  const path = join(scratch, `probe-${Object.keys(config).join('-') || 'plain'}.js`);
+  writeFileSync(path, `const probeConfig = ${JSON.stringify(config)};\n${probeSource}`);
+  return path;
+}
+const plainProbe = probeFile({});
+const keyProbe = probeFile({ pressKeyAtReady: true });
+
+// ---------------------------------------------------------------- processes
+
+function readStat(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  // fields[0] is field 3 of proc(5)
+  return { ppid: Number(fields[1]), utime: Number(fields[11]), stime: Number(fields[12]), start: Number(fields[19]) };
 }
 
-function rssKiB(pid) {
-  try {
-    const match = readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m);
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0;
-  }
+// PSS and USS (the pages no other process maps) in KiB.
+function memoryKiB(pid) {
+  const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  const field = (name) => Number(text.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
+  return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
 }
 
-// The processes whose parent is `pid`, with their program names.
-function children(pid) {
-  const found = [];
+function role(pid, rootPid) {
+  if (pid === rootPid) return 'shell';
+  const argv0 = basename(readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0]);
+  if (argv0 === 'WebKitWebProcess') return 'web';
+  if (argv0 === 'WebKitNetworkProcess') return 'network';
+  if (argv0 === 'quillpost-sidecar') return 'sidecar';
+  return 'other';
+}
+
+// CPU seconds and PSS (KiB) of `rootPid` and everything below it, by role;
+// and when each process started, in ms after the root process.
+function sampleTree(rootPid) {
+  const parents = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid !== pid) continue;
-      const argv0 = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
-      found.push({ pid: Number(entry), name: basename(argv0) });
+      parents.set(Number(entry), readStat(entry).ppid);
     } catch {
       // gone meanwhile
     }
   }
-  return found;
+  const tree = [rootPid];
+  for (let i = 0; i < tree.length; i++)
+    for (const [pid, ppid] of parents) if (ppid === tree[i]) tree.push(pid);
+  const byRole = {};
+  const started = {};
+  let rootStart = null;
+  for (const pid of tree) {
+    try {
+      const stat = readStat(pid);
+      const name = role(pid, rootPid);
+      const slot = (byRole[name] ??= { cpu: 0, pss: 0, uss: 0 });
+      const memory = memoryKiB(pid);
+      slot.cpu += ((stat.utime + stat.stime) * TICK_MS) / 1000;
+      slot.pss += memory.pss;
+      slot.uss += memory.uss;
+      rootStart ??= stat.start;
+      if (name !== 'shell' && name !== 'other') started[`${name} process started`] ??= (stat.start - rootStart) * TICK_MS;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return { byRole, started };
 }
 
-// One start: resolves with the milliseconds to first paint and the memory figures.
-function measureStart(desktop) {
+// ---------------------------------------------------------------- one start
+
+function freshProfile(desktop) {
+  const dir = mkdtempSync(join(scratch, 'profile-'));
+  const env = {
+    HOME: join(dir, 'home'),
+    XDG_DATA_HOME: join(dir, 'data'),
+    XDG_CONFIG_HOME: join(dir, 'config'),
+    XDG_CACHE_HOME: join(dir, 'cache'),
+    XDG_RUNTIME_DIR: join(dir, 'runtime'),
+  };
+  for (const d of Object.values(env)) mkdirSync(d, { mode: 0o700 });
+  // Mesa's shader cache is the machine's, not the profile's: warm, as on a desktop.
+  return { dir, env: { ...desktop.env, ...env, MESA_SHADER_CACHE_DIR: join(scratch, 'mesa-shader-cache') } };
+}
+
+// Starts `program`; resolves with its moments (ms after exec) and, unless the
+// key is pressed, the processes' figures: `processes` at ready + 5 s, and
+// `flight` over the 5.5 s from the start screen's first frame on.
+function measureStart(desktop, { program, env = {}, bare = false, key = false }) {
+  const profile = freshProfile(desktop);
   return new Promise((resolvePromise, reject) => {
-    const started = process.hrtime.bigint(); // CLOCK_MONOTONIC, as the program's report
-    const child = spawn(programPath(), [], {
-      env: { ...desktop.env, QUILLPOST_BENCH: '1' },
+    const t0 = performance.timeOrigin + performance.now();
+    const child = spawn(program, [], {
+      env: { ...profile.env, ...env, QUILLPOST_BENCH_PROBE: key ? keyProbe : plainProbe },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
+    const moments = {};
+    const samples = {};
+    const timers = [];
     let stderr = '';
+    let pending = '';
     let done = false;
-    const timer = setTimeout(() => finish(new Error(`no first paint within 60 s; stderr:\n${stderr}`)), 60_000);
-    async function finish(error, figures) {
+    timers.push(setTimeout(() => finish(new Error(`no figures within ${START_TIMEOUT_MS / 1000} s; stderr:\n${stderr.slice(-2000)}`)), START_TIMEOUT_MS));
+    async function finish(error) {
       if (done) return;
       done = true;
-      clearTimeout(timer);
+      timers.forEach(clearTimeout);
       await stopChild(child);
-      if (error) reject(error);
-      else resolvePromise(figures);
+      // The web and network processes may still be writing as they end.
+      rmSync(profile.dir, { recursive: true, force: true, maxRetries: 10 });
+      if (error) return reject(error);
+      const cpuBetween = (a, b) =>
+        Object.fromEntries(ROLES.map((r) => [r, { cpu: (b?.[r]?.cpu ?? 0) - (a?.[r]?.cpu ?? 0), pss: b?.[r]?.pss ?? 0 }]));
+      resolvePromise({
+        moments,
+        processes: samples.settled ?? null,
+        flight: samples.flightEnd ? cpuBetween(samples.flightStart, samples.flightEnd) : null,
+      });
     }
-    child.once('exit', (code) => finish(new Error(`the program ended (exit ${code}) before first paint:\n${stderr}`)));
+    // Reads the processes `after` ms after moment `name`.
+    const plan = key
+      ? [['settled', 'ready', SETTLE_MS]]
+      : [
+          ['settled', bare ? 'first-frame' : 'ready', SETTLE_MS],
+          ['flightStart', bare ? 'first-frame' : 'start-screen', 0],
+          ['flightEnd', bare ? 'first-frame' : 'start-screen', FLIGHT_MS],
+        ];
+    const complete = () =>
+      key
+        ? 'mailbox' in moments && 'settled' in samples
+        : plan.every(([sample]) => sample in samples) && (bare || ('thread-list' in moments && 'ready+5s' in moments));
+    child.once('exit', (code) => finish(new Error(`${basename(program)} ended (exit ${code}) during the start:\n${stderr.slice(-2000)}`)));
     child.stderr.on('data', (chunk) => {
       stderr += chunk;
-      const match = stderr.match(/^quillpost-bench first-paint (\d+)\.(\d{9})$/m);
-      if (!match || done) return;
-      const painted = BigInt(match[1]) * 1_000_000_000n + BigInt(match[2]);
-      const ms = Number(painted - started) / 1e6;
-      setTimeout(() => {
-        const helpers = children(child.pid)
-          .filter((c) => c.name.startsWith('WebKit'))
-          .map((c) => ({ name: c.name, kib: rssKiB(c.pid) }));
-        finish(null, { ms, shellKiB: rssKiB(child.pid), helpers });
-      }, 1000);
+      pending += chunk;
+      const lines = pending.split('\n');
+      pending = lines.pop();
+      for (const line of lines) {
+        const m = /^quillpost-bench (.+) (\d+(?:\.\d+)?)$/.exec(line);
+        if (!m || m[1] in moments) continue;
+        moments[m[1]] = m[1].startsWith('#') ? Number(m[2]) : Number(m[2]) - t0;
+        for (const [sample, name, after] of plan) {
+          if (name !== m[1]) continue;
+          const wait = Math.max(0, moments[name] + after - (performance.timeOrigin + performance.now() - t0));
+          timers.push(
+            setTimeout(() => {
+              const { byRole, started } = sampleTree(child.pid);
+              samples[sample] = byRole;
+              if (sample === 'settled') Object.assign(moments, started);
+              if (complete()) finish(null);
+            }, wait),
+          );
+        }
+      }
+      if (complete()) finish(null);
     });
   });
 }
 
-function binarySizes() {
-  const program = programPath();
-  const scratch = mkdtempSync(join(tmpdir(), 'qp-bench-'));
-  try {
-    const stripped = join(scratch, 'quillpost');
-    execFileSync('strip', ['-o', stripped, program]);
-    return { built: statSync(program).size, stripped: statSync(stripped).size };
-  } finally {
-    rmSync(scratch, { recursive: true, force: true });
-  }
+// ---------------------------------------------------------------- figures
+
+function median(values) {
+  const sorted = values.filter((v) => Number.isFinite(v)).sort((a, b) => a - b);
+  if (!sorted.length) return NaN;
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
+
+function spread(values, digits, unit = '') {
+  const finite = values.filter((v) => Number.isFinite(v));
+  if (!finite.length) return '–';
+  const f = (v) => v.toFixed(digits);
+  return `${f(median(finite))}${unit} [${f(Math.min(...finite))}–${f(Math.max(...finite))}]`;
+}
+
+const ROLES = ['shell', 'web', 'network', 'sidecar', 'other'];
+const cpuOf = (r, name) => (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.cpu ?? 0), 0) : r.processes?.[name]?.cpu ?? NaN);
+const drawn = (r, name) => r.moments[`#drawn@${name}`];
+const flightCpu = (r, name) => cpuOf({ processes: r.flight }, name);
+const memoryOf = (field) => (r, name) =>
+  (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.[field] ?? 0), 0) : r.processes?.[name]?.[field] ?? NaN) / MiB;
+const pssOf = memoryOf('pss');
+const ussOf = memoryOf('uss');
+
+function report(rounds) {
+  const rows = [
+    ['mapped', 'ms', 0, (r) => r.plain.moments.mapped, (b) => b.moments.mapped],
+    ['first frame', 'ms', 0, (r) => r.plain.moments['first-frame'], (b) => b.moments['first-frame']],
+    ['start screen', 'ms', 0, (r) => r.plain.moments['start-screen'], (b) => b.moments['first-frame']],
+    ['ready', 'ms', 0, (r) => r.plain.moments.ready, (b) => b.moments['first-frame']],
+    ['thread list', 'ms', 0, (r) => r.plain.moments['thread-list'], null],
+    ['mailbox (key at ready)', 'ms', 0, (r) => r.key?.moments.mailbox, null],
+    ['CPU s in the flight', 's', 2, (r) => flightCpu(r.plain, 'all'), (b) => flightCpu(b, 'all')],
+    ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => flightCpu(r.plain, name), (b) => flightCpu(b, name)]),
+    ['flight frames drawn', '', 0, (r) => r.plain.moments['#flight frames'], null],
+    ['window frames in the flight', '', 0, (r) => drawn(r.plain, 'flight-end') - drawn(r.plain, 'start-screen'), null],
+    ['window frames, flight end to ready+5s', '', 0, (r) => drawn(r.plain, 'ready+5s') - drawn(r.plain, 'flight-end'), null],
+    ['CPU ms per flight frame', 'ms', 1, (r) => (flightCpu(r.plain, 'all') * 1000) / r.plain.moments['#flight frames'], null],
+    ['CPU s at ready+5s', 's', 2, (r) => cpuOf(r.plain, 'all'), (b) => cpuOf(b, 'all')],
+    ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 's', 2, (r) => cpuOf(r.plain, name), (b) => cpuOf(b, name)]),
+    ['  with the key at ready', 's', 2, (r) => (r.key ? cpuOf(r.key, 'all') : NaN), (b) => cpuOf(b, 'all')],
+    ...ROLES.slice(0, 2).map((name) => [`    ${name}`, 's', 2, (r) => (r.key ? cpuOf(r.key, name) : NaN), (b) => cpuOf(b, name)]),
+    ['PSS MiB at ready+5s', 'MiB', 1, (r) => pssOf(r.plain, 'all'), (b) => pssOf(b, 'all')],
+    ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 'MiB', 1, (r) => pssOf(r.plain, name), (b) => pssOf(b, name)]),
+    ['USS MiB at ready+5s', 'MiB', 1, (r) => ussOf(r.plain, 'all'), (b) => ussOf(b, 'all')],
+    ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 'MiB', 1, (r) => ussOf(r.plain, name), (b) => ussOf(b, name)]),
+  ];
+  const bare = rounds.map((r) => r.bare);
+  console.log(`\nstartup: ${rounds.length} rounds, medians [min–max], times from exec`);
+  for (const v of variants) {
+    console.log(`\n${v.name} (${v.program}${Object.keys(v.env).length ? ' with ' + JSON.stringify(v.env) : ''})`);
+    console.log(`${'figure'.padEnd(40)}${v.name.padEnd(26)}${'bare window'.padEnd(26)}ratio`);
+    for (const [label, unit, digits, ofRun, ofBare] of rows) {
+      const mine = rounds.map((r) => ofRun(r[v.name]));
+      const base = ofBare ? bare.map(ofBare) : [];
+      const ratios = ofBare ? mine.map((m, i) => m / base[i]) : [];
+      console.log(
+        label.padEnd(40) +
+          spread(mine, digits, ` ${unit}`).padEnd(26) +
+          (ofBare ? spread(base, digits, ` ${unit}`) : '').padEnd(26) +
+          (ofBare ? spread(ratios, 2, '×') : ''),
+      );
+    }
+    console.log(`trace of a start (median ms from exec): ${trace(rounds.map((r) => r[v.name].plain.moments))}`);
+  }
+  console.log(`\ntrace of the bare window's start: ${trace(bare.map((b) => b.moments))}`);
+  console.log(`\nbinary size: ${variants.map((v) => binarySize(v.program)).join('; ')}`);
+}
+
+// The program's size as built and after `strip`.
+function binarySize(program) {
+  const stripped = join(scratch, 'stripped');
+  execFileSync('strip', ['-o', stripped, program]);
+  return `${basename(program)}: ${(statSync(stripped).size / 2 ** 20).toFixed(2)} MiB stripped (${(statSync(program).size / 2 ** 20).toFixed(2)} MiB as built)`;
+}
+
+// Every step's median time, in order.
+function trace(momentsOfRounds) {
+  const names = new Set(momentsOfRounds.flatMap((m) => Object.keys(m).filter((name) => !name.startsWith('#'))));
+  return [...names]
+    .map((name) => ({ name, ms: median(momentsOfRounds.map((m) => m[name])) }))
+    .sort((a, b) => a.ms - b.ms)
+    .map((s) => `${s.name} ${s.ms.toFixed(0)}`)
+    .join(' · ');
+}
+
+// ---------------------------------------------------------------- the run
 
 const desktop = await Desktop.start({ driver: false });
 try {
-  await measureStart(desktop); // warm-up: first start fills WebKit's caches
-  const runs = [];
-  for (let i = 0; i < RUNS; i++) runs.push(await measureStart(desktop));
+  // Warm-up: the libraries into the page cache, Mesa's shader cache filled.
+  await measureStart(desktop, { program: bareProgram, bare: true });
+  for (const v of variants) await measureStart(desktop, { program: v.program, env: v.env });
 
-  const times = runs.map((r) => r.ms);
-  const shell = median(runs.map((r) => r.shellKiB)) / 1024;
-  const helperNames = [...new Set(runs.flatMap((r) => r.helpers.map((h) => h.name)))].sort();
-  const helperText = helperNames
-    .map((name) => {
-      const kib = median(runs.map((r) => r.helpers.filter((h) => h.name === name).reduce((n, h) => n + h.kib, 0)));
-      return `${name} ${(kib / 1024).toFixed(1)} MiB`;
-    })
-    .join(', ');
-  const size = binarySizes();
-
-  console.log(`startup: exec to first paint of the start page, median of ${RUNS}: ${median(times).toFixed(0)} ms ` +
-    `(min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)})`);
-  console.log(`startup: binary size ${(size.stripped / MiB).toFixed(2)} MiB stripped ` +
-    `(${(size.built / MiB).toFixed(2)} MiB as built)`);
-  console.log(`startup: resident memory with the page loaded, median: shell ${shell.toFixed(1)} MiB` +
-    (helperText ? `; WebKit helpers: ${helperText}` : ''));
+  const rounds = [];
+  for (let i = 0; i < RUNS; i++) {
+    const jobs = [['bare', () => measureStart(desktop, { program: bareProgram, bare: true })]];
+    for (const v of variants) {
+      jobs.push([`${v.name}.plain`, () => measureStart(desktop, { program: v.program, env: v.env })]);
+      if (!options['no-key'])
+        jobs.push([`${v.name}.key`, () => measureStart(desktop, { program: v.program, env: v.env, key: true })]);
+    }
+    const round = {};
+    for (let j = 0; j < jobs.length; j++) {
+      const [name, start] = jobs[(i + j) % jobs.length];
+      const figures = await start();
+      const [variant, kind] = name.split('.');
+      if (kind) (round[variant] ??= {})[kind] = figures;
+      else round[variant] = figures;
+    }
+    rounds.push(round);
+    process.stderr.write(`startup: round ${i + 1} of ${RUNS} done\n`);
+  }
+  report(rounds);
 } finally {
   await desktop.stop();
+  rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
 }

@@ -54,6 +54,7 @@ const MethodTable& method_table() {
     add_calendar_change_methods(t);
     add_calendar_list_methods(t);
     add_contact_methods(t);
+    add_translate_methods(t);
     return t;
   }();
   return table;

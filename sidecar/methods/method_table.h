@@ -76,5 +76,6 @@ void add_calendar_methods(MethodTable& table);
 void add_calendar_change_methods(MethodTable& table);
 void add_calendar_list_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
+void add_translate_methods(MethodTable& table);
 
 }  // namespace qp::sidecar

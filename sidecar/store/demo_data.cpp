@@ -237,6 +237,7 @@ class DemoMailBuilder {
       m.subject = i == 0 ? subject : std::string(words_for(them.lang).reply_prefix) + subject;
       m.text = std::string(line.text);
       std::string body_html = text_to_html(line.text);
+      if (!line.english.empty()) m.translations.push_back({"English", std::string(line.english)});
       if (line.who == 1) {
         m.text += "\n\n-- \n" + std::string(s.account == 1 ? kGmailSignatureText : kStudioSignatureText);
         body_html += "<div class=\"gmail_signature\">-- <br>" +

@@ -19,10 +19,18 @@ constexpr Person kPeople[] = {
 
 constexpr Line kBirthday[] = {
     {0, "Hej!\n\nMamma fyller 65 den 14:e. Ska vi gå ihop om en present? Jag tänkte på en helg på något spa i Båstad, "
-        "hon har pratat om det sedan i somras.\n\nKram,\nSofia"},
+        "hon har pratat om det sedan i somras.\n\nKram,\nSofia",
+     Attach::none, {},
+     "Hi!\n\nMum turns 65 on the 14th. Shall we go in together on a present? I was thinking of a spa weekend in "
+      "Båstad, she has been talking about it since last summer.\n\nHugs,\nSofia"},
     {1, "Bra idé! Jag är med. Ska jag kolla priser på Hotell Skansen? Vi kan dela på tre med pappa om han vill vara "
-        "med."},
-    {0, "Pappa har redan köpt något, typiskt. Men vi kör på det – du bokar och jag swishar dig halva.\n\n/S"},
+        "med.",
+     Attach::none, {},
+     "Good idea! I'm in. Shall I check prices at Hotell Skansen? We can split it three ways with Dad if he wants "
+      "to join."},
+    {0, "Pappa har redan köpt något, typiskt. Men vi kör på det – du bokar och jag swishar dig halva.\n\n/S",
+     Attach::none, {},
+     "Dad has already bought something, typical. But let's go for it – you book and I'll send you half.\n\n/S"},
 };
 
 constexpr Line kClimbing[] = {
@@ -36,28 +44,47 @@ constexpr Line kClimbing[] = {
 constexpr Line kCatalogue[] = {
     {0, "Bonjour Maya,\n\nMerci encore pour ton aide sur le catalogue de printemps. Est-ce que tu pourrais "
         "m'envoyer les trois illustrations de couverture en haute définition d'ici jeudi ?\n\nBelle journée,\n"
-        "Claire"},
+        "Claire",
+     Attach::none, {},
+     "Hello Maya,\n\nThanks again for your help with the spring catalogue. Could you send me the three cover "
+      "illustrations in high resolution by Thursday?\n\nHave a lovely day,\nClaire"},
     {1, "Bonjour Claire,\n\nBien sûr ! Voici une première version de la couverture. Dis-moi si les couleurs te "
         "conviennent, je peux encore ajuster le bleu.",
-     Attach::png, "couverture-printemps-v1.png"},
-    {0, "C'est magnifique ! Peut-être un bleu un peu plus profond pour le titre, sinon c'est parfait.\n\nMerci !"},
+     Attach::png, "couverture-printemps-v1.png",
+     "Hello Claire,\n\nOf course! Here is a first version of the cover. Let me know if the colours work for you, "
+      "I can still adjust the blue."},
+    {0, "C'est magnifique ! Peut-être un bleu un peu plus profond pour le titre, sinon c'est parfait.\n\nMerci !",
+     Attach::none, {},
+     "It's wonderful! Perhaps a slightly deeper blue for the title, otherwise it's perfect.\n\nThank you!"},
 };
 
 constexpr Line kQuote[] = {
     {0, "Hallo Frau Lindqvist,\n\nanbei wie besprochen unser Angebot für das Wegeleitsystem im Neubau an der "
         "Hafenstraße. Die Piktogramme würden wir gern mit Ihnen gemeinsam entwickeln.\n\nMit freundlichen Grüßen\n"
         "Henrik Vogel",
-     Attach::pdf, "Angebot-2025-117.pdf"},
+     Attach::pdf, "Angebot-2025-117.pdf",
+     "Hello Ms Lindqvist,\n\nAs discussed, please find attached our quote for the wayfinding system in the new "
+      "building on Hafenstraße. We would like to develop the pictograms together with you.\n\nKind "
+      "regards\nHenrik Vogel"},
     {1, "Hallo Herr Vogel,\n\nvielen Dank für das Angebot. Ich schaue es mir bis Freitag an und melde mich mit "
-        "Rückfragen.\n\nBeste Grüße\nMaya Lindqvist"},
+        "Rückfragen.\n\nBeste Grüße\nMaya Lindqvist",
+     Attach::none, {},
+     "Hello Mr Vogel,\n\nThank you very much for the quote. I will look at it by Friday and get back to you with "
+      "questions.\n\nBest regards\nMaya Lindqvist"},
 };
 
 constexpr Line kGranada[] = {
     {0, "¡Hola Maya!\n\nTe mando unas fotos del viaje a Granada. La luz de la Alhambra al atardecer es una "
         "locura, tenías razón.\n\nUn abrazo,\nLucía",
-     Attach::inline_png, "alhambra.png"},
-    {1, "¡Qué maravilla! Me las guardo para el moodboard del proyecto de cerámica. ¿Me dejas usar la segunda?"},
-    {0, "¡Claro que sí! Solo menciona que es mía 😊"},
+     Attach::inline_png, "alhambra.png",
+     "Hi Maya!\n\nI'm sending you some photos from the trip to Granada. The light on the Alhambra at sunset is "
+      "incredible, you were right.\n\nA hug,\nLucía"},
+    {1, "¡Qué maravilla! Me las guardo para el moodboard del proyecto de cerámica. ¿Me dejas usar la segunda?",
+     Attach::none, {},
+     "How wonderful! I'm keeping them for the moodboard of the ceramics project. May I use the second one?"},
+    {0, "¡Claro que sí! Solo menciona que es mía 😊",
+     Attach::none, {},
+     "Of course! Just mention that it's mine 😊"},
 };
 
 constexpr Line kFeedback[] = {
@@ -74,8 +101,13 @@ constexpr Line kFeedback[] = {
 
 constexpr Line kCar[] = {
     {0, "Hej Maya\n\nBilen är klar från verkstaden. De bytte bromsskivorna fram. Du kan hämta den när du vill, "
-        "nyckeln ligger i brevlådan.\n\nPappa"},
-    {1, "Tack pappa! Jag kommer förbi på lördag förmiddag."},
+        "nyckeln ligger i brevlådan.\n\nPappa",
+     Attach::none, {},
+     "Hi Maya\n\nThe car is back from the garage. They replaced the front brake discs. You can pick it up "
+      "whenever you like, the key is in the letterbox.\n\nDad"},
+    {1, "Tack pappa! Jag kommer förbi på lördag förmiddag.",
+     Attach::none, {},
+     "Thanks Dad! I'll come by on Saturday morning."},
 };
 
 constexpr Line kMoodboards[] = {
@@ -108,16 +140,29 @@ constexpr Line kInvoice[] = {
 
 constexpr Line kFonts[] = {
     {0, "Hallo Maya,\n\nkurze Frage: Sind die Schriftlizenzen für das Wegeleitsystem im Angebot enthalten, oder "
-        "müssen wir die separat erwerben?\n\nViele Grüße\nHenrik"},
+        "müssen wir die separat erwerben?\n\nViele Grüße\nHenrik",
+     Attach::none, {},
+     "Hello Maya,\n\na quick question: are the font licences for the wayfinding system included in the quote, or "
+      "do we have to buy them separately?\n\nMany greetings\nHenrik"},
     {1, "Hallo Henrik,\n\ndie Lizenz für die Hausschrift ist enthalten; nur für die Web-Version bräuchtet ihr "
-        "eine zusätzliche Lizenz. Ich schicke dir die Details.\n\nLiebe Grüße\nMaya"},
+        "eine zusätzliche Lizenz. Ich schicke dir die Details.\n\nLiebe Grüße\nMaya",
+     Attach::none, {},
+     "Hello Henrik,\n\nthe licence for the house typeface is included; only for the web version would you need an "
+      "additional licence. I'll send you the details.\n\nKind regards\nMaya"},
 };
 
 constexpr Line kDinner[] = {
     {0, "Coucou Maya,\n\nOn organise un petit dîner vendredi soir chez nous avec Julien et Inès. Tu viens ? "
-        "Apporte juste ta bonne humeur (et peut-être du pain).\n\nBises,\nClaire"},
-    {1, "Avec plaisir ! J'apporte le pain et un dessert. 20h ?"},
-    {0, "Parfait, 20h. À vendredi !"},
+        "Apporte juste ta bonne humeur (et peut-être du pain).\n\nBises,\nClaire",
+     Attach::none, {},
+     "Hi Maya,\n\nWe're having a little dinner on Friday evening at our place with Julien and Inès. Are you "
+      "coming? Just bring your good mood (and maybe some bread).\n\nLove,\nClaire"},
+    {1, "Avec plaisir ! J'apporte le pain et un dessert. 20h ?",
+     Attach::none, {},
+     "With pleasure! I'll bring the bread and a dessert. 8 pm?"},
+    {0, "Parfait, 20h. À vendredi !",
+     Attach::none, {},
+     "Perfect, 8 pm. See you Friday!"},
 };
 
 constexpr Line kDesk[] = {
@@ -129,7 +174,10 @@ constexpr Line kDesk[] = {
 
 constexpr Line kRiso[] = {
     {0, "¡Hola!\n\nEl sábado 22 hay un taller de risografía en el estudio de Pablo. Son tres horas y se puede "
-        "imprimir en dos colores. ¿Te apuntas?\n\nLucía"},
+        "imprimir en dos colores. ¿Te apuntas?\n\nLucía",
+     Attach::none, {},
+     "Hi!\n\nOn Saturday the 22nd there is a risograph workshop at Pablo's studio. It's three hours and you can "
+      "print in two colours. Are you in?\n\nLucía"},
 };
 
 constexpr Line kSublet[] = {

@@ -24,6 +24,7 @@ struct Line {
   std::string_view text;
   Attach attach = Attach::none;
   std::string_view attachment_name = {};
+  std::string_view english = {};  // the line in English when it is written in another language
 };
 
 struct Script {

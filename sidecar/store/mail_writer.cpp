@@ -83,7 +83,8 @@ MailWriter::MailWriter(Database& db)
       label_(db.prepare("INSERT INTO thread_labels (thread_id, account_id, label_id) VALUES (?1, ?2, ?3)")),
       tag_(db.prepare("INSERT INTO thread_tags (thread_id, tag_id) VALUES (?1, ?2)")),
       snooze_(db.prepare("INSERT INTO snoozes (thread_id, until_ms, snoozed_at) VALUES (?1, ?2, ?3)")),
-      follow_up_(db.prepare("INSERT INTO follow_ups (thread_id, due_at, sent_at) VALUES (?1, ?2, ?3)")) {}
+      follow_up_(db.prepare("INSERT INTO follow_ups (thread_id, due_at, sent_at) VALUES (?1, ?2, ?3)")),
+      translation_(db.prepare("INSERT INTO message_translations (message_id, language, text) VALUES (?1, ?2, ?3)")) {}
 
 void MailWriter::add_thread(const NewThread& t) {
   if (t.messages.empty()) throw DatabaseError("a thread needs at least one message");
@@ -125,6 +126,10 @@ void MailWriter::add_thread(const NewThread& t) {
                            static_cast<int64_t>(a.data.size()));
       attachment_.bind_blob(8, a.data);
       attachment_.run();
+    }
+    for (const auto& tr : m.translations) {
+      translation_.bind_all(m.id, tr.language, tr.text);
+      translation_.run();
     }
     if (m.invitation) {
       const auto& inv = *m.invitation;

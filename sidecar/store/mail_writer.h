@@ -49,6 +49,12 @@ struct NewInvitation {
   std::string ical;
 };
 
+// The message's body in another language, as the translation service gives it.
+struct NewTranslation {
+  std::string language;  // English name: "English", "German"
+  std::string text;
+};
+
 struct NewMessage {
   std::string id;
   std::string rfc_message_id;
@@ -67,6 +73,7 @@ struct NewMessage {
   bool unread = false;
   std::vector<NewAttachment> attachments;
   std::optional<NewInvitation> invitation;
+  std::vector<NewTranslation> translations;
 };
 
 struct NewThread {
@@ -107,6 +114,7 @@ class MailWriter {
   Statement tag_;
   Statement snooze_;
   Statement follow_up_;
+  Statement translation_;
 };
 
 }  // namespace qp::sidecar

@@ -294,10 +294,22 @@ constexpr std::string_view kEventExceptionsSchema = R"sql(
 ALTER TABLE events ADD COLUMN exceptions TEXT NOT NULL DEFAULT '[]';
 )sql";
 
+// Message bodies as the stand-in translation service gives them, by the
+// English name of the language.
+constexpr std::string_view kTranslationSchema = R"sql(
+CREATE TABLE message_translations (
+  message_id TEXT NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
+  language TEXT NOT NULL,
+  text TEXT NOT NULL,
+  PRIMARY KEY (message_id, language)
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
     {3, kEventExceptionsSchema},
+    {4, kTranslationSchema},
 };
 
 }  // namespace

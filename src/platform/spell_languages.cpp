@@ -14,4 +14,10 @@ std::vector<std::string> spell_checking_languages(const std::vector<std::string>
   return languages;
 }
 
+std::vector<std::string> page_languages(const std::vector<std::string>& locale_names) {
+  std::vector<std::string> tags = spell_checking_languages(locale_names);
+  for (auto& tag : tags) std::replace(tag.begin(), tag.end(), '_', '-');
+  return tags;
+}
+
 }  // namespace qp::platform

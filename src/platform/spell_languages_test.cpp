@@ -23,5 +23,15 @@ TEST(SpellCheckingLanguages, FollowTheLocaleListWithoutEncodingsOrTheCLocale) {
   for (const auto& c : cases) EXPECT_EQ(spell_checking_languages(c.names), c.languages) << c.names.size();
 }
 
+TEST(PageLanguages, AreTheLocaleListAsLanguageTags) {
+  const Case cases[] = {
+      {{"fi_FI.UTF-8", "fi_FI", "fi.UTF-8", "fi", "C"}, {"fi-FI", "fi"}},
+      {{"sv_FI.UTF-8@euro", "sv_FI", "sv", "C"}, {"sv-FI", "sv"}},
+      {{"de", "en_GB", "en", "C"}, {"de", "en-GB", "en"}},
+      {{"C.UTF-8", "C"}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page_languages(c.names), c.languages) << c.names.size();
+}
+
 }  // namespace
 }  // namespace qp::platform

@@ -113,10 +113,11 @@ function makeDirs() {
 export class Desktop {
   // `windowManager`: run the window-manager stand-in (window_manager_stand_in.cpp)
   // before anything else opens a window; its report lines collect in wmLines.
-  static async start({ driver = true, windowManager = false } = {}) {
+  // `env`: variables laid over the throwaway desktop's own (a locale, say).
+  static async start({ driver = true, windowManager = false, env = {} } = {}) {
     const desktop = new Desktop();
     try {
-      await desktop.#start(driver, windowManager);
+      await desktop.#start(driver, windowManager, env);
     } catch (e) {
       await desktop.stop();
       throw e;
@@ -126,7 +127,7 @@ export class Desktop {
 
   children = [];
 
-  async #start(withDriver, withWindowManager) {
+  async #start(withDriver, withWindowManager, extraEnv) {
     this.dirs = makeDirs();
 
     const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], {
@@ -151,6 +152,7 @@ export class Desktop {
       XDG_DATA_HOME: this.dirs.data,
       XDG_CONFIG_HOME: this.dirs.config,
       XDG_RUNTIME_DIR: this.dirs.runtime,
+      ...extraEnv,
     };
     if (withWindowManager) await this.#startWindowManager();
     if (!withDriver) return;
@@ -301,4 +303,42 @@ export class Desktop {
     this.children = [];
     if (this.dirs) rmSync(this.dirs.root, { recursive: true, force: true });
   }
+}
+
+// One sidecar request from the page of a WebDriver session, on a connection
+// of its own with the handshake the shell gives the page.
+export function sidecarRpc(session, method, params) {
+  return session.execute(
+    `const [method, params] = arguments;
+     const handshake = await window.__quillpost.invoke('get_handshake', {});
+     return await new Promise((resolve, reject) => {
+       const ws = new WebSocket('ws://127.0.0.1:' + handshake.port);
+       ws.onopen = () => ws.send(JSON.stringify({ type: 'hello', token: handshake.token }));
+       ws.onmessage = (e) => {
+         const frame = JSON.parse(e.data);
+         if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
+         if (frame.type === 'rpc-result') { resolve(frame.result); ws.close(); }
+         if (frame.type === 'rpc-error') reject(new Error(frame.message));
+       };
+       setTimeout(() => reject(new Error('no answer')), 15000);
+     });`,
+    [method, params],
+  );
+}
+
+// Reloads the page (which then reads what the engine was told since) and
+// opens the thread's row once the start screen has stepped aside.
+export async function reloadAndOpenThread(session, threadId) {
+  await session.execute('location.reload(); return true');
+  await session.waitFor('return document.documentElement.dataset.booted === "1"');
+  const row = `[role="option"][data-thread-id="${threadId}"] > button`;
+  // Wait until the row itself is under its centre, not the start screen.
+  await session.waitFor(
+    `const row = document.querySelector(arguments[0]);
+     if (!row) return false;
+     const box = row.getBoundingClientRect();
+     return row.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));`,
+    { timeout: 30_000, args: [row] },
+  );
+  await session.click(await session.findElement(row));
 }

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Desktop } from './desktop.mjs';
+import { Desktop, reloadAndOpenThread, sidecarRpc } from './desktop.mjs';
 
 let desktop;
 let session;
@@ -44,24 +44,7 @@ function registerLinkHandler(dirs) {
   );
 }
 
-// One sidecar request from the page, on a connection of its own.
-const rpc = (method, params) =>
-  session.execute(
-    `const [method, params] = arguments;
-     const handshake = await window.__quillpost.invoke('get_handshake', {});
-     return await new Promise((resolve, reject) => {
-       const ws = new WebSocket('ws://127.0.0.1:' + handshake.port);
-       ws.onopen = () => ws.send(JSON.stringify({ type: 'hello', token: handshake.token }));
-       ws.onmessage = (e) => {
-         const frame = JSON.parse(e.data);
-         if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
-         if (frame.type === 'rpc-result') { resolve(frame.result); ws.close(); }
-         if (frame.type === 'rpc-error') reject(new Error(frame.message));
-       };
-       setTimeout(() => reject(new Error('no answer')), 5000);
-     });`,
-    [method, params],
-  );
+const rpc = (method, params) => sidecarRpc(session, method, params);
 
 const frameSelector = () => `iframe[data-email-frame][title="${added.messageId}"]`;
 
@@ -82,18 +65,7 @@ before(async () => {
     imagesPending: true,
     parts: [{ filename: 'pic.png', mimeType: 'image/png', contentId: 'pic1@example.com', base64: onePixelPng }],
   });
-  await session.execute('location.reload(); return true');
-  await session.waitFor('return document.documentElement.dataset.booted === "1"');
-  const row = `[role="option"][data-thread-id="${added.threadId}"] > button`;
-  // The start screen steps aside first: wait until the row itself is under its centre.
-  await session.waitFor(
-    `const row = document.querySelector(arguments[0]);
-     if (!row) return false;
-     const box = row.getBoundingClientRect();
-     return row.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));`,
-    { timeout: 30_000, args: [row] },
-  );
-  await session.click(await session.findElement(row));
+  await reloadAndOpenThread(session, added.threadId);
   // A srcdoc frame first holds an empty about:blank document that is already
   // "complete"; wait for the mail's own document instead.
   await session.waitFor(

@@ -64,6 +64,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  // Raised by the palette's "Translate email"; the reader translates on each new value.
+  const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
   const week = useWeekPage();
   // A new event sent after the day panel closed reports its failure here.
@@ -235,6 +237,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               allTags={places.tags}
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
+              translateTick={translateTick}
               onCompose={composer.open}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
@@ -277,6 +280,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onCompose={openComposer}
           onSnooze={setSnoozing}
           onRefresh={refresh}
+          onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onOpenWeek={week.show}
           onClose={() => setPaletteOpen(false)}

@@ -3,6 +3,7 @@
 import { useEffect, useState } from "react";
 import { accountFilterStore, unreadOnlyStore, viewsUnreadOnlyStore } from "../core/preferences";
 import { errorText } from "../core/shell";
+import { translatedEvent, type TranslatedNotice } from "../reader/translation";
 import { commitThreads, tellShellUnread, updateThreads } from "./commitThreads";
 import { loadFolderCounts } from "./countsLoading";
 import { attachmentsOnly, currentFilterFlags, subscribeAttachmentsOnly } from "./filters";
@@ -11,9 +12,6 @@ import { patchThread } from "./model/listState";
 import { Mailbox, type MailboxOptions } from "./model/Mailbox";
 import { loadAiSwitches, loadCategories, loadFolders, loadSmartFolders, loadTags, reloadAccounts } from "./placesLoading";
 import { MailboxSync } from "./sync";
-
-// The reader's translated preview of the open thread.
-export const translatedEvent = "quillpost:translated";
 
 // At mount: the lists of the screen and the first inbox list. Returns the
 // function that ends it all at unmount.
@@ -29,7 +27,8 @@ export function startMailbox(box: Mailbox, sync: MailboxSync): () => void {
     }
   };
   const onTranslated = (event: Event) => {
-    const detail = (event as CustomEvent<{ from: string; text: string }>).detail;
+    // The reader's translated preview of the open thread.
+    const detail = (event as CustomEvent<TranslatedNotice>).detail;
     const id = box.selection.getState().openId;
     if (!id || !detail) return;
     const translation = { from: detail.from, text: detail.text };

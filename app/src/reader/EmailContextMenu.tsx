@@ -1,12 +1,13 @@
 // The context menu of an email frame inside the desktop shell, opened by the
 // shell's "email-context-menu" event at a point: link, picture, selection and
 // translation items for what lies there.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { ContextMenu, type ContextMenuItem } from "../core/ContextMenu";
 import { errorText, inDesktopShell, useShellEvent } from "../core/shell";
 import { mailtoAddress } from "./addresses";
 import {
   contextTargetAt,
+  copyPlainText as copyText,
   copyRichText,
   elementAtPoint,
   emailFrameAtPoint,
@@ -48,9 +49,6 @@ export function emailMenuAt(x: number, y: number): MenuState | null {
   return { x, y, target, selected, translate };
 }
 
-const copyText = (text: string) => {
-  navigator.clipboard?.writeText(text).catch(() => {});
-};
 
 export function emailMenuItems({ target, selected, translate }: MenuState): ContextMenuItem[] {
   const groups: ContextMenuItem[][] = [];
@@ -108,33 +106,40 @@ export function EmailContextMenu() {
     setMenu(emailMenuAt(payload.x, payload.y));
   });
 
+  if (!menu) return null;
+  return <ReaderMenu x={menu.x} y={menu.y} items={emailMenuItems(menu)} onClose={() => setMenu(null)} />;
+}
+
+// A menu over the reader that takes every press until it closes, including
+// presses over an email frame (whose document the window's listeners never
+// hear), and closes on Escape.
+export function ReaderMenu({ x, y, items, onClose }: { x: number; y: number; items: ContextMenuItem[]; onClose: () => void }) {
+  const close = useRef(onClose);
+  close.current = onClose;
   useEffect(() => {
-    if (!menu) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape") return;
       event.preventDefault();
       event.stopPropagation();
       event.stopImmediatePropagation();
-      setMenu(null);
+      close.current();
     };
     window.addEventListener("keydown", onKey, true);
     return () => window.removeEventListener("keydown", onKey, true);
-  }, [menu]);
+  }, []);
 
-  if (!menu) return null;
-  const close = () => setMenu(null);
   return (
     <>
       <div
         aria-hidden
         className="fixed inset-0 z-50"
-        onMouseDown={close}
+        onMouseDown={onClose}
         onContextMenu={(event) => {
           event.preventDefault();
-          close();
+          onClose();
         }}
       />
-      <ContextMenu x={menu.x} y={menu.y} items={emailMenuItems(menu)} onClose={close} />
+      <ContextMenu x={x} y={y} items={items} onClose={onClose} />
     </>
   );
 }

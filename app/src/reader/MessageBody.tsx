@@ -9,7 +9,8 @@ import { prepareBodyHtml } from "./bodyPipeline";
 import { blockedImagesAttribute, buildEmailDocument, designedPalette, emailFrameSandbox, themePalette } from "./emailDocument";
 import { firstCheckDelayMs, fitEmailContent, nextCheckDelay } from "./frameFit";
 import { registerFrameMenu, setEmailMenuHover } from "./frames";
-import { TranslationBar, useFrameTranslation } from "./frameTranslation";
+import { ReaderMenu } from "./EmailContextMenu";
+import { frameMenuItems, useFrameTranslation, visibleText } from "./frameTranslation";
 import { LinkPeek } from "./LinkPeek";
 import { interceptLinkClicks } from "./links";
 import { useBlockTrackers, useCleanLinks } from "./privacyPrefs";
@@ -18,6 +19,8 @@ import type { ThreadMessage } from "./readerSidecar";
 import { relayOrigin } from "./relay";
 import { blockedImagesText, useRemoteImageRule } from "./remoteImages";
 import type { BlockedTracker } from "./trackers";
+import { TranslationBar } from "./TranslationBar";
+import { TranslationPopover } from "./TranslationPopover";
 
 export interface MessageBodyProps {
   message: ThreadMessage;
@@ -33,10 +36,6 @@ export interface MessageBodyProps {
 }
 
 export const initialFrameHeight = 160;
-
-function visibleText(doc: Document): string {
-  return (doc.body?.innerText ?? doc.body?.textContent ?? "").trim();
-}
 
 export function MessageBody({
   message,
@@ -285,6 +284,15 @@ export function MessageBody({
         >
           <MoreHorizontal size={14} aria-hidden />
         </button>
+      )}
+      {translation.popover && <TranslationPopover popover={translation.popover} onClose={translation.closePopover} />}
+      {translation.frameMenu && (
+        <ReaderMenu
+          x={translation.frameMenu.x}
+          y={translation.frameMenu.y}
+          items={frameMenuItems(translation.frameMenu, translation.menuFunctions)}
+          onClose={translation.closeFrameMenu}
+        />
       )}
     </div>
   );

@@ -285,3 +285,33 @@ describe("header", () => {
     expect(onInvite).toHaveBeenLastCalledWith(null);
   });
 });
+
+describe("translation", () => {
+  const english = { from: "German", same: false, text: "Hello from the translation", cut: false };
+
+  test("each new tick from the mailbox translates the newest open message; the first value does not", async () => {
+    const a = pendingAnswers();
+    sidecar.answer({ "ai.translate": () => english });
+    const view = render(<Reader threadId="t1" canTranslate translateTick={4} />);
+    await settleWith(a.live[0]!, [message("m1", { text: "Hallo eins" }), message("m2", { text: "Hallo zwei" }, 5)]);
+    expect(sidecar.callsOf("ai.translate")).toBe(0);
+    view.rerender(<Reader threadId="t1" canTranslate translateTick={5} />);
+    await flush();
+    expect(sidecar.calls.find((c) => c.method === "ai.translate")!.params).toMatchObject({ text: "Hallo zwei", messageId: "m2" });
+    expect(screen.getByText("Hello from the translation")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Show original" })).toBeTruthy();
+  });
+
+  test("the message's Translate button shows only with translation on", async () => {
+    const a = pendingAnswers();
+    sidecar.answer({ "ai.translate": () => english });
+    const view = render(<Reader threadId="t1" />);
+    await settleWith(a.live[0]!, [message("m9", { text: "Hallo neun" })]);
+    const label = "Translate (the selected text, or the whole email)";
+    expect(screen.queryByRole("button", { name: label })).toBeNull();
+    view.rerender(<Reader threadId="t1" canTranslate />);
+    fireEvent.click(screen.getByRole("button", { name: label }));
+    await flush();
+    expect(screen.getByText("Hello from the translation")).toBeTruthy();
+  });
+});

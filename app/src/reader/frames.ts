@@ -74,6 +74,10 @@ export function frameSelection(frame: HTMLIFrameElement | null): FrameSelection 
   }
 }
 
+export function copyPlainText(text: string): void {
+  navigator.clipboard?.writeText(text).catch(() => {});
+}
+
 export async function copyRichText({ html, text }: { html: string; text: string }): Promise<void> {
   try {
     await navigator.clipboard.write([

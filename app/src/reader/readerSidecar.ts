@@ -80,3 +80,18 @@ export function openImageOutside(src: string, name: string): Promise<unknown> {
 export function imageDataUrl(src: string): Promise<{ url: string }> {
   return sidecar.call<{ url: string }>("image.data", { src });
 }
+
+// A translation as the AI provider gives it; languages by their English names.
+export interface TranslateResult {
+  from: string;
+  // The text already is in the target language.
+  same: boolean;
+  text: string;
+  // Only the first part of a long text was translated.
+  cut: boolean;
+}
+
+// `messageId` is left out for a selected passage.
+export function requestTranslation(text: string, to: string, messageId?: string): Promise<TranslateResult> {
+  return sidecar.call<TranslateResult>("ai.translate", messageId === undefined ? { text, to } : { text, to, messageId });
+}

@@ -6,7 +6,11 @@ import { ConnectionGate } from "./ConnectionGate";
 
 export function AppRoot() {
   const [ready, setReady] = useState(false);
-  const onReady = useCallback(() => setReady(true), []);
+  const onReady = useCallback(() => {
+    // A user-timing mark for profiles and the start-up benchmark: the start screen may go.
+    performance.mark("quillpost:ready");
+    setReady(true);
+  }, []);
   return (
     <>
       <ConnectionGate onReady={onReady} />

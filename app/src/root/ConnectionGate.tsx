@@ -1,13 +1,14 @@
 // Shows nothing of the mail client until the sidecar is connected and has
 // said whether an account exists; then onboarding or the mailbox screen.
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
-import { authStatus, sidecar, type AuthStatus, type ConnectionState } from "../core/sidecar";
+import { sidecar, type AuthStatus, type ConnectionState } from "../core/sidecar";
 import { errorText, inDesktopShell } from "../core/shell";
 import { MailboxScreen } from "../mailbox/MailboxScreen";
 import { UpdateToast } from "../settings/UpdateToast";
 import { WhatsNewDialog } from "../settings/WhatsNewDialog";
 import { checkForUpdate } from "../settings/update";
 import { appVersion, setSeenVersion } from "../settings/whatsNew";
+import { accountCheck } from "./accountCheck";
 import { DamagedStoreBanner } from "./DamagedStoreBanner";
 import { StartCard } from "./StartCard";
 
@@ -37,7 +38,7 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
     let live = true;
     let retry: ReturnType<typeof setTimeout> | undefined;
     const ask = () => {
-      authStatus().then(
+      accountCheck().then(
         (answer) => {
           if (!live) return;
           setStatus(answer);

@@ -99,6 +99,18 @@ describe("inside the shell", () => {
     expect(booted).toBe(true);
   });
 
+  test("the application's connection starts while the date patterns are still on their way", async () => {
+    vi.useFakeTimers();
+    shell = installFakeShell({ date_formats: () => new Promise(() => {}) });
+    const pending = bootPage({ search: "" }).then((r) => {
+      root = r;
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sidecar.started).toBe(true);
+    await vi.advanceTimersByTimeAsync(dateFormatsWaitMs);
+    await pending;
+  });
+
   test("on Linux the window draws its own controls; the reminder window never does", async () => {
     shell = installFakeShell({ date_formats: () => null, "plugin:window|is_maximized": () => false });
     await boot("");

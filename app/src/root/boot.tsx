@@ -5,11 +5,13 @@ import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { setDateFormats } from "../core/dates";
 import { inDesktopShell, invokeShell } from "../core/shell";
+import { sidecar } from "../core/sidecar";
 import { initScheme, initTheme } from "../core/theme";
 import { TooltipLayer } from "../core/TooltipLayer";
 import { WindowControls } from "../core/WindowControls";
 import { reminderCardFromUrl, type ReminderCard } from "../calendar/reminderCard";
 import { ReminderWindow } from "../calendar/ReminderWindow";
+import { askAccountOnWelcome } from "./accountCheck";
 import { AppRoot } from "./AppRoot";
 
 // How long the first render waits for the shell's date patterns.
@@ -75,6 +77,12 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
   const element = doc.getElementById("root");
   if (!element) throw new Error("#root not found");
   const card = bootReminderCard(options.search ?? window.location.search);
+  // The application's connection does not wait for the date patterns and the
+  // first render: the handshake, the socket and the welcome go meanwhile.
+  if (!card) {
+    sidecar.start();
+    askAccountOnWelcome();
+  }
   await loadDateFormats(inShellAtBoot);
   const root = createRoot(element);
   root.render(

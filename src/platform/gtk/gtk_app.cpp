@@ -20,6 +20,8 @@
 #include "platform/gtk/dialogs.h"
 #include "platform/gtk/main_thread.h"
 #include "platform/gtk/spell_checking.h"
+#include "platform/gtk/startup_probe.h"
+#include "platform/spell_languages.h"
 #include "platform/os_error.h"
 #include "platform/posix/autostart.h"
 #include "platform/posix/child_processes.h"
@@ -104,6 +106,20 @@ WebKitWebContext* new_web_context(const config::AppDescription& d) {
   return context;
 }
 
+// The pages learn the user's language from here (navigator.language); WebKit
+// on its own follows only the character-type locale, not LANGUAGE or
+// LC_MESSAGES. Left to WebKit when the locale names none (C, POSIX).
+void set_page_languages(WebKitWebContext* context) {
+  std::vector<std::string> names;
+  for (const gchar* const* name = g_get_language_names(); name && *name; ++name) names.emplace_back(*name);
+  const std::vector<std::string> tags = page_languages(names);
+  if (tags.empty()) return;
+  std::vector<const gchar*> list;
+  for (const auto& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
+}
+
 fs::path private_runtime_dir() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') return runtime;
@@ -128,7 +144,10 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
     : parts_(std::move(parts)), description_(std::move(description)), instance_(std::move(instance)) {
   router_ = make_bridge_router(BridgeSetup{description_, parts_.invoke_handler, listeners_, parts_.facilities});
   context_ = GRef<WebKitWebContext>::adopt(new_web_context(*description_));
+  // WebKit sets up its OpenGL display here, in this process.
+  startup_mark("web context made");
   register_asset_scheme(context_.get(), description_);
+  set_page_languages(context_.get());
   enable_spell_checking_after_startup(context_.get());
   automated_ = automation_requested(parts_.args);
   if (automated_) {
@@ -144,6 +163,7 @@ GtkApp::GtkApp(AppParts parts, std::shared_ptr<const config::AppDescription> des
   if (registered(Facility::Notification)) notifier_ = std::make_unique<DesktopNotifier>(description_->product_name);
   g_set_application_name(description_->product_name.c_str());
   set_default_window_icon(*description_);
+  startup_mark("application made");
 }
 
 GtkApp::~GtkApp() {
@@ -205,6 +225,7 @@ int GtkApp::run() {
       return 101;
     }
   }
+  startup_mark("windows created");
   if (parts_.setup) {
     Status s;
     try {
@@ -217,6 +238,7 @@ int GtkApp::run() {
       return 101;
     }
   }
+  startup_mark("set-up done");
   // A loop of our own: exit() ends it even while a dialog runs a nested one.
   loop_ = g_main_loop_new(nullptr, FALSE);
   std::vector<guint> signal_sources;

@@ -9,6 +9,7 @@
 #include "config/app_description.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/startup_probe.h"
 #include "platform/posix/single_instance.h"
 
 namespace qp::platform::gtk {
@@ -44,6 +45,7 @@ class GtkBuilder final : public AppBuilder {
 
   Result<std::unique_ptr<App>> build(std::shared_ptr<const config::AppDescription> description) override {
     if (!description) return fail("no application description");
+    startup_mark("build");
 
     // First of all: a second start hands over and ends before it opens anything.
     std::unique_ptr<posix::InstanceLock> instance;
@@ -66,6 +68,7 @@ class GtkBuilder final : public AppBuilder {
     char** gtk_argv = gtk_args;
     if (!gtk_init_check(&gtk_argc, &gtk_argv)) return fail("cannot open the display (is DISPLAY set?)");
     mark_main_thread();
+    startup_mark("gtk initialised");
 
     return std::unique_ptr<App>(new GtkApp(std::move(parts_), std::move(description), std::move(instance)));
   }

@@ -21,8 +21,6 @@ void enable_spell_checking(WebKitWebContext* context) {
 
 namespace {
 
-constexpr guint kStartupDelayMs = 2000;
-
 gboolean enable_later(gpointer data) {
   enable_spell_checking(static_cast<WebKitWebContext*>(data));
   return G_SOURCE_REMOVE;
@@ -30,8 +28,8 @@ gboolean enable_later(gpointer data) {
 
 }  // namespace
 
-void enable_spell_checking_after_startup(WebKitWebContext* context) {
-  g_timeout_add_full(G_PRIORITY_LOW, kStartupDelayMs, &enable_later, g_object_ref(context), g_object_unref);
+void enable_spell_checking_after_startup(WebKitWebContext* context, guint delay_ms) {
+  g_timeout_add_full(G_PRIORITY_LOW, delay_ms, &enable_later, g_object_ref(context), g_object_unref);
 }
 
 }  // namespace qp::platform::gtk

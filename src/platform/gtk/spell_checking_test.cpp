@@ -34,7 +34,7 @@ TEST(SpellChecking, IsOnWithTheLanguageOfTheLocale) {
 TEST(SpellChecking, WaitsForStartupToBeOver) {
   setenv("LANGUAGE", "en_US", 1);
   auto context = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
-  enable_spell_checking_after_startup(context.get());
+  enable_spell_checking_after_startup(context.get(), 200);
   EXPECT_FALSE(webkit_web_context_get_spell_checking_enabled(context.get()));
   bool gave_up = false;
   guint guard = g_timeout_add_seconds(60, [](gpointer flag) -> gboolean {

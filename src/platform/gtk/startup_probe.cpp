@@ -5,53 +5,98 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace qp::platform::gtk {
 
 namespace {
 
-bool wanted() {
-  const char* v = std::getenv("QUILLPOST_BENCH");
-  return v && std::strcmp(v, "1") == 0;
-}
+constexpr const char* kHandler = "bench";
 
-void print_now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  std::fprintf(stderr, "quillpost-bench first-paint %lld.%09ld\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec);
+void report(const char* text) {
+  std::fprintf(stderr, "quillpost-bench %s\n", text);
   std::fflush(stderr);
 }
 
-void after_paint(GdkFrameClock* clock, gpointer) {
-  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(&after_paint), nullptr);
-  print_now();
+// The wall clock, as the page's performance.timeOrigin counts.
+double now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-void page_rendered(GObject* source, GAsyncResult* result, gpointer data) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (value) g_object_unref(value);
-  auto* window = static_cast<GtkWidget*>(data);
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
-  if (error) {
-    g_error_free(error);
-  } else if (clock) {
-    g_signal_connect(clock, "after-paint", G_CALLBACK(after_paint), nullptr);
-    gtk_widget_queue_draw(window);
-  }
-  g_object_unref(window);
+gboolean on_first_map(GtkWidget* window, GdkEvent*, gpointer) {
+  char line[64];
+  std::snprintf(line, sizeof line, "mapped %.1f", now_ms());
+  report(line);
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&on_first_map), nullptr);
+  return FALSE;
+}
+
+// Frames the window has drawn so far.
+int frames_drawn = 0;
+
+gboolean on_draw(GtkWidget*, cairo_t*, gpointer) {
+  ++frames_drawn;
+  return FALSE;
+}
+
+// Each page report "<name> <value>" also says how many frames the window had
+// drawn by then, as "#drawn@<name> <count>".
+void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  report(text);
+  const std::string name(text, std::strcspn(text, " "));
+  report(("#drawn@" + name + " " + std::to_string(frames_drawn)).c_str());
+  g_free(text);
+}
+
+bool probing() {
+  static const bool on = [] {
+    const char* path = std::getenv("QUILLPOST_BENCH_PROBE");
+    return path && path[0];
+  }();
+  return on;
 }
 
 }  // namespace
 
-void probe_first_paint(GtkWidget* window, WebKitWebView* view) {
-  static bool started = false;
-  if (started || !wanted() || !window || !gtk_widget_get_mapped(window)) return;
-  started = true;
-  constexpr const char* kTwoFrames =
-      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true;";
-  webkit_web_view_call_async_javascript_function(view, kTwoFrames, -1, nullptr, nullptr, nullptr, nullptr,
-                                                 &page_rendered, g_object_ref(window));
+void startup_mark(const char* step) {
+  if (!probing()) return;
+  char line[128];
+  std::snprintf(line, sizeof line, "shell %s %.1f", step, now_ms());
+  report(line);
+}
+
+namespace {
+
+// Runs before main, once every library is loaded and relocated: what the
+// trace shows before it is the dynamic loader's work.
+[[maybe_unused]] const bool libraries_loaded_marked = (startup_mark("libraries loaded"), true);
+
+}  // namespace
+
+void attach_startup_probe(GtkWidget* window, WebKitUserContentManager* content) {
+  if (!probing()) return;
+  std::ifstream in(std::getenv("QUILLPOST_BENCH_PROBE"), std::ios::binary);
+  std::string script(std::istreambuf_iterator<char>(in), {});
+  if (!in.good() && !in.eof()) script.clear();
+  if (script.empty()) {
+    report("error the probe script could not be read");
+    return;
+  }
+  g_signal_connect(window, "map-event", G_CALLBACK(on_first_map), nullptr);
+  g_signal_connect(window, "draw", G_CALLBACK(on_draw), nullptr);
+  g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_message), nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, kHandler);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
 }
 
 }  // namespace qp::platform::gtk

@@ -5,6 +5,7 @@
 
 #include "config/app_description.h"
 #include "platform/bridge.h"
+#include "platform/gtk/acceleration_policy.h"
 #include "platform/gtk/email_context_menu.h"
 #include "platform/gtk/script_reply.h"
 #include "platform/gtk/startup_probe.h"
@@ -105,6 +106,7 @@ std::shared_ptr<WebWindow> WebWindow::create(WindowHost& host, WebKitWebContext*
   g_object_unref(content);  // the view holds it
   self->view_ = WEBKIT_WEB_VIEW(view);
   self->content_ = content;
+  apply_acceleration_policy(webkit_web_view_get_settings(self->view_));
 
   if (spec.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
@@ -118,6 +120,7 @@ std::shared_ptr<WebWindow> WebWindow::create(WindowHost& host, WebKitWebContext*
   gtk_widget_show(view);
   refuse_new_web_views(self->view_);
   self->connect_signals(content);
+  if (spec.label == "main") attach_startup_probe(window, content);
 
   webkit_web_view_load_uri(self->view_, address.c_str());
   if (spec.visible) gtk_widget_show(window);
@@ -383,8 +386,6 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
       w->host_.page_committed(*w);
       break;
     case WEBKIT_LOAD_FINISHED:
-      if (w->label_ == "main") probe_first_paint(w->window_, w->view_);
-      break;
     case WEBKIT_LOAD_REDIRECTED:
       break;
   }

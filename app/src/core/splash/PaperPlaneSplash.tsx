@@ -117,8 +117,10 @@ export function PaperPlaneSplash({ ready }: { ready: boolean }) {
             style={{ left: centre.x - markWidth / 2, top: centre.y - markHeight / 2 }}
           />
         )}
+        {/* As wide as its text: while it slides in, the window is redrawn
+            wherever it moves, and a full-width line made that several times the work. */}
         <p
-          className="absolute inset-x-0 text-center text-base font-medium tracking-tight text-muted"
+          className="absolute inset-x-0 mx-auto w-fit text-base font-medium tracking-tight text-muted"
           style={{
             top: centre.y + markHeight / 2 + 14,
             opacity: titled ? 1 : 0,

@@ -25,6 +25,8 @@ export interface ReaderPaneProps {
   // The accounts' addresses in lower case.
   selfEmails: ReadonlySet<string>;
   canTranslate: boolean;
+  // Each new non-zero value asks the reader to translate.
+  translateTick: number;
   // Narrow windows: the back control clears the selection.
   onBack?: () => void;
   // Wide windows: the full-view toggle.
@@ -40,7 +42,7 @@ export function senderSearch(sender: string): string {
 }
 
 export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
-  const { box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate } = props;
+  const { box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick } = props;
   const { onBack, fullView, onToggleFullView, onInvite, onCompose } = props;
   // The list paints the new selection first; the reader follows.
   const reading = useDeferredValue(props.thread);
@@ -88,8 +90,9 @@ export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
           onComposeTo={canSend ? (to: string) => onCompose("new", { to }) : undefined}
           onSearchFrom={(sender: string) => runSearch(box, senderSearch(sender))}
           canTranslate={canTranslate}
+          translateTick={translateTick}
         />
       </Suspense>
     );
-  }, [reading, box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, onBack, fullView, onToggleFullView, onInvite, onCompose]);
+  }, [reading, box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick, onBack, fullView, onToggleFullView, onInvite, onCompose]);
 });

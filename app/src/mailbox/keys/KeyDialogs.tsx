@@ -22,6 +22,7 @@ export interface MailboxPaletteProps {
   onCompose: () => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
+  onTranslate: () => void;
   onToggleDayPanel: () => void;
   onOpenWeek?: () => void;
   onClose: () => void;
@@ -52,6 +53,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           snooze: p.onSnooze,
           star: (ids, on) => starThreads(box, ids, on),
           refresh: p.onRefresh,
+          translate: p.onTranslate,
           whatsNew: openWhatsNew,
           toggleDayPanel: p.onToggleDayPanel,
           openWeek: p.onOpenWeek,

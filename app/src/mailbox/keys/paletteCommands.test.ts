@@ -38,6 +38,7 @@ function context(patch: Partial<PaletteContext> = {}, state: Partial<PaletteCont
     snooze: noop,
     star: noop,
     refresh: noop,
+    translate: noop,
     whatsNew: noop,
     toggleDayPanel: noop,
     toggleTheme: noop,
@@ -127,5 +128,17 @@ describe("paletteCommands", () => {
       "go-folder-Family",
       "go-folder-Family-2",
     ]);
+  });
+
+  it("offers Translate email with AI translation on and a thread selected, and raises the reader's counter", () => {
+    const translate = vi.fn();
+    const ai = { ...aiFeaturesOff, translate: true };
+    const shown = [thread("a")];
+    expect(ids(context({ translate }, { shown, selected: -1, ai }))).not.toContain("translate");
+    expect(ids(context({ translate }, { shown, selected: 0, ai: aiFeaturesOff }))).not.toContain("translate");
+    const entry = byId(context({ translate }, { shown, selected: 0, ai }), "translate")!;
+    expect(entry).toMatchObject({ section: "Actions", label: "Translate email", keywords: "translate language selection" });
+    entry.run();
+    expect(translate).toHaveBeenCalledTimes(1);
   });
 });

@@ -28,6 +28,8 @@ export interface PaletteContext {
   snooze: (ids: string[]) => void;
   star: (ids: string[], on: boolean) => void;
   refresh: () => void;
+  // Raises the reader's translate counter.
+  translate: () => void;
   whatsNew: () => void;
   toggleDayPanel: () => void;
   openWeek?: () => void;
@@ -78,6 +80,7 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     );
   }
   action("fetch", "Get new mail and events", c.refresh, "refresh", "sync refresh check fetch calendar");
+  if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
   if (c.openWeek) {
     const hint = shortcutHint("weekView") || undefined;
