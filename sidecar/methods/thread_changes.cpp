@@ -5,6 +5,7 @@
 #include "methods/method_table.h"
 #include "methods/params.h"
 #include "methods/thread_params.h"
+#include "store/mail_settings.h"
 #include "store/sync_state.h"
 
 namespace qp::sidecar {
@@ -75,6 +76,7 @@ MethodResult thread_archive(MethodContext& ctx, const nlohmann::json& params) {
         "DELETE FROM thread_labels WHERE thread_id = ?1 AND label_id IN"
         " (SELECT id FROM labels WHERE account_id = thread_labels.account_id AND kind = 'inbox')");
     stmt.bind(1, id).run();
+    if (load_mail_settings(db).read_on_archive) set_read(db, id, true);
   });
 }
 

@@ -108,14 +108,8 @@ export interface SyncDelta {
   version?: unknown;
 }
 
-export interface AiSwitches {
-  sort: boolean;
-  ask: boolean;
-  rules: boolean;
-  translate: boolean;
-}
-
-export const aiFeaturesOff: AiSwitches = { sort: false, ask: false, rules: false, translate: false };
+import type { AiSwitches } from "../settings/aiFeatures";
+export { aiFeaturesOff, type AiSwitches } from "../settings/aiFeatures";
 
 function defined(params: Record<string, unknown>): Record<string, unknown> {
   const out: Record<string, unknown> = {};

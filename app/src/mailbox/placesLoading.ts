@@ -4,6 +4,7 @@
 import { errorText } from "../core/shell";
 import { listCategories, listFolders, listSmartFolders, listTags, readAccounts, readAiStatus, aiFeaturesOff, type AccountInfo, type AiSwitches } from "./api";
 import { commitThreads } from "./commitThreads";
+import { loadFolderCounts } from "./countsLoading";
 import { loadInbox, reloadView, changeView } from "./loading";
 import type { Mailbox } from "./model/Mailbox";
 import { inboxView } from "./views";
@@ -63,4 +64,16 @@ export function reconnect(box: Mailbox, onGranted: () => void): void {
     },
     (err) => box.notices.showError(errorText(err)),
   );
+}
+
+// After an account was removed: back to Arrivals, then the accounts, the
+// folders with their counts, and the list read again.
+export function afterAccountRemoved(box: Mailbox): void {
+  changeView(box, inboxView);
+  reloadAccounts(box);
+  box.answer(listFolders(), (folders) => {
+    box.places.patch({ folders });
+    void loadFolderCounts(box);
+  });
+  reloadView(box);
 }

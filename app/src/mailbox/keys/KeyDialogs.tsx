@@ -22,6 +22,8 @@ export interface MailboxPaletteProps {
   onCompose: () => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
+  onAddAccount: () => void;
+  onOpenSettings: (page?: string) => void;
   onTranslate: () => void;
   onToggleDayPanel: () => void;
   onOpenWeek?: () => void;
@@ -55,6 +57,8 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           refresh: p.onRefresh,
           translate: p.onTranslate,
           whatsNew: openWhatsNew,
+          addAccount: p.onAddAccount,
+          openSettings: p.onOpenSettings,
           toggleDayPanel: p.onToggleDayPanel,
           openWeek: p.onOpenWeek,
           toggleTheme,

@@ -8,7 +8,7 @@ import type { CountsState } from "../model/countsStore";
 import type { ListState } from "../model/listState";
 import type { PlacesState } from "../model/placesStore";
 import type { SelectionState } from "../model/selectionState";
-import { accountDisplayName } from "../sidebar/accountNames";
+import { accountDisplayName } from "../../settings/accountNames";
 import { builtInCategories, systemFolderNames, type SystemFolderId, type View } from "../views";
 
 export interface PaletteContext {
@@ -31,6 +31,8 @@ export interface PaletteContext {
   // Raises the reader's translate counter.
   translate: () => void;
   whatsNew: () => void;
+  addAccount?: () => void;
+  openSettings?: (page?: string) => void;
   toggleDayPanel: () => void;
   openWeek?: () => void;
   toggleTheme: () => void;
@@ -86,6 +88,12 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     const hint = shortcutHint("weekView") || undefined;
     out.push({ id: "week", section: "Go to", label: "Open my week", run: c.openWeek, hint, keywords: "calendar week schedule events" });
   }
+  const { openSettings } = c;
+  if (openSettings) {
+    action("settings", "Open settings", () => openSettings(), "settings", "preferences options theme appearance images accounts");
+    action("open-rules", "Open rules", () => openSettings("rules"), undefined, "filters automation sort auto");
+  }
+  if (c.addAccount) action("add-account", "Add an account", c.addAccount, undefined, "new sign in connect gmail outlook icloud imap");
   action(
     "day-panel",
     c.dayPanelShown ? "Hide my day" : "Show my day",
