@@ -133,6 +133,26 @@ describe("the week shown", () => {
   });
 });
 
+test("/ focuses the event search, and picking a match shows its week with it selected", async () => {
+  const later = calendarEvent({ id: "z", uid: "z@test", title: "Dentist", start: iso(26, 14), end: iso(26, 15) });
+  sidecar.answer({ "calendar.search": () => ({ events: [later] }) });
+  await show();
+  key("/");
+  const field = screen.getByRole("combobox", { name: "Search events" });
+  expect(document.activeElement).toBe(field);
+  fireEvent.change(field, { target: { value: "den" } });
+  await act(async () => {
+    vi.advanceTimersByTime(250);
+  });
+  await flush();
+  events = [later];
+  fireEvent.keyDown(field, { key: "Enter" });
+  await flush();
+  expect(range()).toBe("Mar 24 – Mar 30");
+  expect(screen.getByTestId("week-popover")).toBeTruthy();
+  expect(within(screen.getByTestId("week-columns")).getByRole("button", { name: /^Dentist/ }).getAttribute("aria-pressed")).toBe("true");
+});
+
 describe("sliding sideways", () => {
   const wheel = (dx: number, dy = 0) => fireEvent.wheel(screen.getByTestId("week-content"), { deltaX: dx, deltaY: dy });
 

@@ -16,6 +16,7 @@ import { dayContent, duplicateRequest, movedDraft, newDraft, shiftDay, type Draf
 import { draftTimes, eventCopyFields, type EventDraft } from "./drafts";
 import { validateEventDraft } from "./eventCreation";
 import { EventDetail } from "./EventDetail";
+import { EventSearch } from "./EventSearch";
 import { dedupeEvents, eventKeyText, type CalendarEvent } from "./events";
 import { eventTime } from "./eventTime";
 import { onLookForNew } from "./lookForNew";
@@ -55,6 +56,7 @@ const firstScrollPx = 7.5 * hourHeight;
 const slideIdleMs = 140;
 const slideSettleMs = 480;
 const popoverWidth = 320;
+const pickScrollDelayMs = 50;
 const popoverMaxTop = dayColumnHeight - 320;
 
 interface Loaded {
@@ -175,6 +177,16 @@ export function WeekView(props: WeekViewProps) {
     scroller.current?.scrollTo({ top: Math.floor(top / hourHeight) * hourHeight, behavior: "smooth" });
   };
 
+  const pickFound = (event: CalendarEvent) => {
+    const start = eventTime(event.start, event.allDay);
+    setDraft(null);
+    setCreateError(null);
+    setWeekStart(weekOf(start));
+    setSelected(event);
+    // After the week has been drawn, so the scroll lands on the new grid.
+    if (!event.allDay) setTimeout(() => scrollToHour(start), pickScrollDelayMs);
+  };
+
   const openDraft = useCallback(
     (request: DraftRequest = {}) => {
       if (readyIds.length === 0) return;
@@ -223,9 +235,8 @@ export function WeekView(props: WeekViewProps) {
   });
 
   // Keys, watched before anything else on the page while the week is open.
-  const search = useRef<() => void>(() => {
-    document.querySelector<HTMLInputElement>("[data-event-search] input")?.focus();
-  });
+  const searchField = useRef<HTMLInputElement>(null);
+  const search = useRef<() => void>(() => searchField.current?.focus());
   const keyState = useRef({ draft, selected, openDraft, onClose, onCycleRail: props.onCycleRail, canCreate });
   keyState.current = { draft, selected, openDraft, onClose, onCycleRail: props.onCycleRail, canCreate };
   useEffect(() => {
@@ -395,6 +406,7 @@ export function WeekView(props: WeekViewProps) {
     <FullWindowPage
       title="Week"
       onClose={onClose}
+      headerCenter={<EventSearch onPick={pickFound} inputRef={searchField} />}
       closeButton={false}
       sidebar={
         <WeekSidebar
