@@ -53,7 +53,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  calendarPrefsStore.set({ ...calendarPrefsStore.get(), hideWeekends: false, dockDetails: false });
+  calendarPrefsStore.set({ ...calendarPrefsStore.get(), hideWeekends: false, dockDetails: false, secondZone: null });
   expect(sidecar.unexpected).toEqual([]);
   sidecar.reset();
 });
@@ -151,6 +151,21 @@ test("/ focuses the event search, and picking a match shows its week with it sel
   expect(range()).toBe("Mar 24 – Mar 30");
   expect(screen.getByTestId("week-popover")).toBeTruthy();
   expect(within(screen.getByTestId("week-columns")).getByRole("button", { name: /^Dentist/ }).getAttribute("aria-pressed")).toBe("true");
+});
+
+test("a second zone adds its hours of the first shown day beside the local ones; an unknown zone adds nothing", async () => {
+  const { formatHourLabel } = await import("../core/dates");
+  calendarPrefsStore.set({ ...calendarPrefsStore.get(), secondZone: "Asia/Tokyo" });
+  await show();
+  const labels = () => Array.from(screen.getByTestId("second-zone-hours").children).map((l) => l.textContent);
+  // Stockholm is 8 hours behind Tokyo in March.
+  expect(labels()[0]).toBe(formatHourLabel(9));
+  expect(labels()[8]).toBe(formatHourLabel(17));
+  expect(screen.getByTestId("second-zone-name").getAttribute("title")).toBe("Asia/Tokyo");
+  cleanup();
+  calendarPrefsStore.set({ ...calendarPrefsStore.get(), secondZone: "Not/AZone" });
+  await show();
+  expect(screen.queryByTestId("second-zone-hours")).toBeNull();
 });
 
 describe("sliding sideways", () => {

@@ -4,7 +4,8 @@
 // horizontal wheel slides the days sideways.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
-import { formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
+import { formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
+import { zoneShortName } from "../core/dates/zones";
 import { FullWindowPage, PageSidePanel, type SidebarMode } from "../core/FullWindowPage";
 import { IconButton } from "../core/IconButton";
 import { matchesShortcut, shortcutHint, useKeymapVersion } from "../core/keymap";
@@ -52,6 +53,21 @@ export interface WeekViewProps {
 const minuteClockMs = 60_000;
 const halfHourMs = 1_800_000;
 const gutterPx = 48;
+
+// The second zone of the preferences, when the platform knows it.
+function knownZone(zone: string | null): string | null {
+  if (!zone) return null;
+  try {
+    new Intl.DateTimeFormat(undefined, { timeZone: zone });
+    return zone;
+  } catch {
+    return null;
+  }
+}
+
+function localZone(): string {
+  return Intl.DateTimeFormat().resolvedOptions().timeZone;
+}
 const firstScrollPx = 7.5 * hourHeight;
 const slideIdleMs = 140;
 const slideSettleMs = 480;
@@ -401,6 +417,14 @@ export function WeekView(props: WeekViewProps) {
   const railHint = shortcutHint("toggleRail");
   const composeHint = shortcutHint("compose");
   const hours = useMemo(() => Array.from({ length: 23 }, (_, i) => i + 1), []);
+  const secondZone = knownZone(prefs.secondZone);
+  const gutter = secondZone ? 2 * gutterPx : gutterPx;
+  const firstShown = shownDays[0] ?? weekStart;
+  const hourOnFirstDay = (hour: number) => {
+    const t = new Date(firstShown);
+    t.setHours(hour, 0, 0, 0);
+    return t.getTime();
+  };
 
   return (
     <FullWindowPage
@@ -468,7 +492,16 @@ export function WeekView(props: WeekViewProps) {
           {createError && !draft && <span className="ml-3 text-xs text-danger">{createError}</span>}
         </div>
         <div className="flex shrink-0 border-b border-line">
-          <div className="shrink-0" style={{ width: gutterPx }} />
+          <div className="flex shrink-0 items-end pb-1 text-[10px] text-muted" style={{ width: gutter }}>
+            {secondZone && (
+              <>
+                <span className="w-12 truncate pr-1.5 text-right opacity-70" title={secondZone} data-testid="second-zone-name">
+                  {zoneShortName(secondZone, firstShown)}
+                </span>
+                <span className="w-12 truncate pr-1.5 text-right">{zoneShortName(localZone(), firstShown)}</span>
+              </>
+            )}
+          </div>
           <div className="relative min-w-0 flex-1 overflow-hidden" style={{ marginRight: 16 }}>
             <div className="flex" style={rowsStyle}>
               {strip.days.map((d) => (
@@ -492,6 +525,19 @@ export function WeekView(props: WeekViewProps) {
         <div className="relative min-h-0 flex-1">
           <div ref={scroller} onScroll={onScroll} className="absolute inset-0 overflow-x-hidden overflow-y-auto" data-testid="week-scroller">
             <div className="relative flex" style={{ height: dayColumnHeight }}>
+              {secondZone && (
+                <div className="relative shrink-0 opacity-70" style={{ width: gutterPx }} data-testid="second-zone-hours">
+                  {hours.map((hour) => (
+                    <span
+                      key={hour}
+                      className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
+                      style={{ top: hour * hourHeight }}
+                    >
+                      {formatClockInZone(hourOnFirstDay(hour), secondZone)}
+                    </span>
+                  ))}
+                </div>
+              )}
               <div className="relative shrink-0" style={{ width: gutterPx }}>
                 {hours.map((hour) => (
                   <span
