@@ -142,3 +142,27 @@ describe("removing and deleting", () => {
     expect(hidden()).toEqual(["2:Team"]);
   });
 });
+
+describe("the month navigator", () => {
+  afterEach(() => vi.useRealTimers());
+
+  test("over midnight it follows the new day's month only when it showed the old day's", async () => {
+    const { MonthNavigator } = await import("./WeekSidebar");
+    vi.useFakeTimers({ toFake: ["Date", "setTimeout", "clearTimeout"] });
+    vi.setSystemTime(new Date(2025, 1, 28, 23, 59, 50));
+    const monthName = (m: number) => new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" }).format(new Date(2025, m, 1));
+    // The week of Monday 24 February, on the navigator of the page and on one moved back a month.
+    render(
+      <>
+        <MonthNavigator weekStart={new Date(2025, 1, 24).getTime()} onWeek={() => {}} />
+        <MonthNavigator weekStart={new Date(2025, 1, 24).getTime()} onWeek={() => {}} />
+      </>,
+    );
+    const [, moved] = screen.getAllByRole("region", { name: "Month" });
+    fireEvent.click(within(moved!).getByRole("button", { name: "Previous month" }));
+    const titles = () => screen.getAllByRole("region", { name: "Month" }).map((r) => within(r).getByText(/\d{4}/).textContent);
+    expect(titles()).toEqual([monthName(1), monthName(0)]);
+    act(() => void vi.advanceTimersByTime(11_000));
+    expect(titles()).toEqual([monthName(2), monthName(0)]);
+  });
+});

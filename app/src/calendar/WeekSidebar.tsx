@@ -24,7 +24,7 @@ import { setCalendarColour, setCalendarVisible, setHideWeekends, useCalendarPref
 import { shiftDay } from "./dayPanelModel";
 import type { CalendarEvent } from "./events";
 import type { AccountChoice } from "./NewEventForm";
-import { useToday } from "./today";
+import { useDayChange } from "./today";
 import { weekOf } from "./weekModel";
 
 const customGradient = "conic-gradient(#ef4444, #f59e0b, #10b981, #3b82f6, #8b5cf6, #ec4899, #ef4444)";
@@ -76,9 +76,12 @@ export function WeekSidebar(props: WeekSidebarProps) {
 
 export function MonthNavigator({ weekStart, onWeek }: { weekStart: number; onWeek: (weekStart: number) => void }) {
   const prefs = useCalendarPrefs();
-  const today = useToday();
   const [month, setMonth] = useState(() => firstOfMonth(weekStart + 259_200_000));
   useEffect(() => setMonth(firstOfMonth(weekStart + 259_200_000)), [weekStart]);
+  // Left open over midnight, the navigator on the old day's month follows to the new day's.
+  const today = useDayChange((previous, next) => {
+    setMonth((shown) => (shown === firstOfMonth(previous) ? firstOfMonth(next) : shown));
+  });
   const first = weekOf(month);
   const days = useMemo(() => Array.from({ length: 42 }, (_, i) => shiftDay(first, i)), [first]);
   const title = new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" }).format(month);
