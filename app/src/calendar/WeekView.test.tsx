@@ -168,6 +168,17 @@ test("a second zone adds its hours of the first shown day beside the local ones;
   expect(screen.queryByTestId("second-zone-hours")).toBeNull();
 });
 
+test("Duplicate on an all-day event opens an all-day draft over the same days", async () => {
+  events = [calendarEvent({ id: "h", uid: "h@test", title: "Offsite", start: "2025-03-11", end: "2025-03-13", allDay: true })];
+  await show();
+  fireEvent.click(within(document.querySelector("[data-allday]")!.parentElement!).getAllByRole("button", { name: /Offsite/ })[0]!);
+  fireEvent.click(within(screen.getByTestId("week-popover")).getByRole("button", { name: "Duplicate" }));
+  const form = screen.getByRole("region", { name: "New event" });
+  expect((within(form).getByLabelText("First day") as HTMLInputElement).value).toBe("2025-03-11");
+  expect((within(form).getByLabelText("Last day") as HTMLInputElement).value).toBe("2025-03-12");
+  expect((within(form).getByLabelText("Title") as HTMLInputElement).value).toBe("Offsite");
+});
+
 describe("sliding sideways", () => {
   const wheel = (dx: number, dy = 0) => fireEvent.wheel(screen.getByTestId("week-content"), { deltaX: dx, deltaY: dy });
 
