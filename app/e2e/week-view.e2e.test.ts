@@ -1,5 +1,6 @@
 // The week page in Chromium against the stand-in: opened with "2" from the
-// mail, an event dragged to another day and time, resized, and Undo.
+// mail, an event dragged to another day and time, resized, and Undo; the
+// search, a calendar hidden from the side bar, and the day panel's wheel step.
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
@@ -121,5 +122,80 @@ test.skipIf(!built)("\"2\" opens the week; an event dragged to another day and t
 
   await page.keyboard.press("2");
   await week().waitFor({ state: "detached", timeout: 10_000 });
+  expect(pageErrors).toEqual([]);
+});
+
+async function createOnGmail(title: string, start: number): Promise<void> {
+  const { accounts } = await eventsOfWeek();
+  const gmail = accounts.find((a) => a.provider === "gmail" && a.state === "ready")!;
+  await pageRpc(page, "calendar.create", {
+    accountId: gmail.accountId,
+    title,
+    people: [],
+    start: new Date(start).toISOString(),
+    end: new Date(start + 3_600_000).toISOString(),
+    timeZone: await page.evaluate(() => Intl.DateTimeFormat().resolvedOptions().timeZone),
+  });
+}
+
+test.skipIf(!built)("the search finds an event three weeks ahead and picking it shows that week with it selected", async () => {
+  // Wednesday 14:00 three weeks on.
+  const start = (await monday()) + 23 * 86_400_000 + 14 * 3_600_000;
+  await createOnGmail("Glaze firing", start);
+  await page.locator("body").click({ position: { x: 5, y: 890 } });
+  await page.keyboard.press("2");
+  await columns().waitFor({ timeout: 30_000 });
+  const before = await week().getByTestId("week-range").textContent();
+
+  await page.keyboard.press("/");
+  await page.keyboard.type("glaze f");
+  const option = week().getByRole("option").filter({ hasText: "Glaze firing" });
+  await option.waitFor({ timeout: 20_000 });
+  await page.keyboard.press("Enter");
+  await block("Glaze firing").waitFor({ timeout: 20_000 });
+  expect(await week().getByTestId("week-range").textContent()).not.toBe(before);
+  await expect.poll(() => block("Glaze firing").getAttribute("aria-pressed"), { timeout: 10_000 }).toBe("true");
+
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("Escape");
+  await week().waitFor({ state: "detached", timeout: 10_000 });
+  expect(pageErrors).toEqual([]);
+});
+
+test.skipIf(!built)("a calendar unticked in the side bar takes its events off the week, and ticked brings them back", async () => {
+  const start = (await monday()) + 2 * 86_400_000 + 16 * 3_600_000;
+  await createOnGmail("Clay order", start);
+  await page.locator("body").click({ position: { x: 5, y: 890 } });
+  await page.keyboard.press("2");
+  await block("Clay order").waitFor({ timeout: 30_000 });
+  const calendar = (await eventsOfWeek()).events.find((e) => e.title === "Clay order") as Event & { calendar: string };
+  const box = week().getByRole("checkbox", { name: `Show ${calendar.calendar}` });
+  await box.click();
+  await block("Clay order").waitFor({ state: "detached", timeout: 10_000 });
+  await box.click();
+  await block("Clay order").waitFor({ timeout: 10_000 });
+
+  await page.keyboard.press("Escape");
+  await week().waitFor({ state: "detached", timeout: 10_000 });
+  expect(pageErrors).toEqual([]);
+});
+
+test.skipIf(!built)("a horizontal wheel over the day panel steps one day", async () => {
+  const panel = page.getByRole("region", { name: "Day" });
+  await page.locator("body").click({ position: { x: 5, y: 890 } });
+  if (!(await panel.isVisible())) await page.keyboard.press("0");
+  await panel.waitFor({ timeout: 20_000 });
+  const title = () => panel.locator("header h2").textContent();
+  const today = await title();
+  const expected = await page.evaluate(() => {
+    const d = new Date();
+    d.setDate(d.getDate() + 1);
+    return d.getDate();
+  });
+  const grid = (await panel.getByTestId("day-grid").boundingBox())!;
+  await page.mouse.move(grid.x + grid.width / 2, grid.y + 200);
+  await page.mouse.wheel(120, 0);
+  await expect.poll(title, { timeout: 10_000 }).not.toBe(today);
+  expect(await title()).toContain(String(expected));
   expect(pageErrors).toEqual([]);
 });
