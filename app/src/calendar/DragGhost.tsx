@@ -28,7 +28,17 @@ export function DragGhost({ proposal, day }: { proposal: NonNullable<EventDrag["
 }
 
 // Only where the event ends in this column and lasts at least a quarter hour.
-export function ResizeHandle({ block, event, drag, columns }: { block: TimeBlock; event: CalendarEvent; drag: EventDrag; columns: boolean }) {
+export function ResizeHandle({
+  block,
+  event,
+  drag,
+  columns,
+}: {
+  block: TimeBlock;
+  event: CalendarEvent;
+  drag: Pick<EventDrag, "start">;
+  columns: boolean;
+}) {
   if (block.end !== eventTime(event.end, false) || block.end - block.start < quarterHourMs) return null;
   return (
     <span

@@ -2,7 +2,7 @@
 // the side bar, the event search in the header and the new-event form or an
 // event's details, floating beside its day or docked at the right. A
 // horizontal wheel slides the days sideways.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
 import { formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
 import { zoneShortName } from "../core/dates/zones";
@@ -368,8 +368,30 @@ export function WeekView(props: WeekViewProps) {
 
   // What the strip days show.
   const events = useMemo(() => drag.apply(loaded?.events ?? []), [drag.apply, loaded]);
-  const contents = strip.days.map((d) =>
-    dayContent({ d, shownDay: d, loaded: { day: d, events }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending }),
+  // A day's layout is worked out again only when what it draws from changed,
+  // so a week step or a drag redraws only what moved.
+  const laidOut = useRef(new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>());
+  const contents = useMemo(() => {
+    const from = [events, prefs.hidden, draft, gesture.range, pending] as const;
+    const next = new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>();
+    const out = strip.days.map((d) => {
+      const before = laidOut.current.get(d);
+      const content =
+        before && before.from.every((v, i) => v === from[i])
+          ? before.content
+          : dayContent({ d, shownDay: d, loaded: { day: d, events }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending });
+      next.set(d, { from, content });
+      return content;
+    });
+    laidOut.current = next;
+    return out;
+  }, [strip.days, events, prefs.hidden, draft, gesture.range, pending]);
+  // The blocks keep one drag handle across renders; each press reaches the current drag.
+  const dragNow = useRef(drag);
+  dragNow.current = drag;
+  const blockDrag = useMemo<BlockDrag>(
+    () => ({ start: (...args) => dragNow.current.start(...args), justDragged: () => dragNow.current.justDragged() }),
+    [],
   );
   const selectedKey = draft ? null : selected ? eventKeyText(selected) : null;
   const rowsStyle = {
@@ -574,7 +596,8 @@ export function WeekView(props: WeekViewProps) {
                           block={block}
                           selected={!!block.event && eventKeyText(block.event) === selectedKey}
                           onSelect={setSelected}
-                          drag={drag}
+                          drag={blockDrag}
+                          moving={!!block.event && drag.isMoving(block.event)}
                           movable={!!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
                         />
                       ))}
@@ -655,17 +678,21 @@ export function WeekPopover({
   );
 }
 
-function WeekBlock({
+type BlockDrag = Pick<EventDrag, "start" | "justDragged">;
+
+const WeekBlock = memo(function WeekBlock({
   block,
   selected,
   onSelect,
   drag,
+  moving,
   movable,
 }: {
   block: TimeBlock;
   selected: boolean;
   onSelect: (event: CalendarEvent) => void;
-  drag: EventDrag;
+  drag: BlockDrag;
+  moving: boolean;
   movable: boolean;
 }) {
   const look = dayBlockLook(block, selected);
@@ -692,7 +719,7 @@ function WeekBlock({
       aria-pressed={selected}
       title={`${event.title || "Busy"} ${blockTimeText(block)}${responseSuffix(event.response)}`}
       className={className}
-      style={{ ...place, opacity: drag.isMoving(event) ? 0.35 : undefined }}
+      style={{ ...place, opacity: moving ? 0.35 : undefined }}
       onPointerDown={(e) => {
         e.stopPropagation();
         drag.start(e, event, { hourPx: hourHeight, columns: true, edge: false });
@@ -705,7 +732,7 @@ function WeekBlock({
       {movable && <ResizeHandle block={block} event={event} drag={drag} columns />}
     </button>
   );
-}
+});
 
 function AllDayCell({
   day,
