@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "accounts/sign_ins.h"
 #include "methods/mailbox_fixture.h"
 #include "store/demo_calendar.h"
 
@@ -22,6 +25,13 @@ class CalendarLists : public testing::MailboxFixture {
     });
   }
 
+  // Google's consent, as if given before.
+  void grant_all() {
+    store_.run([](Database& db) {
+      db.exec("INSERT INTO settings (key, value) VALUES ('calendar.grant.list.1', '1'), ('calendar.grant.manage.1', '1')");
+    });
+  }
+
   int64_t count(const std::string& sql) {
     return store_.run([&](Database& db) {
       auto q = db.prepare(sql);
@@ -40,6 +50,7 @@ class CalendarLists : public testing::MailboxFixture {
 };
 
 TEST_F(CalendarLists, ListsOwnAndSharedCalendarsWithTheirFlags) {
+  grant_all();
   auto team = listed("team");
   ASSERT_TRUE(team);
   EXPECT_EQ((*team)["kind"], "shared");
@@ -53,6 +64,7 @@ TEST_F(CalendarLists, ListsOwnAndSharedCalendarsWithTheirFlags) {
 }
 
 TEST_F(CalendarLists, DeletesOnlyOwnCalendarsWithTheirEvents) {
+  grant_all();
   auto refused = call("calendar.deleteCalendar", {{"accountId", 1}, {"calendarId", "team"}});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Only your own calendars can be deleted.");
@@ -65,6 +77,7 @@ TEST_F(CalendarLists, DeletesOnlyOwnCalendarsWithTheirEvents) {
 }
 
 TEST_F(CalendarLists, RemovesOnlySharedCalendarsFromTheList) {
+  grant_all();
   auto refused = call("calendar.removeFromList", {{"accountId", 1}, {"calendarId", "primary"}});
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Only a calendar shared with you can be taken off the list.");
@@ -78,6 +91,55 @@ TEST_F(CalendarLists, RemovesOnlySharedCalendarsFromTheList) {
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error(), "That calendar is no longer in the account.");
   EXPECT_FALSE(call("calendar.deleteCalendar", {{"accountId", -1}, {"calendarId", "stockholm-culture"}}).ok());
+}
+
+// Google asks on its consent page before the first change of each kind.
+class CalendarListConsent : public CalendarLists {
+ protected:
+  CalendarListConsent() {
+    SignInOptions o;
+    o.opener = [](const std::string&) { return Status(); };
+    ctx_.sign_ins = std::make_shared<SignIns>(o);
+  }
+
+  std::future<MethodResult> start(const std::string& method, const std::string& calendar) {
+    auto promise = std::make_shared<std::promise<MethodResult>>();
+    method_table().call_async(ctx_, method, {{"accountId", 1}, {"calendarId", calendar}},
+                              [promise](MethodResult r) { promise->set_value(std::move(r)); });
+    return promise->get_future();
+  }
+
+  // Answers the waiting page once it is served.
+  void answer(bool allow) {
+    for (int i = 0; i < 500; ++i) {
+      if (call("dev.consent", {{"allow", allow}, {"provider", "google"}}).ok()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "no consent page waited";
+  }
+};
+
+TEST_F(CalendarListConsent, ADenialChangesNothingAndAnAllowanceIsAskedOnce) {
+  EXPECT_EQ((*listed("team"))["needsPermission"], true);
+  EXPECT_EQ((*listed("family"))["needsDeletePermission"], true);
+
+  auto denied = start("calendar.removeFromList", "team");
+  answer(false);
+  ASSERT_EQ(denied.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto refusal = denied.get();
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_EQ(refusal.error(), "Google sign-in cancelled.");
+  EXPECT_TRUE(listed("team"));
+  EXPECT_EQ((*listed("team"))["needsPermission"], true);
+
+  auto allowed = start("calendar.removeFromList", "team");
+  answer(true);
+  ASSERT_EQ(allowed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(allowed.get().ok());
+  EXPECT_FALSE(listed("team"));
+  // The list permission is kept; deleting still asks for its own.
+  EXPECT_EQ((*listed("family"))["needsPermission"], false);
+  EXPECT_EQ((*listed("family"))["needsDeletePermission"], true);
 }
 
 }  // namespace
