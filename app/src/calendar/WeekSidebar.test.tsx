@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
 import { calendarPrefsStore } from "../core/preferences/calendarPrefs";
-import { googleCancelledMessage } from "../settings/withSignIn";
+import { googleCancelledMessage } from "../settings/signIn";
 import type { CalendarListEntry } from "./calendarLists";
 import { calendarEvent } from "./testEvents";
 

@@ -8,7 +8,7 @@ import { IconButton } from "../core/IconButton";
 import { shortcutHint } from "../core/keymap";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import { errorText } from "../core/shell";
-import { withSignIn } from "../settings/withSignIn";
+import { withSignIn } from "../settings/signIn";
 import { calendarColour, calendarKey, calendarPalette } from "./calendarColours";
 import {
   calendarGroups,
