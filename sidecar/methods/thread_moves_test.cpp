@@ -99,7 +99,7 @@ TEST_F(Moves, TheEngineChecksTheRightToChangeMailAgain) {
     EXPECT_NE(refused.error().find("Reconnect the account"), std::string::npos) << method;
   }
   EXPECT_EQ(inbox(), (Ids{"a", "b"}));
-  // A fresh consent (a sign-in through the browser) gives the rights back.
+  // Once the rights are back (a fresh consent gives them), the same call goes through.
   ok("dev.setRights", {{"accountId", 2}, {"canModify", true}});
   EXPECT_EQ(ok("auth.status")["canModify"], true);
   ok("threads.archive", {{"threadIds", {"a", "b"}}});
