@@ -57,6 +57,8 @@ MethodResult ai_status(MethodContext& ctx, const nlohmann::json&) {
       {"configured", configured}, {"chosen", !provider.empty()}, {"features", features},
       {"enabled", enabled},       {"providers", providers},
   };
+  // Where a key given now would be kept, so the page never claims more.
+  if (auto kind = ctx.secrets->kind_if_known()) status["secretStore"] = std::string(*kind);
   if (!provider.empty()) status["provider"] = provider;
   if (!model.empty()) status["model"] = model;
   if (stored.contains("baseUrl") && stored["baseUrl"].is_string()) status["baseUrl"] = stored["baseUrl"];

@@ -3,6 +3,7 @@
 // the page's changes, snoozes that end), counted by the store's version.
 #include <algorithm>
 
+#include "accounts/accounts.h"
 #include "methods/method_table.h"
 #include "store/follow_ups.h"
 #include "store/sync_state.h"
@@ -31,18 +32,31 @@ void announce_woken(MethodContext& ctx, const Woken& w) {
                             {"items", nlohmann::json::array()}});
 }
 
-// sync.run → {synced}: the number of threads that came in (here: woken snoozes).
+// A `mail` notice for the first mail of newly added accounts.
+void announce_arrived(MethodContext& ctx, const std::vector<ArrivedMail>& arrived) {
+  if (arrived.empty()) return;
+  nlohmann::json items = nlohmann::json::array();
+  for (const auto& m : arrived) items.push_back({{"accountId", m.account_id}, {"from", m.from}, {"subject", m.subject}});
+  ctx.notices.push("mail", {{"count", arrived.size()}, {"from", arrived.front().from},
+                            {"subject", arrived.front().subject}, {"woke", 0}, {"reminded", 0}, {"items", items}});
+}
+
+// sync.run → {synced}: the number of threads that came in: woken snoozes and
+// the first mail of accounts added since the last full fetch.
 MethodResult sync_run(MethodContext& ctx, const nlohmann::json&) {
   int64_t now = ctx.now_ms();
+  std::vector<ArrivedMail> arrived;
   Woken woke = ctx.store.run([&](Database& db) {
     Transaction tx(db);
     Woken w = wake_due(db, now);
+    arrived = fetch_first_mail(db, now);
     bump_sync_version(db);
     tx.commit();
     return w;
   });
   announce_woken(ctx, woke);
-  return nlohmann::json{{"synced", woke.snoozes}};
+  announce_arrived(ctx, arrived);
+  return nlohmann::json{{"synced", woke.snoozes + static_cast<int64_t>(arrived.size())}};
 }
 
 // sync.incremental → `SyncDelta` {changed, fullResync, version}: `changed`

@@ -10,6 +10,7 @@
 #include "methods/method_table.h"
 #include "methods/params.h"
 #include "methods/thread_params.h"
+#include "store/mail_settings.h"
 #include "store/sync_state.h"
 #include "store/thread_edits.h"
 
@@ -22,6 +23,13 @@ inline Result<std::vector<std::string>> one_thread_param(const nlohmann::json& p
   auto id = string_param(params, "threadId");
   if (!id) return fail(id.error());
   return std::vector<std::string>{*id};
+}
+
+// Archiving at the user's hand, which also marks the thread read when the
+// mail settings ask for that (a rule's archiving does not).
+inline void archive_by_user(Database& db, const std::string& id) {
+  archive_thread(db, id);
+  if (load_mail_settings(db).read_on_archive) set_thread_read(db, id, true);
 }
 
 // Fails when any of the stored threads belongs to an account whose sign-in

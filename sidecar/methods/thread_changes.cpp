@@ -21,7 +21,7 @@ MethodResult threads_mark_unread(MethodContext& ctx, const nlohmann::json& p) { 
 MethodResult thread_archive(MethodContext& ctx, const nlohmann::json& params) {
   auto ids = one_thread_param(params);
   if (!ids) return fail(ids.error());
-  return change_threads(ctx, *ids, true, archive_thread);
+  return change_threads(ctx, *ids, true, archive_by_user);
 }
 
 // Moves the thread to its account's Trash and tells pages showing Trash.

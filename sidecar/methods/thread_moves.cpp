@@ -25,7 +25,7 @@ MethodResult move_and_announce(MethodContext& ctx, const std::vector<std::string
 MethodResult threads_archive(MethodContext& ctx, const nlohmann::json& params) {
   auto ids = thread_ids_param(params, "threadIds");
   if (!ids) return fail(ids.error());
-  return change_threads(ctx, *ids, false, archive_thread);
+  return change_threads(ctx, *ids, false, archive_by_user);
 }
 
 MethodResult threads_trash(MethodContext& ctx, const nlohmann::json& params) {

@@ -10,6 +10,7 @@
 #include "store/demo_calendar.h"
 #include "store/demo_files.h"
 #include "store/demo_text.h"
+#include "store/html_text.h"
 #include "store/mail_writer.h"
 
 namespace qp::sidecar {
@@ -90,41 +91,6 @@ std::string ical_utc(int64_t ms) {
   gmtime_r(&secs, &tm);
   return std::to_string(tm.tm_year + 1900) + two(tm.tm_mon + 1) + two(tm.tm_mday) + "T" + two(tm.tm_hour) +
          two(tm.tm_min) + two(tm.tm_sec) + "Z";
-}
-
-std::string html_escape(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// Paragraphs at blank lines, line breaks within them.
-std::string text_to_html(std::string_view text) {
-  std::string out = "<p>";
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t nl = text.find('\n', i);
-    std::string_view line = text.substr(i, nl == std::string_view::npos ? std::string_view::npos : nl - i);
-    out += html_escape(line);
-    if (nl == std::string_view::npos) break;
-    if (nl + 1 < text.size() && text[nl + 1] == '\n') {
-      out += "</p><p>";
-      i = nl + 2;
-    } else {
-      out += "<br>";
-      i = nl + 1;
-    }
-  }
-  return out + "</p>";
 }
 
 std::string replace_all(std::string s, std::string_view from, std::string_view to) {

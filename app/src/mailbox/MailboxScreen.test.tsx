@@ -299,6 +299,42 @@ test("rows: category chips in the neutral style, none for an unknown id; the rep
   }
 });
 
+test("Settings open by their key and the rail's button, switch page on a show event, and close on Escape or a view change", async () => {
+  await show(unreadInbox, { "mail.settings": () => ({ readOnArchive: false }), "threads.starred": () => [] });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  const settingsTab = () => screen.queryByRole("tab", { selected: true })?.textContent;
+  act(() => void fireEvent.keyDown(window, { key: ",", ctrlKey: true }));
+  await vi.waitFor(() => expect(settingsTab()).toBe("General"), { timeout: 30_000 });
+  expect(sidecar.callsOf("auth.status")).toBeGreaterThanOrEqual(2);
+
+  act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail: "settings/ai" })));
+  expect(settingsTab()).toBe("AI");
+  act(() => void fireEvent.keyDown(document.body, { key: "Escape" }));
+  expect(settingsTab()).toBeUndefined();
+
+  fireEvent.click(within(screen.getByRole("navigation", { name: "Folders" })).getByRole("button", { name: /^Settings/ }));
+  await vi.waitFor(() => expect(settingsTab()).toBe("General"));
+  // The page asked for before was forgotten when Settings closed.
+  act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail: "view/starred" })));
+  expect(settingsTab()).toBeUndefined();
+});
+
+test("while a key button of Settings waits, Escape and j stay with it; then Escape closes Settings", async () => {
+  await show(unreadInbox, { "mail.settings": () => ({ readOnArchive: false }) });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail: "settings/shortcuts" })));
+  const keyButton = await screen.findByRole("button", { name: "Change the keys for Archive" }, { timeout: 30_000 });
+  fireEvent.click(keyButton);
+  act(() => void fireEvent.keyDown(keyButton, { key: "Escape" }));
+  expect(screen.getByRole("tab", { name: "Shortcuts", selected: true })).toBeTruthy();
+  fireEvent.click(keyButton);
+  act(() => void fireEvent.keyDown(keyButton, { key: "j" }));
+  expect(selectedIds()).toEqual([]);
+  expect(keyButton.textContent).toBe("J");
+  act(() => void fireEvent.keyDown(keyButton, { key: "Escape" }));
+  expect(screen.queryByRole("tab", { name: "Shortcuts" })).toBeNull();
+});
+
 test("the thread menu archives a row behind the undo window; the undo key brings it back untold", async () => {
   await show(unreadInbox, { "thread.archive": () => null });
   await vi.waitFor(() => expect(rows()).toHaveLength(5));

@@ -3,13 +3,18 @@
 // and synchronisation; the layout hooks hold the panes, the rail and the day
 // drawer; the composer window, the dialogs and the bulk bar have their own
 // hooks and parts. This component puts the parts into the frame.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DayPanel } from "../calendar/DayPanel";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
+import { accountDisplayName } from "../settings/accountNames";
+import { addAccountCallbacks } from "../settings/addAccountHost";
+import { requestNotificationPermission } from "../settings/notifications";
+import { SignInWaitDialog } from "../settings/SignInWaitDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
+import type { AiSwitches } from "./api";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
 import { ComposerBar, ComposerPane } from "./frame/ComposerPane";
@@ -21,6 +26,8 @@ import { useComposerWindow } from "./frame/useComposerWindow";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
+import { SettingsHost } from "./frame/SettingsHost";
+import { useSettingsHost } from "./frame/useSettingsHost";
 import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
@@ -28,17 +35,19 @@ import { ListHeader } from "./list/ListHeader";
 import { saveAsViewPrompt } from "./list/saveAsView";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
-import { changeView as showView, loadOlder } from "./loading";
+import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs } from "./lazyParts";
+import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
+import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
 import { useMailbox } from "./screenLife";
 import { runSearch as search } from "./searchBox";
+import { useShowRoutes } from "./showRoutes";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
-import { accountDisplayName } from "./sidebar/accountNames";
 import { useInboxSplits, useRailInboxCache, useSidebarModel } from "./sidebar/railData";
 import { Sidebar } from "./sidebar/Sidebar";
 import { switchSections } from "./sidebar/sidebarModel";
 import { SnoozeDialog } from "./snooze/SnoozeDialog";
-import { viewTitle, type View } from "./views";
+import { builtInCategories, viewTitle, type View } from "./views";
 
 export interface MailboxScreenProps {
   canModify: boolean;
@@ -62,6 +71,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const [addAccountOpen, setAddAccountOpen] = useState(false);
+  const [addingAccount, setAddingAccount] = useState(false);
   // Raised by the palette's "Translate email"; the reader translates on each new value.
   const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
@@ -71,6 +82,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
   const composer = useComposerWindow(box, narrow, openId);
+  const settings = useSettingsHost(box, composer.window !== null);
   const actions = useThreadActions(box, sync, {
     canModify,
     canSend,
@@ -94,6 +106,23 @@ export function MailboxScreen(props: MailboxScreenProps) {
     if (!openId) setFullView(false);
     setReaderInvite(null);
   }, [openId]);
+
+  useEffect(() => void requestNotificationPermission(), []);
+  const addAccount = useMemo(
+    () =>
+      addAccountCallbacks({
+        showError: (text) => box.notices.showError(text),
+        setAddingAccount,
+        accountsAdded: () => {
+          reloadAccounts(box);
+          loadFolders(box);
+          loadTags(box);
+          void sync.fullSync();
+        },
+      }),
+    [box, sync],
+  );
+  const openAddAccount = useCallback(() => setAddAccountOpen(true), []);
 
   const narrowRef = useRef(narrow);
   narrowRef.current = narrow;
@@ -130,6 +159,20 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const toggleFullView = useCallback(() => setFullView((on) => !on), []);
   const togglePalette = useCallback(() => setPaletteOpen((on) => !on), []);
   const toggleSheet = useCallback(() => setSheetOpen((on) => !on), []);
+  const { openSettings, keepingSettings } = settings;
+  const accountRemoved = useCallback(() => keepingSettings(() => afterAccountRemoved(box)), [box, keepingSettings]);
+  const accountChanged = useCallback(() => reloadAccounts(box), [box]);
+  const rulesRan = useCallback(() => reloadView(box), [box]);
+  const aiKeyChanged = useCallback((status: { enabled: AiSwitches }) => takeAiSwitches(box, status.enabled), [box]);
+  useShowRoutes((route) => {
+    if (route.kind === "settings") openSettings(route.page);
+    else if (route.kind === "view") changeView(route.view);
+    else if (!drawer.shown && !narrow) drawer.toggleDayPanel();
+  });
+  useEffect(() => {
+    const timer = setTimeout(fetchAhead, fetchAheadDelayMs);
+    return () => clearTimeout(timer);
+  }, []);
 
   const railInboxCache = useRailInboxCache(list.inboxCache);
   const splits = useInboxSplits(list, places, railInboxCache);
@@ -139,6 +182,18 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const title = viewTitle(list.view, places.categories, places.accounts);
   const accountFilter = accountFilterInForce(list.flags.accountFilter, places.accounts);
   const selfEmails = useMemo(() => new Set(places.accounts.map((a) => a.email.toLowerCase())), [places.accounts]);
+  // The rule form's move targets: each folder name once, in the user's collation.
+  const settingsFolders = useMemo(
+    () => [...new Set(places.folders.map((f) => f.name))].sort((a, b) => a.localeCompare(b)),
+    [places.folders],
+  );
+  const settingsCategories = useMemo(
+    () =>
+      places.ai.sort
+        ? [...builtInCategories, ...places.categories.map((c) => ({ id: c.id, label: c.name || c.id }))]
+        : [],
+    [places.ai.sort, places.categories],
+  );
   const dayAccounts = useMemo(
     () => places.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, places.accounts) })),
     [places.accounts],
@@ -147,7 +202,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null || actions.dialogOpen,
+    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen || actions.dialogOpen,
     onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
@@ -158,6 +213,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onTogglePalette: togglePalette,
     sheetOpen,
     onToggleSheet: toggleSheet,
+    // Read when a key comes: opening Settings does not redraw the screen.
+    get settingsOpen() {
+      return settings.open;
+    },
+    onToggleSettings: settings.toggleSettings,
     onCompose: canSend ? openComposer : undefined,
     splitViews,
     tabLeftToPage: composer.window !== null || bulk.menuAt !== null || bulk.dropDownOpen || !!actions.closeMenu,
@@ -177,6 +237,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             onOpen={changeView}
             onCompose={openComposer}
             onPrompt={setPrompt}
+            onToggleSettings={settings.toggleSettings}
             draggedThreads={actions.drag.dragged}
             onDropOnFolder={actions.drag.dropOnFolder}
             onDropOnArrivals={actions.drag.dropOnArrivals}
@@ -295,6 +356,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
       />
       {snoozing && <SnoozeDialog box={box} ids={snoozing} onClose={() => setSnoozing(null)} />}
       {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
+      {addAccountOpen && (
+        <Suspense fallback={null}>
+          <AddAccountDialogLazy {...addAccount} onClose={() => setAddAccountOpen(false)} />
+        </Suspense>
+      )}
+      <SignInWaitDialog />
       {paletteOpen && (
         <MailboxPalette
           box={box}
@@ -304,14 +371,29 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onCompose={openComposer}
           onSnooze={setSnoozing}
           onRefresh={refresh}
+          onAddAccount={openAddAccount}
+          onOpenSettings={openSettings}
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onEventFromEmail={actions.eventFromEmail}
-          onAddAccount={actions.openAddAccount}
           onClose={() => setPaletteOpen(false)}
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
+      <SettingsHost
+        box={box}
+        control={settings}
+        accounts={places.accounts}
+        addingAccount={addingAccount}
+        onAddAccount={openAddAccount}
+        onReconnect={actions.reconnect}
+        onAccountRemoved={accountRemoved}
+        onAccountChanged={accountChanged}
+        folders={settingsFolders}
+        categories={settingsCategories}
+        onRulesRan={rulesRan}
+        onAiKeyChanged={aiKeyChanged}
+      />
     </main>
   );
 }

@@ -4,9 +4,8 @@
 import type { InvitationInfo } from "../calendar/invitation";
 import { sidecar } from "../core/sidecar";
 import type { AccountInfo, AuthStatus } from "../core/sidecar";
-import type { ImapSettings } from "../settings/AddAccountDialog";
 
-export type { AccountInfo, AuthStatus, ImapSettings };
+export type { AccountInfo, AuthStatus };
 
 export interface Tag {
   id: string;
@@ -110,14 +109,8 @@ export interface SyncDelta {
   version?: unknown;
 }
 
-export interface AiSwitches {
-  sort: boolean;
-  ask: boolean;
-  rules: boolean;
-  translate: boolean;
-}
-
-export const aiFeaturesOff: AiSwitches = { sort: false, ask: false, rules: false, translate: false };
+import type { AiSwitches } from "../settings/aiFeatures";
+export { aiFeaturesOff, type AiSwitches } from "../settings/aiFeatures";
 
 function defined(params: Record<string, unknown>): Record<string, unknown> {
   const out: Record<string, unknown> = {};
@@ -257,13 +250,6 @@ export interface ThreadPeople {
 }
 export const peekInvitation = (threadId: string) => call<{ invite: InvitationInfo | null }>("invite.peek", { threadId });
 export const readThreadPeople = (threadId: string) => call<ThreadPeople>("thread.people", { threadId });
-
-// Adding accounts
-export const openIcloudPasswordPage = () => call<unknown>("auth.icloudPasswordPage");
-export const addIcloud = (email: string, password: string) => call<unknown>("auth.icloud", { email, password });
-export const suggestImapSettings = (email: string) => call<ImapSettings>("auth.imapSettings", { email });
-export const addImap = (settings: ImapSettings & { email: string; password: string; user?: string }) =>
-  call<unknown>("auth.imap", { ...settings });
 
 // The sidebar's folders, categories and smart folders; each answers the whole new list.
 export const createFolder = (name: string, accountId?: number) =>

@@ -3,6 +3,7 @@
 // previous value.
 import { listCategories, listFolders, listSmartFolders, listTags, readAccounts, readAiStatus, aiFeaturesOff, type AccountInfo, type AiSwitches } from "./api";
 import { commitThreads } from "./commitThreads";
+import { loadFolderCounts } from "./countsLoading";
 import { loadInbox, reloadView, changeView } from "./loading";
 import type { Mailbox } from "./model/Mailbox";
 import { inboxView } from "./views";
@@ -46,4 +47,16 @@ export function takeAiSwitches(box: Mailbox, enabled: Partial<AiSwitches> | unde
     if (!ai.sort && box.list.getState().view.kind === "category") changeView(box, inboxView);
     void loadInbox(box).then(() => reloadView(box));
   }
+}
+
+// After an account was removed: back to Arrivals, then the accounts, the
+// folders with their counts, and the list read again.
+export function afterAccountRemoved(box: Mailbox): void {
+  changeView(box, inboxView);
+  reloadAccounts(box);
+  box.answer(listFolders(), (folders) => {
+    box.places.patch({ folders });
+    void loadFolderCounts(box);
+  });
+  reloadView(box);
 }

@@ -1,29 +1,20 @@
 // The screen's thread actions beyond the keys: the thread and tag menus,
 // dragging rows onto the rail, the follow-up picker and strip, blocking a
 // sender, new tags, the re-sort offer, invitation peeks, events made from an
-// email, Reconnect and adding an account. Gathered here so the screen only
+// email and Reconnect. Gathered here so the screen only
 // hands the pieces to its parts.
 import { Suspense, useCallback, useMemo, useRef, useState } from "react";
 import type { DayPrefill } from "../../calendar/DayPanel";
 import { ContextMenu } from "../../core/ContextMenu";
 import type { PromptConfig } from "../../core/PromptDialog";
 import { errorText } from "../../core/shell";
-import { SignInWaitDialog } from "../../settings/SignInWaitDialog";
-import {
-  addGmailAccount,
-  addIcloudAccount,
-  addImapAccount,
-  addMicrosoftAccount,
-  openApplePasswordPage,
-  reconnect,
-  suggestImap,
-} from "../actions/accounts";
+import { reconnect } from "../actions/accounts";
 import { closeResortOffer, offerResort, runResort } from "../actions/aiSorting";
 import { tagThreads } from "../actions/filing";
 import { clearFollowUp, setFollowUp } from "../actions/followUps";
 import { blockSenderPrompt } from "../actions/rules";
 import { readThreadPeople, type ThreadSummary } from "../api";
-import { AddAccountDialogLazy, SnoozePickerLazy } from "../lazyParts";
+import { SnoozePickerLazy } from "../lazyParts";
 import { FollowUpStrip } from "../list/FollowUpStrip";
 import { useThreadDrag } from "../list/useThreadDrag";
 import { showInSent } from "../loading";
@@ -59,8 +50,6 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
   const fired = useStore(box.firedFollowUps);
   const offer = useStore(box.resortOffer);
   const [followUpFor, setFollowUpFor] = useState<string | null>(null);
-  const [addingAccount, setAddingAccount] = useState(false);
-  const [addAccountOpen, setAddAccountOpen] = useState(false);
   const [prefill, setPrefill] = useState<DayPrefill | null>(null);
   const [newViewRequest, setNewViewRequest] = useState(0);
 
@@ -118,7 +107,6 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
     [box],
   );
 
-  const accountsHost = useMemo(() => ({ fullSync: () => sync.fullSync() }), [sync]);
   const reconnectNow = useCallback(() => reconnect(box, (rights) => hostRef.current.grant(rights)), [box]);
   const onCategoryCreated = useCallback((category: { id: string; name: string }) => offerResort(box, category), [box]);
 
@@ -154,20 +142,6 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
           />
         </Suspense>
       )}
-      {addAccountOpen && (
-        <Suspense fallback={null}>
-          <AddAccountDialogLazy
-            onGmail={() => void addGmailAccount(box, accountsHost, setAddingAccount)}
-            onApplePasswordPage={openApplePasswordPage}
-            onIcloud={(email, password) => addIcloudAccount(box, accountsHost, email, password)}
-            suggestImap={suggestImap}
-            onImap={(settings) => addImapAccount(box, accountsHost, settings)}
-            onMicrosoft={(onSignedIn) => addMicrosoftAccount(box, accountsHost, onSignedIn)}
-            onClose={() => setAddAccountOpen(false)}
-          />
-        </Suspense>
-      )}
-      <SignInWaitDialog />
     </>
   );
 
@@ -187,10 +161,8 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
     newCategory,
     newViewRequest,
     onCategoryCreated,
-    openAddAccount: () => setAddAccountOpen(true),
-    addingAccount,
     // Dialogs of these actions have the keys.
-    dialogOpen: followUpFor !== null || addAccountOpen,
+    dialogOpen: followUpFor !== null,
     followUpStrip,
     resortOffer,
     overlays,

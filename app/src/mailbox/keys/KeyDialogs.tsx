@@ -23,10 +23,11 @@ export interface MailboxPaletteProps {
   onCompose: () => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
+  onAddAccount: () => void;
+  onOpenSettings: (page?: string) => void;
   onTranslate: () => void;
   onToggleDayPanel: () => void;
   onEventFromEmail: (threadId: string) => void;
-  onAddAccount: () => void;
   onClose: () => void;
 }
 
@@ -57,6 +58,8 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           refresh: p.onRefresh,
           translate: p.onTranslate,
           whatsNew: openWhatsNew,
+          addAccount: p.onAddAccount,
+          openSettings: p.onOpenSettings,
           toggleDayPanel: p.onToggleDayPanel,
           toggleTheme,
           toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),
@@ -67,7 +70,6 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           categorize: () => triageNewMail(box),
           resort: () => offerResort(box),
           eventFromEmail: p.onEventFromEmail,
-          addAccount: p.onAddAccount,
         })}
         onClose={onClose}
         onSearch={(query) => runSearch(box, query)}

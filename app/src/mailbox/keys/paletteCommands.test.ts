@@ -59,6 +59,18 @@ const ids = (c: PaletteContext) => paletteCommands(c).map((e) => e.id);
 const byId = (c: PaletteContext, id: string) => paletteCommands(c).find((e) => e.id === id);
 
 describe("paletteCommands", () => {
+  it("opens Settings where it stands, or on the Rules page", () => {
+    const openSettings = vi.fn();
+    const c = context({ openSettings });
+    const open = byId(c, "settings")!;
+    expect(open.label).toBe("Open settings");
+    expect(open.hint).toBe("Ctrl+,");
+    open.run();
+    byId(c, "open-rules")!.run();
+    expect(openSettings.mock.calls).toEqual([[], ["rules"]]);
+    expect(ids(context())).not.toContain("settings");
+  });
+
   it("lists actions, then the places, with a second Actions heading before the filters", () => {
     const accounts: AccountInfo[] = [
       { id: 1, email: "maya@example.com", name: "Work" } as AccountInfo,

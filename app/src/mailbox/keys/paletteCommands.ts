@@ -8,7 +8,7 @@ import type { CountsState } from "../model/countsStore";
 import type { ListState } from "../model/listState";
 import type { PlacesState } from "../model/placesStore";
 import type { SelectionState } from "../model/selectionState";
-import { accountDisplayName } from "../sidebar/accountNames";
+import { accountDisplayName } from "../../settings/accountNames";
 import { builtInCategories, systemFolderNames, type SystemFolderId, type View } from "../views";
 
 export interface PaletteContext {
@@ -31,6 +31,7 @@ export interface PaletteContext {
   // Raises the reader's translate counter.
   translate: () => void;
   whatsNew: () => void;
+  openSettings?: (page?: string) => void;
   toggleDayPanel: () => void;
   toggleTheme: () => void;
   toggleRemoteImages: () => void;
@@ -92,6 +93,11 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
   }
   if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
+  const { openSettings } = c;
+  if (openSettings) {
+    action("settings", "Open settings", () => openSettings(), "settings", "preferences options theme appearance images accounts");
+    action("open-rules", "Open rules", () => openSettings("rules"), undefined, "filters automation sort auto");
+  }
   if (selected) {
     action(
       "event-from-email",

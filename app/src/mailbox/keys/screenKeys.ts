@@ -75,6 +75,9 @@ export interface ScreenKeyHost {
   onTogglePalette?: () => void;
   sheetOpen?: boolean;
   onToggleSheet?: () => void;
+  // Settings over the screen; the "settings" key opens and closes them.
+  settingsOpen?: boolean;
+  onToggleSettings?: () => void;
   // A new message, when the account may send.
   onCompose?: () => void;
   // Tab moves through these views; a composer (even minimised) or an open
@@ -130,6 +133,9 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     } else if (host.sheetOpen && host.onToggleSheet) {
       event.preventDefault();
       host.onToggleSheet();
+    } else if (host.settingsOpen && host.onToggleSettings) {
+      event.preventDefault();
+      host.onToggleSettings();
     } else if (host.onCloseComposer) {
       event.preventDefault();
       host.onCloseComposer();
@@ -163,9 +169,15 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     if (!event.repeat) host.onRefresh();
     return;
   }
+  if (host.onToggleSettings && fires("settings")) {
+    event.preventDefault();
+    if (host.paletteOpen) host.onTogglePalette?.();
+    host.onToggleSettings();
+    return;
+  }
   const s = box.getState();
   const selectedThread = s.selected >= 0 ? s.shown[s.selected] : undefined;
-  if (!host.paletteOpen && !host.sheetOpen && fires("compose")) {
+  if (!host.paletteOpen && !host.sheetOpen && !host.settingsOpen && fires("compose")) {
     if (host.onCompose) {
       event.preventDefault();
       host.onCompose();
@@ -178,7 +190,7 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     host.onToggleSheet();
     return;
   }
-  if (host.sheetOpen) return;
+  if (host.sheetOpen || host.settingsOpen) return;
   if (fires("undo")) {
     if (box.undo()) event.preventDefault();
     return;
