@@ -375,7 +375,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onOpenSettings={openSettings}
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
-          onEventFromEmail={actions.eventFromEmail}
+          onEventFromEmail={actions.makeEventFromEmail}
           onClose={() => setPaletteOpen(false)}
         />
       )}
