@@ -102,6 +102,10 @@ const MethodTable& method_table() {
     add_rule_methods(t);
     add_reminder_methods(t);
     add_ai_sorting_methods(t);
+    add_compose_methods(t);
+    add_draft_methods(t);
+    add_sending_methods(t);
+    add_share_methods(t);
     return t;
   }();
   return table;

@@ -101,5 +101,9 @@ void add_thread_lookup_methods(MethodTable& table);
 void add_rule_methods(MethodTable& table);
 void add_reminder_methods(MethodTable& table);
 void add_ai_sorting_methods(MethodTable& table);
+void add_compose_methods(MethodTable& table);
+void add_draft_methods(MethodTable& table);
+void add_sending_methods(MethodTable& table);
+void add_share_methods(MethodTable& table);
 
 }  // namespace qp::sidecar

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,5 +59,12 @@ nlohmann::json invitation_json(Statement& row, int at);
 
 // Standard Base64 (with padding) of `bytes`.
 std::string base64_encode(std::span<const uint8_t> bytes);
+
+// The bytes of standard Base64 text (white space allowed), or nullopt when the
+// text is not Base64.
+std::optional<std::vector<uint8_t>> base64_decode(std::string_view text);
+
+// `bytes` random bytes as lower-case hex, for ids nobody may guess.
+std::string random_hex(size_t bytes);
 
 }  // namespace qp::sidecar

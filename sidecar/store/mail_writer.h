@@ -63,10 +63,12 @@ struct NewMessage {
   std::string id;
   std::string rfc_message_id;
   std::optional<std::string> in_reply_to;
+  std::string references;  // the thread's earlier message ids, space-separated
   std::string subject;
   Address from;
   std::vector<Address> to;
   std::vector<Address> cc;
+  std::vector<Address> bcc;
   int64_t date_ms = 0;
   std::string text;
   std::string html;
@@ -107,6 +109,11 @@ class MailWriter {
   // Inserts the thread and everything it carries. Throws DatabaseError (a
   // duplicate id included); the caller owns the transaction.
   void add_thread(const NewThread& thread);
+
+  // Inserts one message with its attachments (not its invitation) into an
+  // existing thread; the thread's summary is the caller's to bring up to
+  // date. Throws DatabaseError; the caller owns the transaction.
+  void add_message(const std::string& thread_id, int64_t account_id, const NewMessage& m);
 
  private:
   Database& db_;

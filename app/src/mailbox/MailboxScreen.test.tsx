@@ -191,12 +191,17 @@ test("in the Drafts view a click on a row opens a composer and leaves no row sel
   // The composer with its editor is a big module: loaded before the screen
   // mounts, so the screen's timers do not run out while a busy machine loads it.
   await import("../composer/Composer");
-  await show(unreadInbox, { "threads.byLabel": () => [thread("d1", { subject: "Half-written" })] });
+  await show(unreadInbox, {
+    "threads.byLabel": () => [thread("d1", { subject: "Half-written" })],
+    "drafts.open": () => ({ messageId: "d1-m", accountId: 1, threadId: "d1", to: "ann@example.com", subject: "Half-written", html: "<p>So far</p>" }),
+  });
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
   fireEvent.click(within(screen.getByRole("navigation", { name: "Folders" })).getAllByRole("button", { name: "Drafts" })[0]!);
   await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["d1"]));
   fireEvent.click(within(rows()[0]!).getByText("Half-written"));
-  expect(await screen.findByRole("form", { name: "New message" }, { timeout: 30_000 })).toBeTruthy();
+  const form = await screen.findByRole("form", { name: "New message" }, { timeout: 30_000 });
+  expect(sidecar.calls.find((c) => c.method === "drafts.open")?.params).toEqual({ threadId: "d1" });
+  expect((within(form).getByLabelText("Subject") as HTMLInputElement).value).toBe("Half-written");
   expect(selectedIds()).toEqual([]);
   expect(screen.queryByRole("article", { name: "Reader" })).toBeNull();
 }, 120_000);

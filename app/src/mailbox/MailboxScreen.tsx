@@ -17,12 +17,12 @@ import { markThread, pinThreads, starThreads } from "./actions/marks";
 import type { AiSwitches } from "./api";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
-import { ComposerBar, ComposerPane } from "./frame/ComposerPane";
+import { ComposerPane, MinimisedComposerBar, SendCountdownView } from "./frame/ComposerPane";
 import { MailboxFrame } from "./frame/MailboxFrame";
 import { MailboxHeader } from "./frame/MailboxHeader";
 import { ReaderPane } from "./frame/ReaderPane";
 import { ToastView } from "./frame/ToastView";
-import { useComposerWindow } from "./frame/useComposerWindow";
+import { useComposerHost } from "./frame/useComposerHost";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
@@ -81,7 +81,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
 
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
-  const composer = useComposerWindow(box, narrow, openId);
+  const composer = useComposerHost(box, narrow, openId, setPrompt);
   const settings = useSettingsHost(box, composer.window !== null);
   const actions = useThreadActions(box, sync, {
     canModify,
@@ -95,7 +95,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
       select(box, box.list.getState().shown.findIndex((t) => t.id === id));
       if (!narrow) setFullView(true);
     },
-    openComposer: (mode) => composer.open(mode),
+    reply: (threadId, mode, asAttachment) =>
+      mode === "again"
+        ? composer.host.openSendAgain(threadId)
+        : composer.host.openReplyComposer(mode, threadId, undefined, asAttachment),
     select: (id) => select(box, box.list.getState().shown.findIndex((t) => t.id === id)),
     showDayPanel: () => drawer.showDayAt(drawer.day),
   });
@@ -147,8 +150,20 @@ export function MailboxScreen(props: MailboxScreenProps) {
     }),
     [box, actions.listHandlers],
   );
-  const { open: openWindow } = composer;
-  const openComposer = useCallback(() => openWindow(), [openWindow]);
+  const { host: composerHost } = composer;
+  const openComposer = useCallback(() => composerHost.openComposer({ mode: "new" }), [composerHost]);
+  const openReply = useCallback(
+    (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) =>
+      composerHost.openReplyComposer(mode, threadId, undefined, asAttachment),
+    [composerHost],
+  );
+  const answerMessage = useCallback(
+    (mode: "reply" | "replyAll" | "forward", threadId: string, messageId: string) =>
+      composerHost.openReplyComposer(mode, threadId, messageId),
+    [composerHost],
+  );
+  const sendAgain = useCallback((threadId: string, messageId: string) => composerHost.openSendAgain(threadId, messageId), [composerHost]);
+  const composeTo = useCallback((to: string) => composerHost.openComposer({ mode: "new", initial: { to } }), [composerHost]);
   const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
@@ -207,7 +222,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
-    onCloseComposer: composer.shown ? composer.close : undefined,
+    onCloseComposer: composer.shown ? () => composerHost.closeComposer() : undefined,
     onRefresh: refresh,
     paletteOpen,
     onTogglePalette: togglePalette,
@@ -219,6 +234,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
     },
     onToggleSettings: settings.toggleSettings,
     onCompose: canSend ? openComposer : undefined,
+    onReply: canSend ? openReply : undefined,
     splitViews,
     tabLeftToPage: composer.window !== null || bulk.menuAt !== null || bulk.dropDownOpen || !!actions.closeMenu,
   });
@@ -320,8 +336,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
               translateTick={translateTick}
-              onCompose={composer.open}
               onBlockSender={actions.blockSender}
+              onAnswer={answerMessage}
+              onSendAgain={sendAgain}
+              onComposeTo={composeTo}
+              sendCounter={composer.sendCounter}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
               fullView={narrow ? undefined : readerFullView}
@@ -329,7 +348,17 @@ export function MailboxScreen(props: MailboxScreenProps) {
             />
           ) : null
         }
-        composer={composer.window ? <ComposerPane controls={composer} threadOpen={!!open} narrow={narrow} /> : null}
+        composer={
+          composer.window ? (
+            <ComposerPane
+              controls={composer}
+              accounts={places.accounts}
+              threadOpen={!!open}
+              narrow={narrow}
+              composeFraction={layout.prefs.composeFraction}
+            />
+          ) : null
+        }
         composerSize={composer.window?.size ?? "full"}
         composerOver={composer.window?.over ?? false}
         fullView={readerFullView}
@@ -348,8 +377,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
         }
         overlays={
           <>
-            <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
-            <ComposerBar controls={composer} />
+            {composer.countdown ? (
+              <SendCountdownView controls={composer} />
+            ) : (
+              <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
+            )}
+            <MinimisedComposerBar controls={composer} />
             {actions.overlays}
           </>
         }
@@ -369,6 +402,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           canModify={canModify}
           dayPanelShown={drawer.shown && !narrow}
           onCompose={openComposer}
+          onReply={openReply}
           onSnooze={setSnoozing}
           onRefresh={refresh}
           onAddAccount={openAddAccount}

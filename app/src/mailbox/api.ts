@@ -4,6 +4,7 @@
 import type { InvitationInfo } from "../calendar/invitation";
 import { sidecar } from "../core/sidecar";
 import type { AccountInfo, AuthStatus } from "../core/sidecar";
+import type { OutgoingAttachment } from "../composer/Composer";
 
 export type { AccountInfo, AuthStatus };
 
@@ -269,3 +270,72 @@ export const renameSmartFolder = (id: string, name: string) =>
 export const deleteSmartFolder = (id: string) => call<{ smartFolders: SmartFolder[] }>("smartFolders.delete", { id });
 export const setSmartFolderIcon = (id: string, icon: string) =>
   call<{ smartFolders: SmartFolder[] }>("smartFolders.setIcon", { id, icon });
+
+// Composing: what a composer starts with, drafts, and sending.
+export type ComposeAttachment = Omit<OutgoingAttachment, "share">;
+
+// A message as the sidecar prepares it for a composer.
+interface ComposedMessage {
+  messageId?: string;
+  accountId?: number;
+  to?: string;
+  cc?: string;
+  bcc?: string;
+  subject?: string;
+  attachments?: ComposeAttachment[];
+}
+
+export interface ComposeDraftAnswer extends ComposedMessage {
+  quotedRich?: { attribution: string; html: string };
+  quotedHtml?: string;
+  quotedText?: string;
+  inReplyTo?: string;
+  references?: string;
+}
+
+export interface ComposeAgainAnswer extends ComposedMessage {
+  body?: string;
+  html?: string;
+}
+
+export interface StoredDraft extends ComposeAgainAnswer {
+  messageId: string;
+  accountId: number;
+  threadId?: string;
+  inReplyTo?: string;
+  references?: string;
+}
+
+// The fields of an outgoing message that drafts.save and the sending methods take.
+export interface OutgoingParams {
+  accountId?: number;
+  threadId?: string;
+  messageId?: string;
+  to: string;
+  cc: string;
+  bcc: string;
+  subject: string;
+  body: string;
+  html: string;
+  attachments?: ComposeAttachment[];
+  draftOf?: string;
+  inReplyTo?: string;
+  references?: string;
+}
+
+export const composeDraft = (params: {
+  threadId: string;
+  messageId?: string;
+  mode: "reply" | "replyAll" | "forward";
+  withImages: boolean;
+  asAttachment?: boolean;
+}) => call<ComposeDraftAnswer>("compose.draft", { ...params });
+export const composeAgain = (threadId: string, messageId?: string) =>
+  call<ComposeAgainAnswer>("compose.again", { threadId, messageId });
+export const openStoredDraft = (threadId: string) => call<StoredDraft>("drafts.open", { threadId });
+export const saveDraft = (params: OutgoingParams) => call<unknown>("drafts.save", { ...params });
+export const deleteDraft = (messageId: string, accountId: number) => call<unknown>("drafts.delete", { messageId, accountId });
+
+// The sending method for each kind of message.
+export type SendMethod = "mail.send" | "thread.reply" | "mail.forward";
+export const sendOutgoing = (method: SendMethod, params: OutgoingParams) => call<unknown>(method, { ...params });

@@ -24,7 +24,6 @@ import { useStore } from "../model/store";
 import { ResortOffer } from "../resort/ResortOffer";
 import type { MailboxSync } from "../sync";
 import { isArrivals } from "../views";
-import type { ComposerMode } from "./composerWindow";
 import { useInvitePeek } from "./useInvitePeek";
 
 export interface ThreadActionsHost {
@@ -36,7 +35,8 @@ export interface ThreadActionsHost {
   setPrompt: (config: PromptConfig | null) => void;
   setSnoozing: (ids: string[]) => void;
   openFullView: (threadId: string) => void;
-  openComposer: (mode: ComposerMode) => void;
+  // A reply, reply all or forward of the thread's last message, or that message sent again.
+  reply: (threadId: string, mode: "reply" | "replyAll" | "forward" | "again", asAttachment?: boolean) => void;
   select: (threadId: string) => void;
   // Pins the day drawer open.
   showDayPanel: () => void;
@@ -80,9 +80,9 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
     canSend: host.canSend,
     narrow: host.narrow,
     openFullView: (thread: ThreadSummary) => hostRef.current.openFullView(thread.id),
-    reply: (thread, mode) => {
+    reply: (thread, mode, asAttachment) => {
       hostRef.current.select(thread.id);
-      hostRef.current.openComposer(mode);
+      hostRef.current.reply(thread.id, mode, asAttachment);
     },
     newCategory,
     newTag,

@@ -21,6 +21,7 @@ export interface MailboxPaletteProps {
   canModify: boolean;
   dayPanelShown: boolean;
   onCompose: () => void;
+  onReply: (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
   onAddAccount: () => void;
@@ -51,6 +52,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           remoteImagesLoad,
           checkAll: () => checkAllShown(box),
           compose: p.onCompose,
+          reply: p.onReply,
           archiveAt: (index) => archiveThreadAt(box, index),
           trashAt: (index) => trashThreadAt(box, index),
           snooze: p.onSnooze,

@@ -34,6 +34,7 @@ function context(patch: Partial<PaletteContext> = {}, state: Partial<PaletteCont
     remoteImagesLoad: true,
     checkAll: noop,
     compose: noop,
+    reply: noop,
     archiveAt: noop,
     trashAt: noop,
     snooze: noop,
@@ -90,8 +91,9 @@ describe("paletteCommands", () => {
       },
     );
     expect(ids(c)).toEqual([
-      "select-all", "compose", "archive", "trash", "snooze", "star", "fetch", "whats-new", "event-from-email", "day-panel", "theme",
-      "remote-images", "add-account", "go-inbox", "go-mailbox", "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
+      "select-all", "compose", "reply", "reply-all", "forward", "forward-attachment", "archive", "trash", "snooze",
+      "star", "fetch", "whats-new", "event-from-email", "day-panel", "theme", "remote-images", "add-account", "go-inbox", "go-mailbox",
+      "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
       "go-starred", "go-draft", "go-spam", "go-trash", "go-snoozed", "go-cat-receipts", "go-folder-Family",
     ]);
     const entries = paletteCommands(c);
@@ -111,6 +113,21 @@ describe("paletteCommands", () => {
     expect(ids(context({ canSend: false }, { shown, selected: 0 }))).not.toContain("compose");
     const trash = { kind: "system", id: "TRASH", name: "Trash" } as const;
     expect(ids(context({}, { shown, selected: 0, view: trash }))).not.toContain("trash");
+  });
+
+  it("offers replies and forwards of the selected thread to an account that may send", () => {
+    const shown = [thread("a"), thread("b")];
+    const reply = vi.fn();
+    const c = context({ reply }, { shown, selected: 1 });
+    byId(c, "reply-all")!.run();
+    byId(c, "forward-attachment")!.run();
+    expect(reply.mock.calls).toEqual([
+      ["replyAll", "b"],
+      ["forward", "b", true],
+    ]);
+    expect(byId(c, "forward-attachment")?.label).toBe("Forward selected message as attachment");
+    expect(ids(context({}, { shown }))).not.toContain("reply");
+    expect(ids(context({ canSend: false }, { shown, selected: 0 }))).not.toContain("forward");
   });
 
   it("labels switches by their current state and runs them the other way", () => {

@@ -23,6 +23,8 @@ export interface PaletteContext {
   remoteImagesLoad: boolean;
   checkAll: () => void;
   compose: () => void;
+  // A reply, reply all or forward (as attachment) of a thread.
+  reply: (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) => void;
   archiveAt: (index: number) => void;
   trashAt: (index: number) => void;
   snooze: (ids: string[]) => void;
@@ -71,6 +73,19 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
 
   if (n >= 1) action("select-all", `Select all ${n} in this list`, c.checkAll, "selectAll", "check every all mark");
   if (c.canSend) action("compose", "Compose new message", c.compose, "compose", "new write email");
+  if (c.canSend && selected) {
+    const id = selected.id;
+    action("reply", "Reply to selected message", () => c.reply("reply", id), "reply", "respond answer");
+    action("reply-all", "Reply all to selected message", () => c.reply("replyAll", id), "replyAll", "respond answer everyone");
+    action("forward", "Forward selected message", () => c.reply("forward", id), "forward", "send on fwd");
+    action(
+      "forward-attachment",
+      "Forward selected message as attachment",
+      () => c.reply("forward", id, true),
+      undefined,
+      "send on fwd eml original headers report",
+    );
+  }
   if (c.canModify && selected) {
     const index = state.selected;
     action("archive", "Archive selected message", () => c.archiveAt(index), "archive", "remove done");

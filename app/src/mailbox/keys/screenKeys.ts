@@ -80,6 +80,8 @@ export interface ScreenKeyHost {
   onToggleSettings?: () => void;
   // A new message, when the account may send.
   onCompose?: () => void;
+  // A reply, reply all or forward of the selected thread, when the account may send.
+  onReply?: (mode: "reply" | "replyAll" | "forward", threadId: string) => void;
   // Tab moves through these views; a composer (even minimised) or an open
   // menu leaves Tab to the page.
   splitViews?: readonly View[];
@@ -183,6 +185,16 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
       host.onCompose();
     }
     return;
+  }
+  if (!host.paletteOpen && !host.sheetOpen) {
+    const mode = fires("reply") ? "reply" : fires("replyAll") ? "replyAll" : fires("forward") ? "forward" : null;
+    if (mode) {
+      if (host.onReply && selectedThread) {
+        event.preventDefault();
+        host.onReply(mode, selectedThread.id);
+      }
+      return;
+    }
   }
   if (typing || host.paletteOpen) return;
   if (host.onToggleSheet && fires("help")) {
