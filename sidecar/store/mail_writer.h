@@ -23,9 +23,6 @@ struct Address {
 // "Name <email>", or the bare address when there is no name.
 std::string format_address(const Address& a);
 std::string format_address_list(const std::vector<Address>& list);
-// The addresses of a list as format_address_list writes it (names in double
-// quotes may hold commas); pieces without an address are left out.
-std::vector<Address> parse_address_list(std::string_view text);
 
 struct NewAttachment {
   std::string id;
