@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
+import { reloadKeymap } from "../core/keymap";
 import { rowPrefsStore } from "../core/preferences";
 
 vi.mock("../core/sidecar/client", async (importOriginal) => {
@@ -13,6 +14,7 @@ const { sidecar: realSidecar } = await import("../core/sidecar");
 const sidecar = realSidecar as unknown as FakeSidecar;
 const { MailboxScreen } = await import("./MailboxScreen");
 const { afterPaint, answerMount, settle, testNow, thread } = await import("./testFixtures");
+const { keptCompose } = await import("./frame/composerHost");
 type ThreadSummary = import("./api").ThreadSummary;
 
 // jsdom lays nothing out; the virtual list needs a pane with a height.
@@ -26,6 +28,8 @@ beforeEach(() => {
   sidecar.setConn("connected");
   localStorage.clear();
   rowPrefsStore.reload();
+  // A test may rebind a key; the next starts from the default keys.
+  reloadKeymap();
 });
 
 afterEach(() => {
@@ -34,6 +38,8 @@ afterEach(() => {
   Reflect.deleteProperty(HTMLElement.prototype, "clientWidth");
   Reflect.deleteProperty(Element.prototype, "scrollTo");
   vi.useRealTimers();
+  // A composer open when its screen goes comes back on the next one; each test starts without.
+  keptCompose.set({ comebacks: [], saves: [] });
   expect(sidecar.unexpected).toEqual([]);
 });
 
