@@ -6,6 +6,7 @@
 #include "methods/method_table.h"
 #include "methods/params.h"
 #include "methods/reader.h"
+#include "store/mail_writer.h"
 #include "store/mail_text.h"
 
 namespace qp::sidecar {

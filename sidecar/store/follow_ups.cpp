@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "store/mail_text.h"
+#include "store/mail_writer.h"
 
 namespace qp::sidecar {
 namespace {
