@@ -99,7 +99,7 @@ TEST_F(Moves, TheEngineChecksTheRightToChangeMailAgain) {
     EXPECT_NE(refused.error().find("Reconnect the account"), std::string::npos) << method;
   }
   EXPECT_EQ(inbox(), (Ids{"a", "b"}));
-  // Once the account may be changed again (a fresh sign-in), the same call goes through.
+  // Once the rights are back (a fresh consent gives them), the same call goes through.
   ok("dev.setRights", {{"accountId", 2}, {"canModify", true}});
   EXPECT_EQ(ok("auth.status")["canModify"], true);
   ok("threads.archive", {{"threadIds", {"a", "b"}}});
