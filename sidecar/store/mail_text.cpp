@@ -22,7 +22,7 @@ Address entry_of(std::string_view entry) {
   return {std::string(name), std::string(trim(entry.substr(open + 1, close - open - 1)))};
 }
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two_digit(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ std::string mail_date_text(int64_t ms) {
   std::tm tm{};
   localtime_r(&secs, &tm);
   return std::string(kDays[tm.tm_wday]) + ", " + std::to_string(tm.tm_mday) + " " + kMonths[tm.tm_mon] + " " +
-         std::to_string(tm.tm_year + 1900) + " at " + two(tm.tm_hour) + ":" + two(tm.tm_min);
+         std::to_string(tm.tm_year + 1900) + " at " + two_digit(tm.tm_hour) + ":" + two_digit(tm.tm_min);
 }
 
 std::string reply_attribution(int64_t ms, const Address& from) {
