@@ -272,7 +272,7 @@ export function Composer(props: ComposerProps) {
       // Dropped pictures become attachments, never inline images of the editor.
       event.preventDefault();
       event.stopPropagation();
-      attachments.add(files);
+      attachments.addFiles(files);
     },
   };
 
@@ -443,7 +443,7 @@ export function Composer(props: ComposerProps) {
             onChange={(e) => {
               const chosen = Array.from(e.target.files ?? []);
               e.target.value = "";
-              attachments.add(chosen);
+              attachments.addFiles(chosen);
             }}
           />
         </span>
