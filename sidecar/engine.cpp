@@ -20,12 +20,14 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "accounts/sign_ins.h"
 #include "methods/dispatcher.h"
 #include "methods/method_table.h"
 #include "protocol/server.h"
 #include "protocol/token.h"
 #include "runtime/data_dir.h"
 #include "runtime/runtime_file.h"
+#include "secrets/secret_store.h"
 #include "store/demo_calendar.h"
 #include "store/damaged_store.h"
 #include "store/demo_data.h"
@@ -129,6 +131,22 @@ int generate(Store& store, int64_t count) {
   return 0;
 }
 
+// The sign-in flows as the environment sets them: QUILLPOST_GOOGLE=off turns
+// Google sign-in off; QUILLPOST_CONSENT_TIMEOUT_MS shortens the browser step
+// (tests).
+SignInOptions sign_in_options() {
+  SignInOptions options;
+  const char* google = std::getenv("QUILLPOST_GOOGLE");
+  options.google_configured = !(google && std::string_view(google) == "off");
+  if (const char* timeout = std::getenv("QUILLPOST_CONSENT_TIMEOUT_MS")) {
+    char* end = nullptr;
+    long long ms = std::strtoll(timeout, &end, 10);
+    if (*timeout && *end == '\0' && ms > 0 && ms <= 3'600'000) options.browser_timeout = std::chrono::milliseconds(ms);
+  }
+  options.log = say;
+  return options;
+}
+
 int generate_calendar(Store& store, const std::string& kind) {
   auto started = std::chrono::steady_clock::now();
   GeneratedEvents what = kind == "week" ? GeneratedEvents::crowded_week : GeneratedEvents::year;
@@ -223,6 +241,8 @@ int run_engine(const EngineArgs& args) {
     }
   } notices;
   MethodContext context{*store, notices, wall_ms};
+  context.secrets = open_secret_store(say);
+  context.sign_ins = std::make_shared<SignIns>(sign_in_options());
   context.log = complain;
   Dispatcher dispatcher(method_table(), context, workers);
   Server server(io, options, dispatcher);

@@ -78,7 +78,8 @@ void Dispatcher::handle(Lane lane, std::string method, nlohmann::json params, Do
   auto fault = context_.faults->take(method);
   auto run = [&table = table_, &context = context_, method = std::move(method), params = std::move(params),
               done = std::move(done), message = fault ? fault->message : std::nullopt]() mutable {
-    done(message ? MethodResult(fail(*message)) : table.call(context, method, params));
+    if (message) return done(MethodResult(fail(*message)));
+    table.call_async(context, method, params, std::move(done));
   };
   if (!fault || fault->delay_ms <= 0) {
     lanes_->enqueue(lane, std::move(run));

@@ -1,6 +1,8 @@
 #include "methods/method_table.h"
 
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 
 #include "protocol/shown_input.h"
@@ -14,13 +16,18 @@ void MethodTable::add(std::string name, Method method) {
   if (!methods_.emplace(name, method).second) throw std::logic_error("method registered twice: " + name);
 }
 
+void MethodTable::add_async(std::string name, AsyncMethod method) {
+  if (!methods_.emplace(name, method).second) throw std::logic_error("method registered twice: " + name);
+}
+
 bool MethodTable::contains(std::string_view name) const { return methods_.count(std::string(name)) > 0; }
 
-MethodResult MethodTable::call(MethodContext& ctx, const std::string& name, const nlohmann::json& params) const {
-  auto it = methods_.find(name);
-  if (it == methods_.end()) return fail("unknown method: " + shown_input(name));
+namespace {
+
+// What a method threw, as the page's error text.
+Error thrown_error(MethodContext& ctx, const std::string& name) {
   try {
-    return it->second(ctx, params);
+    throw;
   } catch (const DatabaseError& e) {
     // The statement and SQLite's words are for the developer; the page gets
     // what failed.
@@ -34,6 +41,40 @@ MethodResult MethodTable::call(MethodContext& ctx, const std::string& name, cons
   } catch (...) {
     return fail("internal error in " + name);
   }
+}
+
+}  // namespace
+
+void MethodTable::call_async(MethodContext& ctx, const std::string& name, const nlohmann::json& params,
+                             Reply reply) const {
+  auto it = methods_.find(name);
+  if (it == methods_.end()) return reply(fail("unknown method: " + shown_input(name)));
+  if (const auto* plain = std::get_if<Method>(&it->second)) {
+    MethodResult result = fail("");
+    try {
+      result = (*plain)(ctx, params);
+    } catch (...) {
+      result = thrown_error(ctx, name);
+    }
+    return reply(std::move(result));
+  }
+  // A method that throws after answering must not answer twice.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Reply once = [answered, reply = std::move(reply)](MethodResult result) {
+    if (!answered->exchange(true)) reply(std::move(result));
+  };
+  try {
+    std::get<AsyncMethod>(it->second)(ctx, params, once);
+  } catch (...) {
+    once(thrown_error(ctx, name));
+  }
+}
+
+MethodResult MethodTable::call(MethodContext& ctx, const std::string& name, const nlohmann::json& params) const {
+  auto promise = std::make_shared<std::promise<MethodResult>>();
+  auto answer = promise->get_future();
+  call_async(ctx, name, params, [promise](MethodResult result) { promise->set_value(std::move(result)); });
+  return answer.get();
 }
 
 const MethodTable& method_table() {
@@ -53,7 +94,14 @@ const MethodTable& method_table() {
     add_calendar_methods(t);
     add_calendar_change_methods(t);
     add_contact_methods(t);
+    add_mail_settings_methods(t);
     add_translate_methods(t);
+    add_thread_move_methods(t);
+    add_thread_tag_methods(t);
+    add_thread_lookup_methods(t);
+    add_rule_methods(t);
+    add_reminder_methods(t);
+    add_ai_sorting_methods(t);
     add_compose_methods(t);
     add_draft_methods(t);
     add_sending_methods(t);

@@ -4,9 +4,7 @@
 #include "methods/reader.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sodium.h>
@@ -16,13 +14,12 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 
+#include "desktop/opener.h"
 #include "methods/method_table.h"
 #include "methods/params.h"
+#include "secrets/random_hex.h"
 #include "store/mail_writer.h"
-
-extern char** environ;
 
 namespace qp::sidecar {
 namespace {
@@ -74,6 +71,8 @@ std::string os_error(int e) { return std::system_category().message(e); }
 
 // ---------------------------------------------------------------- messages
 
+}  // namespace
+
 nlohmann::json invitation_json(Statement& row, int at) {
   nlohmann::json invite = {
       {"method", row.text(at)},
@@ -94,6 +93,8 @@ nlohmann::json invitation_json(Statement& row, int at) {
   invite["recurring"] = row.int64(at + 13) != 0;
   return invite;
 }
+
+namespace {
 
 enum class Copy { stored, live };
 
@@ -314,31 +315,10 @@ FileOpener& file_opener() {
   return opener;
 }
 
-// xdg-open on its own: no shell, and a thread reaps it whenever it ends. It
-// and the viewer it starts may outlive this engine, so they get none of its
-// descriptors: not its output pipes to the shell, not its sockets (which are
-// not close-on-exec), or the engine's end would go unnoticed.
-Status open_with_desktop(const fs::path& file) {
-  std::string program = "xdg-open";
-  std::string argument = file.string();
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  int e = posix_spawn_file_actions_init(&actions);
-  if (e != 0) return fail("no program is set up to open images here (" + os_error(e) + ")");
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    const int mode = fd == STDIN_FILENO ? O_RDONLY : O_WRONLY;
-    if (e == 0) e = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", mode, 0);
-  }
-  if (e == 0) e = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  pid_t pid = 0;
-  if (e == 0) e = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (e != 0) return fail("no program is set up to open images here (" + os_error(e) + ")");
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+// The desktop's handler for images, named in its failure.
+Status open_image_with_desktop(const fs::path& file) {
+  auto opened = open_with_desktop(file.string());
+  if (!opened) return fail("no program is set up to open images here (" + opened.error() + ")");
   return {};
 }
 
@@ -361,7 +341,7 @@ MethodResult image_open(MethodContext&, const nlohmann::json& params) {
     std::lock_guard lock(opener_mutex);
     opener = file_opener();
   }
-  auto opened = opener ? opener(file) : open_with_desktop(file);
+  auto opened = opener ? opener(file) : open_image_with_desktop(file);
   if (!opened) return fail(opened.error());
   return nlohmann::json(nullptr);
 }

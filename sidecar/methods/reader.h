@@ -11,7 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/result.h"
+#include "store/database.h"
 
 namespace qp::sidecar {
 
@@ -47,6 +50,12 @@ Result<std::filesystem::path> image_temp_dir();
 // xdg-open without a shell and does not wait for it; tests replace it.
 using FileOpener = std::function<Status(const std::filesystem::path&)>;
 void set_file_opener(FileOpener opener);
+
+// `InvitationInfo` from the columns of a row starting at `at`, in this order:
+// invitations.method, uid, title, start_at, end_at, all_day, location,
+// meeting_url, organizer_name, organizer_email, attendees, organized_by_me,
+// my_response, recurring.
+nlohmann::json invitation_json(Statement& row, int at);
 
 // Standard Base64 (with padding) of `bytes`.
 std::string base64_encode(std::span<const uint8_t> bytes);

@@ -10,6 +10,7 @@
 #include "store/demo_calendar.h"
 #include "store/demo_files.h"
 #include "store/demo_text.h"
+#include "store/html_text.h"
 #include "store/mail_text.h"
 #include "store/mail_writer.h"
 

@@ -1,4 +1,4 @@
-// Text of mail as this engine writes it: HTML from plain text, quoted lines,
+// Text of mail as this engine writes it (HTML from plain text is html_text.h): quoted lines,
 // address lists read from the text a user typed, and the line that introduces
 // a quoted message.
 #pragma once
@@ -8,15 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "store/html_text.h"
 #include "store/mail_writer.h"
 
 namespace qp::sidecar {
-
-// "&", "<", ">" and the double quote as entities.
-std::string html_escape(std::string_view s);
-
-// Paragraphs at blank lines, line breaks within them, every character escaped.
-std::string text_to_html(std::string_view text);
 
 // Every line prefixed "> " (">" before an empty or already quoted line).
 std::string quote_text(const std::string& text);

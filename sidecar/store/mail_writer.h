@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,9 @@ struct Address {
 // "Name <email>", or the bare address when there is no name.
 std::string format_address(const Address& a);
 std::string format_address_list(const std::vector<Address>& list);
+// The addresses of a list as format_address_list writes it (names in double
+// quotes may hold commas); pieces without an address are left out.
+std::vector<Address> parse_address_list(std::string_view text);
 
 struct NewAttachment {
   std::string id;

@@ -305,6 +305,30 @@ CREATE TABLE message_translations (
 );
 )sql";
 
+// Added accounts: the servers of IMAP and iCloud accounts (their passwords are
+// in the secret store, never here) and the accounts whose first mail is still
+// to come with the next full fetch.
+constexpr std::string_view kAddedAccounts = R"sql(
+CREATE TABLE account_servers (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  imap_host TEXT NOT NULL,
+  imap_port INTEGER NOT NULL,
+  smtp_host TEXT NOT NULL,
+  smtp_port INTEGER NOT NULL,
+  user TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE accounts_unfetched (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE
+);
+)sql";
+
+// Thread actions: a rule acts on the inbox or on Spam, and a category the
+// user chose is kept when mail is sorted again.
+constexpr std::string_view kThreadActionsSchema = R"sql(
+ALTER TABLE rules ADD COLUMN mailbox TEXT NOT NULL DEFAULT 'inbox' CHECK (mailbox IN ('inbox', 'spam'));
+ALTER TABLE threads ADD COLUMN sorted_by_user INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 // Outgoing mail: the reply headers a draft keeps, and the cloud storage that
 // large attachments are shared from, with the uploads under way.
 constexpr std::string_view kOutgoingSchema = R"sql(
@@ -342,7 +366,9 @@ constexpr Migration kMigrations[] = {
     {2, kCalendarSchema},
     {3, kEventExceptionsSchema},
     {4, kTranslationSchema},
-    {5, kOutgoingSchema},
+    {5, kAddedAccounts},
+    {6, kThreadActionsSchema},
+    {7, kOutgoingSchema},
 };
 
 }  // namespace

@@ -119,6 +119,17 @@ Result<ResizeDirection> resize_direction(const CommandArgs& args) {
   return it->second;
 }
 
+// A count of zero or more, or null (or nothing) to hide it.
+Result<std::optional<int64_t>> badge_count(const CommandArgs& args) {
+  auto value = args.find("value");
+  if (!value) return fail(value.error());
+  if (!*value || (*value)->is_null()) return std::optional<int64_t>();
+  auto count = args.integer("value");
+  if (!count) return fail(count.error());
+  if (*count < 0) return fail(args.invalid("value", "a count cannot be negative"));
+  return std::optional<int64_t>(*count);
+}
+
 void run_window(AppHandle& app, const FacilityCall& call, Reply& reply) {
   const std::string& c = call.command;
   auto window = app.window(call.window_label);
@@ -147,7 +158,12 @@ void run_window(AppHandle& app, const FacilityCall& call, Reply& reply) {
     }
     return answer(reply, window->set_theme(std::move(theme)));
   }
-  if (c == "set_badge_count") return reply.resolve(Json(nullptr));  // no badge on this desktop
+  if (c == "set_badge_count") {
+    auto count = badge_count(args);
+    if (!count) return reply.reject(Json(count.error()));
+    app.set_badge_count(*count);
+    return reply.resolve(Json(nullptr));
+  }
   reply.reject(Json(kUnsupported));
 }
 

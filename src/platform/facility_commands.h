@@ -15,7 +15,7 @@
 //   window|start_resize_dragging  {value: "East"|"North"|"NorthEast"|"NorthWest"|"South"|
 //                                          "SouthEast"|"SouthWest"|"West"}  -> null
 //   window|set_theme    {value: "light" | "dark" | null}  -> null   (null follows the desktop)
-//   window|set_badge_count  {value?: number | null}  -> null   (no badge on this platform)
+//   window|set_badge_count  {value?: integer ≥ 0 | null}  -> null   (the launcher-entry count of docks that show one)
 //   app|version, name, identifier  {}  -> string   (from the application description)
 //   dialog|save         {options?: {title?: string, defaultPath?: string}}  -> string path | null
 //   dialog|message      {message: string, title?: string, kind?: "info"|"warning"|"error"}  -> true

@@ -107,6 +107,21 @@ TEST_F(FacilityCommands, WindowCommandsActOnTheCallingWindow) {
   EXPECT_EQ(run("window", "scale_factor").value(), Json("unsupported on this platform"));
 }
 
+TEST_F(FacilityCommands, TheBadgeCountGoesToTheApplicationIconAndNullHidesIt) {
+  EXPECT_TRUE(run("window", "set_badge_count", Json{{"value", 12}}).resolved());
+  EXPECT_TRUE(run("window", "set_badge_count", Json{{"value", 0}}).resolved());
+  EXPECT_TRUE(run("window", "set_badge_count", Json{{"value", nullptr}}).resolved());
+  EXPECT_TRUE(run("window", "set_badge_count").resolved());
+  EXPECT_EQ(app->badge_counts, (std::vector<std::optional<int64_t>>{12, 0, std::nullopt, std::nullopt}));
+  for (const Json& wrong : {Json(-1), Json(2.5), Json("4"), Json(true)}) {
+    auto& reply = run("window", "set_badge_count", Json{{"value", wrong}});
+    EXPECT_FALSE(reply.resolved()) << wrong.dump();
+    EXPECT_EQ(reply.value().get<std::string>().rfind("invalid args `value` for command `set_badge_count`", 0), 0u)
+        << reply.value().dump();
+  }
+  EXPECT_EQ(app->badge_counts.size(), 4u);
+}
+
 TEST_F(FacilityCommands, AppIdentity) {
   EXPECT_EQ(run("app", "version").value(), Json("0.5.0"));
   EXPECT_EQ(run("app", "name").value(), Json("Quillpost"));

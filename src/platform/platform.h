@@ -312,6 +312,10 @@ class AppHandle {
 
   // Desktop notifications: a missing notification service is a quiet failure.
   virtual Status notify(const Notification& n) = 0;
+  // The unread count on the application's icon, for docks that show one;
+  // nullopt or 0 hides it. Returns at once; a desktop without such docks (or
+  // without a session bus) shows nothing. Main thread.
+  virtual void set_badge_count(std::optional<int64_t> count) = 0;
   // Native dialogs; nullopt when the user cancels.
   virtual Result<std::optional<std::string>> save_dialog(const SaveDialogOptions& o) = 0;
   virtual Status message_dialog(const MessageDialogOptions& o) = 0;

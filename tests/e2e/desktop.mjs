@@ -307,7 +307,7 @@ export class Desktop {
 
 // One sidecar request from the page of a WebDriver session, on a connection
 // of its own with the handshake the shell gives the page.
-export function sidecarRpc(session, method, params) {
+export function sidecarRpc(session, method, params = {}) {
   return session.execute(
     `const [method, params] = arguments;
      const handshake = await window.__quillpost.invoke('get_handshake', {});
@@ -318,7 +318,7 @@ export function sidecarRpc(session, method, params) {
          const frame = JSON.parse(e.data);
          if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
          if (frame.type === 'rpc-result') { resolve(frame.result); ws.close(); }
-         if (frame.type === 'rpc-error') reject(new Error(frame.message));
+         if (frame.type === 'rpc-error') { reject(new Error(frame.error?.message ?? 'rpc error')); ws.close(); }
        };
        setTimeout(() => reject(new Error('no answer')), 15000);
      });`,
@@ -329,8 +329,16 @@ export function sidecarRpc(session, method, params) {
 // Reloads the page (which then reads what the engine was told since) and
 // opens the thread's row once the start screen has stepped aside.
 export async function reloadAndOpenThread(session, threadId) {
-  await session.execute('location.reload(); return true');
-  await session.waitFor('return document.documentElement.dataset.booted === "1"');
+  // A fresh profile has seen no release notes, so what's new would open over
+  // the list: the running version counts as seen. The old document is marked
+  // so the wait is for the new one.
+  await session.execute(
+    `localStorage.setItem('quillpost.seenVersion', await window.__quillpost.invoke('plugin:app|version', {}));
+     window.qpOldPage = true;
+     location.reload();
+     return true`,
+  );
+  await session.waitFor('return !window.qpOldPage && document.documentElement.dataset.booted === "1"');
   const row = `[role="option"][data-thread-id="${threadId}"] > button`;
   // Wait until the row itself is under its centre, not the start screen.
   await session.waitFor(

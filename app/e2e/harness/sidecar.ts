@@ -20,6 +20,8 @@ export interface SidecarOptions {
   // Another executable that speaks the same start-up contract (tests of the harness).
   executable?: string;
   timeoutMs?: number;
+  // More environment for the sidecar (PATH with a stand-in desktop opener, time-outs).
+  env?: Record<string, string>;
 }
 
 export interface Sidecar {
@@ -71,6 +73,7 @@ export async function startSidecar(options: SidecarOptions = {}): Promise<Sideca
   const env: NodeJS.ProcessEnv = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
   delete env.QUILLPOST_DEMO;
   if (options.demo) env.QUILLPOST_DEMO = options.demo;
+  Object.assign(env, options.env);
   if (options.timeZone) env.TZ = options.timeZone;
   const child = startChild(executable, [], { cwd: dataDir, env });
 

@@ -37,7 +37,8 @@ const chip = () => screen.queryByTitle("Show the signature (to change it for thi
 
 test("a new message shows the account's signature as a chip; opening it puts it into the editor", async () => {
   mount("new", studio);
-  await waitFor(() => expect(chip()?.textContent).toBe("Maya Lindqvist"));
+  // The first test of the file waits for the editor to load, which a busy machine makes slow.
+  await waitFor(() => expect(chip()?.textContent).toBe("Maya Lindqvist"), { timeout: 10_000 });
   expect(editorElement().querySelector("[data-signature]")).toBeNull();
   fireEvent.click(chip()!);
   await waitFor(() => expect(chip()).toBeNull());

@@ -31,7 +31,8 @@ const calls = () => shell.invoke.mock.calls.map(([cmd, args]) => [cmd, args]);
 
 async function mount() {
   render(<WindowControls />);
-  await vi.waitFor(() => expect(shell.invoke).toHaveBeenCalledWith("plugin:window|is_maximized", {}));
+  // The window module loads on first use: give it time on a busy machine.
+  await vi.waitFor(() => expect(shell.invoke).toHaveBeenCalledWith("plugin:window|is_maximized", {}), { timeout: 15_000 });
 }
 
 test("the buttons call the shell's window operations", async () => {

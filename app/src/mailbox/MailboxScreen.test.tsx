@@ -172,6 +172,7 @@ test("without the rights the banner offers Reconnect; once granted it goes and t
   let granted = false;
   answerMount(sidecar, unreadInbox, {
     "auth.status": () => ({ account: "ann@example.com", accounts: [{ id: 1, email: "ann@example.com" }], canModify: granted, canSend: granted }),
+    "auth.start": () => null,
   });
   render(<MailboxScreen canModify={false} canSend={false} />);
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
@@ -301,6 +302,76 @@ test("rows: category chips in the neutral style, none for an unknown id; the rep
       }
     }
   }
+});
+
+test("Settings open by their key and the rail's button, switch page on a show event, and close on Escape or a view change", async () => {
+  await show(unreadInbox, { "mail.settings": () => ({ readOnArchive: false }), "threads.starred": () => [] });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  const settingsTab = () => screen.queryByRole("tab", { selected: true })?.textContent;
+  act(() => void fireEvent.keyDown(window, { key: ",", ctrlKey: true }));
+  await vi.waitFor(() => expect(settingsTab()).toBe("General"), { timeout: 30_000 });
+  expect(sidecar.callsOf("auth.status")).toBeGreaterThanOrEqual(2);
+
+  act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail: "settings/ai" })));
+  expect(settingsTab()).toBe("AI");
+  act(() => void fireEvent.keyDown(document.body, { key: "Escape" }));
+  expect(settingsTab()).toBeUndefined();
+
+  fireEvent.click(within(screen.getByRole("navigation", { name: "Folders" })).getByRole("button", { name: /^Settings/ }));
+  await vi.waitFor(() => expect(settingsTab()).toBe("General"));
+  // The page asked for before was forgotten when Settings closed.
+  act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail: "view/starred" })));
+  expect(settingsTab()).toBeUndefined();
+});
+
+test("while a key button of Settings waits, Escape and j stay with it; then Escape closes Settings", async () => {
+  await show(unreadInbox, { "mail.settings": () => ({ readOnArchive: false }) });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail: "settings/shortcuts" })));
+  const keyButton = await screen.findByRole("button", { name: "Change the keys for Archive" }, { timeout: 30_000 });
+  fireEvent.click(keyButton);
+  act(() => void fireEvent.keyDown(keyButton, { key: "Escape" }));
+  expect(screen.getByRole("tab", { name: "Shortcuts", selected: true })).toBeTruthy();
+  fireEvent.click(keyButton);
+  act(() => void fireEvent.keyDown(keyButton, { key: "j" }));
+  expect(selectedIds()).toEqual([]);
+  expect(keyButton.textContent).toBe("J");
+  act(() => void fireEvent.keyDown(keyButton, { key: "Escape" }));
+  expect(screen.queryByRole("tab", { name: "Shortcuts" })).toBeNull();
+});
+
+test("the thread menu archives a row behind the undo window; the undo key brings it back untold", async () => {
+  await show(unreadInbox, { "thread.archive": () => null });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  fireEvent.contextMenu(rows()[2]!);
+  const menu = screen.getByRole("menu");
+  expect(within(menu).getByRole("menuitem", { name: "Mark as read" })).toBeTruthy();
+  fireEvent.click(within(menu).getByRole("menuitem", { name: "Archive" }));
+  expect(screen.queryByRole("menu")).toBeNull();
+  expect(rows().map((r) => r.dataset.threadId)).toEqual(["pinned", "t1", "y1", "e1"]);
+  expect(screen.getByRole("button", { name: "Undo" })).toBeTruthy();
+  act(() => void fireEvent.keyDown(window, { key: "z", ctrlKey: true }));
+  expect(rows()).toHaveLength(5);
+  expect(screen.getByText("Undone")).toBeTruthy();
+  expect(sidecar.callsOf("thread.archive")).toBe(0);
+});
+
+test("fired follow-ups show above the rows of Arrivals, not while searching; Done clears one", async () => {
+  const fired = { threadId: "t1", subject: "Any news?", to: "Bob", sentAt: testNow - 86_400_000, firedAt: testNow };
+  let list = [fired];
+  await show(unreadInbox, {
+    "reminders.list": () => list,
+    "reminders.clear": () => {
+      list = [];
+      return null;
+    },
+  });
+  const strip = await screen.findByRole("list", { name: "No reply yet" });
+  expect(strip.textContent).toContain("Any news?");
+  expect(strip.textContent).toContain("No reply yet · to Bob · sent");
+  fireEvent.click(within(strip).getByRole("button", { name: "Done" }));
+  await vi.waitFor(() => expect(screen.queryByRole("list", { name: "No reply yet" })).toBeNull());
+  expect(sidecar.calls.filter((c) => c.method === "reminders.clear").map((c) => c.params)).toEqual([{ threadId: "t1" }]);
 });
 
 test("a new event sent because the day panel closed during its countdown reports a failure in the banner", async () => {

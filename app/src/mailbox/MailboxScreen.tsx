@@ -3,14 +3,18 @@
 // and synchronisation; the layout hooks hold the panes, the rail and the day
 // drawer; the composer window, the dialogs and the bulk bar have their own
 // hooks and parts. This component puts the parts into the frame.
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DayPanel } from "../calendar/DayPanel";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
+import { accountDisplayName } from "../settings/accountNames";
+import { addAccountCallbacks } from "../settings/addAccountHost";
+import { requestNotificationPermission } from "../settings/notifications";
+import { SignInWaitDialog } from "../settings/SignInWaitDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
-import type { ThreadSummary } from "./api";
+import type { AiSwitches } from "./api";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
 import { ComposerPane, MinimisedComposerBar, SendCountdownView } from "./frame/ComposerPane";
@@ -22,24 +26,28 @@ import { useComposerHost } from "./frame/useComposerHost";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
+import { SettingsHost } from "./frame/SettingsHost";
+import { useSettingsHost } from "./frame/useSettingsHost";
+import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
 import { ListHeader } from "./list/ListHeader";
 import { saveAsViewPrompt } from "./list/saveAsView";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
-import { changeView as showView, loadOlder } from "./loading";
+import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs } from "./lazyParts";
+import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
-import { reconnect as askRightsAgain } from "./placesLoading";
+import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
 import { useMailbox } from "./screenLife";
 import { runSearch as search } from "./searchBox";
+import { useShowRoutes } from "./showRoutes";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
-import { accountDisplayName } from "./sidebar/accountNames";
 import { useInboxSplits, useRailInboxCache, useSidebarModel } from "./sidebar/railData";
 import { Sidebar } from "./sidebar/Sidebar";
 import { switchSections } from "./sidebar/sidebarModel";
 import { SnoozeDialog } from "./snooze/SnoozeDialog";
-import { viewTitle, type View } from "./views";
+import { builtInCategories, viewTitle, type View } from "./views";
 
 export interface MailboxScreenProps {
   canModify: boolean;
@@ -63,6 +71,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const [addAccountOpen, setAddAccountOpen] = useState(false);
+  const [addingAccount, setAddingAccount] = useState(false);
   // Raised by the palette's "Translate email"; the reader translates on each new value.
   const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
@@ -72,13 +82,50 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
   const composer = useComposerHost(box, narrow, openId, setPrompt);
-  const bulk = useBulkActions(box, selection.checked, list.shown, setSnoozing);
+  const settings = useSettingsHost(box, composer.window !== null);
+  const actions = useThreadActions(box, sync, {
+    canModify,
+    canSend,
+    narrow,
+    drawerShown: drawer.shown && !narrow,
+    grant,
+    setPrompt,
+    setSnoozing,
+    openFullView: (id) => {
+      select(box, box.list.getState().shown.findIndex((t) => t.id === id));
+      if (!narrow) setFullView(true);
+    },
+    reply: (threadId, mode, asAttachment) =>
+      mode === "again"
+        ? composer.host.openSendAgain(threadId)
+        : composer.host.openReplyComposer(mode, threadId, undefined, asAttachment),
+    select: (id) => select(box, box.list.getState().shown.findIndex((t) => t.id === id)),
+    showDayPanel: () => drawer.showDayAt(drawer.day),
+  });
+  const bulk = useBulkActions(box, list, selection.checked, places, { onNewTag: actions.newTag, onNewCategory: actions.newCategory });
   // Full view ends when no thread is open; narrow windows have none.
   const readerFullView = fullView && !!open && !narrow;
   useEffect(() => {
     if (!openId) setFullView(false);
     setReaderInvite(null);
   }, [openId]);
+
+  useEffect(() => void requestNotificationPermission(), []);
+  const addAccount = useMemo(
+    () =>
+      addAccountCallbacks({
+        showError: (text) => box.notices.showError(text),
+        setAddingAccount,
+        accountsAdded: () => {
+          reloadAccounts(box);
+          loadFolders(box);
+          loadTags(box);
+          void sync.fullSync();
+        },
+      }),
+    [box, sync],
+  );
+  const openAddAccount = useCallback(() => setAddAccountOpen(true), []);
 
   const narrowRef = useRef(narrow);
   narrowRef.current = narrow;
@@ -93,15 +140,15 @@ export function MailboxScreen(props: MailboxScreenProps) {
       },
       onToggleCheck: (index, range) => toggleCheck(box, index, range),
       onSetRowsChecked: (from, to, on) => setRowsChecked(box, from, to, on),
-      onContextMenu: (event: MouseEvent, _thread: ThreadSummary) => event.preventDefault(),
       onStar: (ids, on) => starThreads(box, ids, on),
       onMark: (id, read) => markThread(box, id, read),
       onPin: (ids, on) => pinThreads(box, ids, on),
       onArchive: (index) => archiveThreadAt(box, index),
       onTrash: (index) => trashThreadAt(box, index),
       onLoadOlder: () => void loadOlder(box),
+      ...actions.listHandlers,
     }),
-    [box],
+    [box, actions.listHandlers],
   );
   const { host: composerHost } = composer;
   const openComposer = useCallback(() => composerHost.openComposer({ mode: "new" }), [composerHost]);
@@ -118,7 +165,6 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const sendAgain = useCallback((threadId: string, messageId: string) => composerHost.openSendAgain(threadId, messageId), [composerHost]);
   const composeTo = useCallback((to: string) => composerHost.openComposer({ mode: "new", initial: { to } }), [composerHost]);
   const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
-  const reconnect = useCallback(() => askRightsAgain(box, grant), [box, grant]);
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
   const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
@@ -128,6 +174,20 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const toggleFullView = useCallback(() => setFullView((on) => !on), []);
   const togglePalette = useCallback(() => setPaletteOpen((on) => !on), []);
   const toggleSheet = useCallback(() => setSheetOpen((on) => !on), []);
+  const { openSettings, keepingSettings } = settings;
+  const accountRemoved = useCallback(() => keepingSettings(() => afterAccountRemoved(box)), [box, keepingSettings]);
+  const accountChanged = useCallback(() => reloadAccounts(box), [box]);
+  const rulesRan = useCallback(() => reloadView(box), [box]);
+  const aiKeyChanged = useCallback((status: { enabled: AiSwitches }) => takeAiSwitches(box, status.enabled), [box]);
+  useShowRoutes((route) => {
+    if (route.kind === "settings") openSettings(route.page);
+    else if (route.kind === "view") changeView(route.view);
+    else if (!drawer.shown && !narrow) drawer.toggleDayPanel();
+  });
+  useEffect(() => {
+    const timer = setTimeout(fetchAhead, fetchAheadDelayMs);
+    return () => clearTimeout(timer);
+  }, []);
 
   const railInboxCache = useRailInboxCache(list.inboxCache);
   const splits = useInboxSplits(list, places, railInboxCache);
@@ -137,6 +197,18 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const title = viewTitle(list.view, places.categories, places.accounts);
   const accountFilter = accountFilterInForce(list.flags.accountFilter, places.accounts);
   const selfEmails = useMemo(() => new Set(places.accounts.map((a) => a.email.toLowerCase())), [places.accounts]);
+  // The rule form's move targets: each folder name once, in the user's collation.
+  const settingsFolders = useMemo(
+    () => [...new Set(places.folders.map((f) => f.name))].sort((a, b) => a.localeCompare(b)),
+    [places.folders],
+  );
+  const settingsCategories = useMemo(
+    () =>
+      places.ai.sort
+        ? [...builtInCategories, ...places.categories.map((c) => ({ id: c.id, label: c.name || c.id }))]
+        : [],
+    [places.ai.sort, places.categories],
+  );
   const dayAccounts = useMemo(
     () => places.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, places.accounts) })),
     [places.accounts],
@@ -145,7 +217,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null,
+    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen || actions.dialogOpen,
+    onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
@@ -155,10 +228,15 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onTogglePalette: togglePalette,
     sheetOpen,
     onToggleSheet: toggleSheet,
+    // Read when a key comes: opening Settings does not redraw the screen.
+    get settingsOpen() {
+      return settings.open;
+    },
+    onToggleSettings: settings.toggleSettings,
     onCompose: canSend ? openComposer : undefined,
     onReply: canSend ? openReply : undefined,
     splitViews,
-    tabLeftToPage: composer.window !== null || bulk.menuAt !== null,
+    tabLeftToPage: composer.window !== null || bulk.menuAt !== null || bulk.dropDownOpen || !!actions.closeMenu,
   });
 
   return (
@@ -175,6 +253,14 @@ export function MailboxScreen(props: MailboxScreenProps) {
             onOpen={changeView}
             onCompose={openComposer}
             onPrompt={setPrompt}
+            onToggleSettings={settings.toggleSettings}
+            draggedThreads={actions.drag.dragged}
+            onDropOnFolder={actions.drag.dropOnFolder}
+            onDropOnArrivals={actions.drag.dropOnArrivals}
+            arrivalsAcceptsDrop={actions.arrivalsAcceptsDrop}
+            folderAcceptsDrop={actions.drag.folderAccepts}
+            newViewRequest={actions.newViewRequest}
+            onCategoryCreated={actions.onCategoryCreated}
           />
         }
         header={
@@ -199,7 +285,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
           <Banners
             canModify={canModify}
             canSend={canSend}
-            onReconnect={reconnect}
+            onReconnect={actions.reconnect}
+            resortOffer={actions.resortOffer}
             error={notices.error}
             onDismissError={() => box.notices.showError(null)}
           />
@@ -214,6 +301,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
             canModify={canModify}
             readerOpen={!!open}
             handlers={handlers}
+            menuThreadId={actions.menuThreadId}
+            above={actions.followUpStrip}
             header={
               <ListHeader
                 view={list.view}
@@ -247,6 +336,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
               translateTick={translateTick}
+              onBlockSender={actions.blockSender}
               onAnswer={answerMessage}
               onSendAgain={sendAgain}
               onComposeTo={composeTo}
@@ -275,11 +365,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
         drawerShown={drawer.shown}
         drawer={
           <DayPanel
-            day={drawer.day}
+            day={actions.peekDay ?? drawer.day}
             onDay={drawer.setDay}
             onClose={drawer.toggleDayPanel}
-            invite={readerInvite}
-            peek={false}
+            invite={actions.peek ?? readerInvite}
+            peek={actions.peek !== null}
+            prefill={actions.prefill}
             accounts={dayAccounts}
             defaultAccountId={accountFilter}
           />
@@ -292,11 +383,18 @@ export function MailboxScreen(props: MailboxScreenProps) {
               <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
             )}
             <MinimisedComposerBar controls={composer} />
+            {actions.overlays}
           </>
         }
       />
       {snoozing && <SnoozeDialog box={box} ids={snoozing} onClose={() => setSnoozing(null)} />}
       {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
+      {addAccountOpen && (
+        <Suspense fallback={null}>
+          <AddAccountDialogLazy {...addAccount} onClose={() => setAddAccountOpen(false)} />
+        </Suspense>
+      )}
+      <SignInWaitDialog />
       {paletteOpen && (
         <MailboxPalette
           box={box}
@@ -307,12 +405,29 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onReply={openReply}
           onSnooze={setSnoozing}
           onRefresh={refresh}
+          onAddAccount={openAddAccount}
+          onOpenSettings={openSettings}
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
+          onEventFromEmail={actions.eventFromEmail}
           onClose={() => setPaletteOpen(false)}
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
+      <SettingsHost
+        box={box}
+        control={settings}
+        accounts={places.accounts}
+        addingAccount={addingAccount}
+        onAddAccount={openAddAccount}
+        onReconnect={actions.reconnect}
+        onAccountRemoved={accountRemoved}
+        onAccountChanged={accountChanged}
+        folders={settingsFolders}
+        categories={settingsCategories}
+        onRulesRan={rulesRan}
+        onAiKeyChanged={aiKeyChanged}
+      />
     </main>
   );
 }

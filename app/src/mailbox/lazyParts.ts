@@ -1,10 +1,42 @@
-// The parts of the screen that load on first use.
-import { lazy } from "react";
+// The parts of the screen that load on first use, and the ones fetched ahead
+// soon after the screen mounts so that they open without a wait.
+import { lazy, type ComponentType } from "react";
+
+// A part that, once its module is here, renders in the same pass: its loader
+// hands React the module at once instead of a promise that settles a task
+// later, so an opening after the fetch ahead never shows the fallback.
+function readyWhenFetched<P extends object>(load: () => Promise<{ default: ComponentType<P> }>) {
+  let fetched: { default: ComponentType<P> } | null = null;
+  const fetch = () =>
+    load().then((module) => {
+      fetched = module;
+      return module;
+    });
+  const now = (module: { default: ComponentType<P> }) =>
+    ({ then: (done: (m: typeof module) => void) => done(module) }) as unknown as Promise<typeof module>;
+  return { fetch, Lazy: lazy(() => (fetched ? now(fetched) : fetch())) };
+}
 
 export const loadReader = () => import("../reader/Reader");
+const settingsPart = readyWhenFetched(() => import("../settings/Settings"));
+export const loadSettings = settingsPart.fetch;
+export const loadAddAccountDialog = () => import("../settings/AddAccountDialog");
+export const loadCommandPalette = () => import("../core/CommandPalette");
 export const loadSnoozePicker = () => import("./snooze/SnoozePicker");
+export const loadShortcuts = () => import("../core/Shortcuts");
 
 export const ReaderLazy = lazy(loadReader);
+export const SettingsLazy = settingsPart.Lazy;
+export const AddAccountDialogLazy = lazy(loadAddAccountDialog);
+export const CommandPaletteLazy = lazy(loadCommandPalette);
 export const SnoozePickerLazy = lazy(loadSnoozePicker);
-export const CommandPaletteLazy = lazy(() => import("../core/CommandPalette"));
-export const ShortcutsLazy = lazy(() => import("../core/Shortcuts"));
+export const ShortcutsLazy = lazy(loadShortcuts);
+
+export const fetchAheadDelayMs = 1500;
+
+// In this order; a failure is ignored (the part loads again when first shown).
+const fetchedAhead = [loadReader, loadSettings, loadAddAccountDialog, loadCommandPalette, loadSnoozePicker, loadShortcuts];
+
+export function fetchAhead(): void {
+  for (const load of fetchedAhead) load().catch(() => {});
+}

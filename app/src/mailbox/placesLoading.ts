@@ -1,9 +1,9 @@
 // Loading what the screen lists besides threads: folders, categories, smart
 // folders, tags, the accounts and the AI switches. Failures leave the
 // previous value.
-import { errorText } from "../core/shell";
 import { listCategories, listFolders, listSmartFolders, listTags, readAccounts, readAiStatus, aiFeaturesOff, type AccountInfo, type AiSwitches } from "./api";
 import { commitThreads } from "./commitThreads";
+import { loadFolderCounts } from "./countsLoading";
 import { loadInbox, reloadView, changeView } from "./loading";
 import type { Mailbox } from "./model/Mailbox";
 import { inboxView } from "./views";
@@ -49,18 +49,14 @@ export function takeAiSwitches(box: Mailbox, enabled: Partial<AiSwitches> | unde
   }
 }
 
-// The permission banner's Reconnect: the rights are asked for again, and once
-// the sidecar grants both, `onGranted` hears it and the banner goes.
-export function reconnect(box: Mailbox, onGranted: () => void): void {
-  box.answer(
-    readAccounts(),
-    (status) => {
-      if (status.accounts) takeAccounts(box, status.accounts);
-      if (status.canModify && status.canSend) {
-        onGranted();
-        box.notices.showError(null);
-      }
-    },
-    (err) => box.notices.showError(errorText(err)),
-  );
+// After an account was removed: back to Arrivals, then the accounts, the
+// folders with their counts, and the list read again.
+export function afterAccountRemoved(box: Mailbox): void {
+  changeView(box, inboxView);
+  reloadAccounts(box);
+  box.answer(listFolders(), (folders) => {
+    box.places.patch({ folders });
+    void loadFolderCounts(box);
+  });
+  reloadView(box);
 }

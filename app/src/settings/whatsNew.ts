@@ -2,7 +2,10 @@
 import { inDesktopShell, loadShellApp } from "../core/shell";
 import { seenVersionStore } from "../core/preferences";
 
+// Asks the page to open the what's-new page (no detail).
 export const whatsNewEvent = "quillpost:whats-new";
+// Sends the user to a place a release note talks about; the detail is its target.
+export const showEvent = "quillpost:show";
 
 // The application's version from the shell, or null outside it or on failure.
 export async function appVersion(): Promise<string | null> {
@@ -17,7 +20,7 @@ export async function appVersion(): Promise<string | null> {
 }
 
 export function seenVersion(): string | null {
-  return seenVersionStore.get();
+  return seenVersionStore.get() || null;
 }
 
 export function setSeenVersion(version: string): void {

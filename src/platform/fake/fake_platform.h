@@ -143,6 +143,7 @@ class FakeApp : public AppHandle {
   Status autostart_disable() override;
   Result<bool> autostart_enabled() override;
   Status notify(const Notification& n) override;
+  void set_badge_count(std::optional<int64_t> count) override { badge_counts.push_back(count); }
   Result<std::optional<std::string>> save_dialog(const SaveDialogOptions& o) override;
   Status message_dialog(const MessageDialogOptions& o) override;
 
@@ -173,6 +174,7 @@ class FakeApp : public AppHandle {
   std::string clipboard_error;
   std::vector<std::string> clipboard;
   std::vector<Notification> notifications;
+  std::vector<std::optional<int64_t>> badge_counts;
   bool autostart_on = false;
   std::string autostart_error;
   int autostart_enable_calls = 0;

@@ -3,11 +3,11 @@
 #include <libnotify/notify.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <mutex>
 #include <thread>
+
+#include "platform/gtk/session_bus.h"
 
 namespace qp::platform::gtk {
 
@@ -21,16 +21,6 @@ struct DesktopNotifier::Queue {
 };
 
 namespace {
-
-// GLib finds the session bus through the address variable or the per-user
-// socket; without either it would try to launch a bus of its own.
-bool session_bus_reachable() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::error_code ec;
-  return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec);
-}
 
 void send(const Notification& n) {
   NotifyNotification* notification = notify_notification_new(n.title.c_str(), n.body.c_str(), nullptr);

@@ -184,6 +184,7 @@ void GtkApp::tear_down() {
     if (auto w = find_window(*label)) (void)w->destroy();
   windows_.clear();
   notifier_.reset();
+  launcher_entry_.reset();
   // The web processes end once their context is gone.
   context_ = {};
 }
@@ -487,6 +488,12 @@ Result<bool> GtkApp::autostart_enabled() {
 Status GtkApp::notify(const Notification& n) {
   if (!notifier_) return fail("notifications are not registered");
   return notifier_->show(n);
+}
+
+void GtkApp::set_badge_count(std::optional<int64_t> count) {
+  if (!launcher_entry_)
+    launcher_entry_ = std::make_unique<LauncherEntry>("application://" + posix::desktop_file_name(description_->product_name));
+  launcher_entry_->update(count);
 }
 
 Result<std::optional<std::string>> GtkApp::save_dialog(const SaveDialogOptions& o) {

@@ -15,6 +15,7 @@
 #include "platform/event_listeners.h"
 #include "platform/gtk/desktop_notifications.h"
 #include "platform/gtk/gobject_ref.h"
+#include "platform/gtk/launcher_entry.h"
 #include "platform/gtk/tray_indicator.h"
 #include "platform/gtk/web_window.h"
 #include "platform/platform.h"
@@ -72,6 +73,7 @@ class GtkApp final : public App, public AppHandle, private WindowHost {
   Status autostart_disable() override;
   Result<bool> autostart_enabled() override;
   Status notify(const Notification& n) override;
+  void set_badge_count(std::optional<int64_t> count) override;
   Result<std::optional<std::string>> save_dialog(const SaveDialogOptions& o) override;
   Status message_dialog(const MessageDialogOptions& o) override;
 
@@ -106,6 +108,7 @@ class GtkApp final : public App, public AppHandle, private WindowHost {
   GRef<WebKitWebContext> context_;
   bool automated_ = false;
   std::unique_ptr<DesktopNotifier> notifier_;
+  std::unique_ptr<LauncherEntry> launcher_entry_;  // main thread
   // Main thread only:
   std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
   std::vector<std::string> window_order_;  // labels in order of creation

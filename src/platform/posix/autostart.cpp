@@ -42,7 +42,7 @@ std::string file_stem(const std::string& name) {
 Result<std::filesystem::path> resolve_entry_path(const std::string& name) {
   auto base = config_home();
   if (!base) return fail(base.error());
-  return *base / "autostart" / (file_stem(name) + ".desktop");
+  return *base / "autostart" / desktop_file_name(name);
 }
 
 // Creates every missing directory of `dir` with mode 0700; existing ones are left as they are.
@@ -136,6 +136,8 @@ bool switched_off(std::istream& in) {
 }
 
 }  // namespace
+
+std::string desktop_file_name(const std::string& product_name) { return file_stem(product_name) + ".desktop"; }
 
 XdgAutostart::XdgAutostart(std::string name, std::filesystem::path exe, std::vector<std::string> args)
     : name_(std::move(name)), exe_(std::move(exe)), args_(std::move(args)) {}

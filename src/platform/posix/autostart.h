@@ -9,6 +9,10 @@
 
 namespace qp::platform::posix {
 
+// The name of the program's desktop file, which its autostart entry shares:
+// "Quillpost" → "quillpost.desktop".
+std::string desktop_file_name(const std::string& product_name);
+
 class XdgAutostart {
  public:
   // `name`: the product name (entry name and file name); `exe`: the running

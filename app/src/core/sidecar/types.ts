@@ -66,4 +66,6 @@ export interface AuthStatus {
   canModify?: boolean;
   canSend?: boolean;
   accounts?: AccountInfo[];
+  // Where passwords and tokens are kept: "keyring", or "memory" until the sidecar ends.
+  secretStore?: string;
 }

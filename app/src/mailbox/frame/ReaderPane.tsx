@@ -3,6 +3,7 @@
 // actions the account may take on it.
 import { memo, Suspense, useDeferredValue, useMemo } from "react";
 import type { InvitationInfo } from "../../calendar/invitation";
+import { tagThreads, untagThreads } from "../actions/filing";
 import { markThread, starThreads } from "../actions/marks";
 import { archiveThreadAt, trashThreadAt } from "../actions/removal";
 import type { Tag, ThreadSummary } from "../api";
@@ -32,6 +33,8 @@ export interface ReaderPaneProps {
   fullView?: boolean;
   onToggleFullView?: () => void;
   onInvite: (invite: InvitationInfo | null) => void;
+  // Asks before blocking the sender.
+  onBlockSender: (name: string, address: string) => void;
   // A reply, reply all or forward of one message, or that message sent again.
   onAnswer: (mode: "reply" | "replyAll" | "forward", threadId: string, messageId: string) => void;
   onSendAgain: (threadId: string, messageId: string) => void;
@@ -47,7 +50,7 @@ export function senderSearch(sender: string): string {
 
 export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
   const { box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick } = props;
-  const { onBack, fullView, onToggleFullView, onInvite, onAnswer, onSendAgain, onComposeTo, sendCounter } = props;
+  const { onBack, fullView, onToggleFullView, onInvite, onAnswer, onSendAgain, onComposeTo, sendCounter, onBlockSender } = props;
   // The list paints the new selection first; the reader follows.
   const reading = useDeferredValue(props.thread);
   // One element while its inputs stay, so the reader is left alone while only the list moves.
@@ -78,6 +81,9 @@ export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
           blockRemoteImages={inSpam}
           starred={starred}
           onStar={canModify ? () => starThreads(box, [id], !starred) : undefined}
+          onAddTag={canModify ? (name: string) => tagThreads(box, [id], name) : undefined}
+          onUntag={canModify ? (tagId: string) => untagThreads(box, [id], tagId) : undefined}
+          onBlockSender={onBlockSender}
           onMarkUnread={
             canModify
               ? () => {
@@ -98,5 +104,5 @@ export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
         />
       </Suspense>
     );
-  }, [reading, box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick, onBack, fullView, onToggleFullView, onInvite, onAnswer, onSendAgain, onComposeTo, sendCounter]);
+  }, [reading, box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick, onBack, fullView, onToggleFullView, onInvite, onAnswer, onSendAgain, onComposeTo, sendCounter, onBlockSender]);
 });

@@ -3,6 +3,7 @@ import { Suspense } from "react";
 import { loadRemoteImagesStore } from "../../core/preferences";
 import { toggleTheme, useResolvedTheme } from "../../core/theme";
 import { openWhatsNew } from "../../settings/whatsNew";
+import { offerResort, triageNewMail } from "../actions/aiSorting";
 import { archiveThreadAt, trashThreadAt } from "../actions/removal";
 import { starThreads } from "../actions/marks";
 import { setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "../filters";
@@ -23,8 +24,11 @@ export interface MailboxPaletteProps {
   onReply: (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
+  onAddAccount: () => void;
+  onOpenSettings: (page?: string) => void;
   onTranslate: () => void;
   onToggleDayPanel: () => void;
+  onEventFromEmail: (threadId: string) => void;
   onClose: () => void;
 }
 
@@ -56,6 +60,8 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           refresh: p.onRefresh,
           translate: p.onTranslate,
           whatsNew: openWhatsNew,
+          addAccount: p.onAddAccount,
+          openSettings: p.onOpenSettings,
           toggleDayPanel: p.onToggleDayPanel,
           toggleTheme,
           toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),
@@ -63,6 +69,9 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           setViewsUnreadOnly,
           setAttachmentsOnly,
           changeView: (view) => changeView(box, view),
+          categorize: () => triageNewMail(box),
+          resort: () => offerResort(box),
+          eventFromEmail: p.onEventFromEmail,
         })}
         onClose={onClose}
         onSearch={(query) => runSearch(box, query)}

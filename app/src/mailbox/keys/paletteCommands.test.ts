@@ -48,6 +48,10 @@ function context(patch: Partial<PaletteContext> = {}, state: Partial<PaletteCont
     setViewsUnreadOnly: noop,
     setAttachmentsOnly: noop,
     changeView: noop,
+    categorize: noop,
+    resort: noop,
+    eventFromEmail: noop,
+    addAccount: noop,
     ...patch,
   };
 }
@@ -56,6 +60,18 @@ const ids = (c: PaletteContext) => paletteCommands(c).map((e) => e.id);
 const byId = (c: PaletteContext, id: string) => paletteCommands(c).find((e) => e.id === id);
 
 describe("paletteCommands", () => {
+  it("opens Settings where it stands, or on the Rules page", () => {
+    const openSettings = vi.fn();
+    const c = context({ openSettings });
+    const open = byId(c, "settings")!;
+    expect(open.label).toBe("Open settings");
+    expect(open.hint).toBe("Ctrl+,");
+    open.run();
+    byId(c, "open-rules")!.run();
+    expect(openSettings.mock.calls).toEqual([[], ["rules"]]);
+    expect(ids(context())).not.toContain("settings");
+  });
+
   it("lists actions, then the places, with a second Actions heading before the filters", () => {
     const accounts: AccountInfo[] = [
       { id: 1, email: "maya@example.com", name: "Work" } as AccountInfo,
@@ -75,7 +91,8 @@ describe("paletteCommands", () => {
     );
     expect(ids(c)).toEqual([
       "select-all", "compose", "reply", "reply-all", "forward", "forward-attachment", "archive", "trash", "snooze",
-      "star", "fetch", "whats-new", "day-panel", "theme", "remote-images", "go-inbox", "go-mailbox", "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
+      "star", "fetch", "whats-new", "event-from-email", "day-panel", "theme", "remote-images", "add-account", "go-inbox", "go-mailbox",
+      "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
       "go-starred", "go-draft", "go-spam", "go-trash", "go-snoozed", "go-cat-receipts", "go-folder-Family",
     ]);
     const entries = paletteCommands(c);
@@ -133,6 +150,25 @@ describe("paletteCommands", () => {
     expect(setViewsUnreadOnly).toHaveBeenCalledWith(true);
     expect(byId(context({}, { flags }), "toggle-unread")?.label).toBe("Show read mail too");
     expect(byId(outside, "toggle-attachments")?.label).toBe("Show mail without attachments too");
+  });
+
+  it("offers AI sorting only while it is on, and an event only from a selected thread", () => {
+    expect(ids(context())).not.toContain("categorize");
+    const categorize = vi.fn();
+    const resort = vi.fn();
+    const on = context({ categorize, resort }, { ai: { ...aiFeaturesOff, sort: true } });
+    expect(ids(on).slice(ids(on).indexOf("fetch"), ids(on).indexOf("fetch") + 3)).toEqual(["fetch", "categorize", "resort"]);
+    byId(on, "categorize")!.run();
+    byId(on, "resort")!.run();
+    expect(categorize).toHaveBeenCalledTimes(1);
+    expect(resort).toHaveBeenCalledTimes(1);
+    expect(byId(on, "resort")!.label).toBe("Sort all mail again");
+
+    const eventFromEmail = vi.fn();
+    expect(ids(context({}, { shown: [thread("a")] }))).not.toContain("event-from-email");
+    byId(context({ eventFromEmail }, { shown: [thread("a")], selected: 0 }), "event-from-email")!.run();
+    expect(eventFromEmail).toHaveBeenCalledWith("a");
+    expect(byId(context(), "add-account")?.keywords).toContain("gmail icloud apple");
   });
 
   it("names a folder id held by two accounts apart", () => {

@@ -8,7 +8,7 @@ import type { CountsState } from "../model/countsStore";
 import type { ListState } from "../model/listState";
 import type { PlacesState } from "../model/placesStore";
 import type { SelectionState } from "../model/selectionState";
-import { accountDisplayName } from "../sidebar/accountNames";
+import { accountDisplayName } from "../../settings/accountNames";
 import { builtInCategories, systemFolderNames, type SystemFolderId, type View } from "../views";
 
 export interface PaletteContext {
@@ -33,6 +33,7 @@ export interface PaletteContext {
   // Raises the reader's translate counter.
   translate: () => void;
   whatsNew: () => void;
+  openSettings?: (page?: string) => void;
   toggleDayPanel: () => void;
   toggleTheme: () => void;
   toggleRemoteImages: () => void;
@@ -40,7 +41,14 @@ export interface PaletteContext {
   setViewsUnreadOnly: (on: boolean) => void;
   setAttachmentsOnly: (on: boolean) => void;
   changeView: (view: View) => void;
+  // AI sorting: new mail now, and the offer to sort all mail again.
+  categorize: () => void;
+  resort: () => void;
+  eventFromEmail: (threadId: string) => void;
+  addAccount: () => void;
 }
+
+export const addAccountKeywords = "account connect sign in google gmail icloud apple me.com another second";
 
 const count = (n: number) => (n > 0 ? String(n) : undefined);
 const unreadOf = (threads: readonly ThreadSummary[], keep: (t: ThreadSummary) => boolean) =>
@@ -94,8 +102,26 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     );
   }
   action("fetch", "Get new mail and events", c.refresh, "refresh", "sync refresh check fetch calendar");
+  if (state.ai.sort) {
+    action("categorize", "Categorize mail", c.categorize, undefined, "triage sort ai views");
+    action("resort", "Sort all mail again", c.resort, undefined, "resort re-sort recategorize triage ai views");
+  }
   if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
+  const { openSettings } = c;
+  if (openSettings) {
+    action("settings", "Open settings", () => openSettings(), "settings", "preferences options theme appearance images accounts");
+    action("open-rules", "Open rules", () => openSettings("rules"), undefined, "filters automation sort auto");
+  }
+  if (selected) {
+    action(
+      "event-from-email",
+      "Make an event from this email",
+      () => c.eventFromEmail(selected.id),
+      undefined,
+      "calendar meeting invite schedule new event book",
+    );
+  }
   action(
     "day-panel",
     c.dayPanelShown ? "Hide my day" : "Show my day",
@@ -117,6 +143,7 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     undefined,
     "pictures tracking privacy pixels external",
   );
+  action("add-account", "Add an account", c.addAccount, undefined, addAccountKeywords);
 
   go("go-inbox", "Arrivals", { kind: "inbox" }, "home focused unread new", count(unreadOf(inbox, () => true)));
   go("go-mailbox", "Inbox", { kind: "mailbox" }, "all mail read everything");

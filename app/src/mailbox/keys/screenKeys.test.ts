@@ -157,3 +157,73 @@ describe("a modal dialog from outside the screen (What's new) has the keys", () 
     });
   });
 });
+
+describe("Settings over the screen", () => {
+  test("the settings key opens and closes them, also from a text field, closing the palette first", () => {
+    const onToggleSettings = vi.fn();
+    const onTogglePalette = vi.fn();
+    const input = document.createElement("input");
+    const event = press(fakeBox(0), host({ onToggleSettings, paletteOpen: true, onTogglePalette }), { key: ",", ctrlKey: true }, input);
+    expect(event.defaultPrevented).toBe(true);
+    expect(onTogglePalette).toHaveBeenCalledTimes(1);
+    expect(onToggleSettings).toHaveBeenCalledTimes(1);
+    press(fakeBox(0), host({ onToggleSettings, settingsOpen: true }), { key: ",", ctrlKey: true });
+    expect(onToggleSettings).toHaveBeenCalledTimes(2);
+  });
+
+  test("Escape closes them before a composer; the list's keys and compose rest while they are open", () => {
+    const box = fakeBox(0);
+    const onToggleSettings = vi.fn();
+    const onCloseComposer = vi.fn();
+    const onCompose = vi.fn();
+    const h = host({ settingsOpen: true, onToggleSettings, onCloseComposer, onCompose });
+    expect(press(box, h, { key: "Escape" }).defaultPrevented).toBe(true);
+    expect(onToggleSettings).toHaveBeenCalledTimes(1);
+    expect(onCloseComposer).not.toHaveBeenCalled();
+    press(box, h, { key: "j" });
+    press(box, h, { key: "n", ctrlKey: true });
+    expect(box.moveSelection).not.toHaveBeenCalled();
+    expect(onCompose).not.toHaveBeenCalled();
+  });
+
+  test("Escape inside a dialog over Settings stays with the dialog", () => {
+    const onToggleSettings = vi.fn();
+    const dialog = document.createElement("div");
+    dialog.setAttribute("role", "dialog");
+    const field = document.createElement("input");
+    dialog.append(field);
+    press(fakeBox(0), host({ settingsOpen: true, onToggleSettings }), { key: "Escape" }, field);
+    expect(onToggleSettings).not.toHaveBeenCalled();
+  });
+});
+
+test("the undo key undoes and consumes the key only when something was undone; trash takes the checked threads first", () => {
+  const state = { shown: [thread("a"), thread("b")], selected: 0, checked: { ids: new Set<string>(["b"]) }, view: { kind: "inbox" }, searchText: "" };
+  let undone = true;
+  const box = {
+    getState: () => state,
+    canModify: true,
+    undo: vi.fn(() => undone),
+    trashAt: vi.fn(),
+    trashChecked: vi.fn(),
+  } as unknown as ScreenKeyModel;
+  expect(press(box, host(), { key: "z", ctrlKey: true }).defaultPrevented).toBe(true);
+  undone = false;
+  expect(press(box, host(), { key: "z", ctrlKey: true }).defaultPrevented).toBe(false);
+  expect(box.undo).toHaveBeenCalledTimes(2);
+  // In a text field the field keeps its own undo.
+  press(box, host(), { key: "z", ctrlKey: true }, document.createElement("input"));
+  expect(box.undo).toHaveBeenCalledTimes(2);
+  press(box, host(), { key: "Delete" });
+  expect(box.trashChecked).toHaveBeenCalledTimes(1);
+  expect(box.trashAt).not.toHaveBeenCalled();
+});
+
+test("Escape closes an open thread menu before anything else", () => {
+  const onCloseMenu = vi.fn();
+  const box = fakeBox(0);
+  const event = press(box, host({ onCloseMenu }), { key: "Escape" });
+  expect(onCloseMenu).toHaveBeenCalledTimes(1);
+  expect(event.defaultPrevented).toBe(true);
+  expect(box.select).not.toHaveBeenCalled();
+});

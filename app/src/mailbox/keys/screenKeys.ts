@@ -6,8 +6,9 @@ import { useEffect, useRef } from "react";
 import { inviteAnswerEvent, type InviteAnswer } from "../../calendar/invitation";
 import { bindingFromEvent, hasCommandModifier, matchesShortcut } from "../../core/keymap";
 import { selectAllInEmailFrame } from "../../reader/frames";
-import { archiveThreadAt, trashThreadAt } from "../actions/removal";
+import { archiveThreadAt, trashChecked, trashThreadAt } from "../actions/removal";
 import { starThreads } from "../actions/marks";
+import { undoLastChange } from "../actions/undo";
 import type { ThreadSummary } from "../api";
 import { changeView } from "../loading";
 import type { Mailbox } from "../model/Mailbox";
@@ -27,7 +28,10 @@ export interface ScreenKeyModel {
   changeView(view: View): void;
   archiveAt(index: number): void;
   trashAt(index: number): void;
+  trashChecked(): void;
   star(ids: string[], on: boolean): void;
+  // The undo key; true when something was undone.
+  undo(): boolean;
 }
 
 export function screenKeyModel(box: Mailbox): ScreenKeyModel {
@@ -47,7 +51,9 @@ export function screenKeyModel(box: Mailbox): ScreenKeyModel {
     changeView: (view) => changeView(box, view),
     archiveAt: (index) => archiveThreadAt(box, index),
     trashAt: (index) => trashThreadAt(box, index),
+    trashChecked: () => trashChecked(box),
     star: (ids, on) => starThreads(box, ids, on),
+    undo: () => undoLastChange(box),
   };
 }
 
@@ -69,6 +75,9 @@ export interface ScreenKeyHost {
   onTogglePalette?: () => void;
   sheetOpen?: boolean;
   onToggleSheet?: () => void;
+  // Settings over the screen; the "settings" key opens and closes them.
+  settingsOpen?: boolean;
+  onToggleSettings?: () => void;
   // A new message, when the account may send.
   onCompose?: () => void;
   // A reply, reply all or forward of the selected thread, when the account may send.
@@ -77,6 +86,8 @@ export interface ScreenKeyHost {
   // menu leaves Tab to the page.
   splitViews?: readonly View[];
   tabLeftToPage?: boolean;
+  // A menu of the screen is open (the thread menu); Escape closes it.
+  onCloseMenu?: () => void;
 }
 
 // The invitation keys answer the open thread's invitation; its card takes the event.
@@ -115,12 +126,18 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
   const typing = inTextField(event.target);
   if (event.key === "Escape") {
     if (event.target instanceof Element && event.target.closest('[role="dialog"]')) return;
-    if (host.paletteOpen && host.onTogglePalette) {
+    if (host.onCloseMenu) {
+      event.preventDefault();
+      host.onCloseMenu();
+    } else if (host.paletteOpen && host.onTogglePalette) {
       event.preventDefault();
       host.onTogglePalette();
     } else if (host.sheetOpen && host.onToggleSheet) {
       event.preventDefault();
       host.onToggleSheet();
+    } else if (host.settingsOpen && host.onToggleSettings) {
+      event.preventDefault();
+      host.onToggleSettings();
     } else if (host.onCloseComposer) {
       event.preventDefault();
       host.onCloseComposer();
@@ -154,9 +171,15 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     if (!event.repeat) host.onRefresh();
     return;
   }
+  if (host.onToggleSettings && fires("settings")) {
+    event.preventDefault();
+    if (host.paletteOpen) host.onTogglePalette?.();
+    host.onToggleSettings();
+    return;
+  }
   const s = box.getState();
   const selectedThread = s.selected >= 0 ? s.shown[s.selected] : undefined;
-  if (!host.paletteOpen && !host.sheetOpen && fires("compose")) {
+  if (!host.paletteOpen && !host.sheetOpen && !host.settingsOpen && fires("compose")) {
     if (host.onCompose) {
       event.preventDefault();
       host.onCompose();
@@ -179,7 +202,11 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     host.onToggleSheet();
     return;
   }
-  if (host.sheetOpen) return;
+  if (host.sheetOpen || host.settingsOpen) return;
+  if (fires("undo")) {
+    if (box.undo()) event.preventDefault();
+    return;
+  }
   if (fires("selectAll")) {
     event.preventDefault();
     if (s.checked.ids.size === 0 && selectAllInEmailFrame()) return;
@@ -223,7 +250,10 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
       box.archiveAt(s.selected);
     }
   } else if (fires("trash")) {
-    if (box.canModify && !inTrash && selectedThread && s.checked.ids.size === 0) {
+    if (box.canModify && !inTrash && s.checked.ids.size > 0) {
+      event.preventDefault();
+      box.trashChecked();
+    } else if (box.canModify && !inTrash && selectedThread) {
       event.preventDefault();
       box.trashAt(s.selected);
     }

@@ -12,7 +12,7 @@ import {
   setViewsUnreadOnly,
   type FilterFlags,
 } from "../filters";
-import { accountDisplayName } from "../sidebar/accountNames";
+import { accountDisplayName } from "../../settings/accountNames";
 import { MenuSelect } from "../sidebar/MenuSelect";
 import type { InboxSplit } from "../splits";
 import { isArrivals, sameView, type View } from "../views";

@@ -19,7 +19,7 @@ import type { AccountInfo, Category, Folder, SmartFolder, ThreadSummary } from "
 import { builtInCategoryIcons, categoryIconClass } from "../categoryMeta";
 import { folderCountKey, type FolderCounts } from "../folderCounts";
 import { builtInCategories, isArrivals, systemFolderNames, type SystemFolderId, type View } from "../views";
-import { accountDisplayName } from "./accountNames";
+import { accountDisplayName } from "../../settings/accountNames";
 import { folderIcon } from "./folderIcons";
 import { buildFolderTree, type FolderTreeRow } from "./folderTree";
 
