@@ -13,6 +13,7 @@ const { sidecar: realSidecar } = await import("../core/sidecar");
 const sidecar = realSidecar as unknown as FakeSidecar;
 const { MailboxScreen } = await import("./MailboxScreen");
 const { afterPaint, answerMount, settle, testNow, thread } = await import("./testFixtures");
+const { keptCompose } = await import("./frame/composerHost");
 type ThreadSummary = import("./api").ThreadSummary;
 
 // jsdom lays nothing out; the virtual list needs a pane with a height.
@@ -30,6 +31,8 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  // A screen that goes keeps its open composer for the next one: not across tests.
+  keptCompose.set({ comebacks: [], saves: [] });
   Reflect.deleteProperty(HTMLElement.prototype, "clientHeight");
   Reflect.deleteProperty(HTMLElement.prototype, "clientWidth");
   Reflect.deleteProperty(Element.prototype, "scrollTo");
