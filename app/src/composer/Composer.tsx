@@ -384,7 +384,8 @@ export function Composer(props: ComposerProps) {
             <MarkdownFileQuestion
               file={markdownFile}
               onInsertHtml={(html) => editor?.chain().focus().insertContent(html).run()}
-              onAttach={(a) => attachments.append(a, markdownFile)}
+              // Attached as it is, whatever its size; never offered as a link.
+              onAttach={(a) => attachments.append(a, null)}
               onClose={() => setMarkdownFile(null)}
             />
           )}

@@ -219,6 +219,7 @@ describe.each([
     fireEvent.click(screen.getByRole("button", { name: "Attach" }));
     await waitFor(() => expect(chips()).toHaveLength(1));
     expect(chips()[0]!.textContent).toContain("plan.md");
+    expect(within(chips()[0]!).queryByRole("button", { name: "Share plan.md as a link instead" })).toBeNull();
     expect(question()).toBeNull();
     const sent = snapshotRef.current!()!.attachments!;
     expect(sent).toEqual([
