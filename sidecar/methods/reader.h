@@ -64,7 +64,4 @@ std::string base64_encode(std::span<const uint8_t> bytes);
 // text is not Base64.
 std::optional<std::vector<uint8_t>> base64_decode(std::string_view text);
 
-// `bytes` random bytes as lower-case hex, for ids nobody may guess.
-std::string random_hex(size_t bytes);
-
 }  // namespace qp::sidecar

@@ -6,22 +6,6 @@
 namespace qp::sidecar {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-Address entry_of(std::string_view entry) {
-  entry = trim(entry);
-  size_t open = entry.rfind('<');
-  size_t close = entry.rfind('>');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {"", std::string(entry)};
-  std::string_view name = trim(entry.substr(0, open));
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-  return {std::string(name), std::string(trim(entry.substr(open + 1, close - open - 1)))};
-}
-
 std::string two_digit(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 }  // namespace
@@ -36,24 +20,6 @@ std::string quote_text(const std::string& text) {
     if (nl == std::string::npos) break;
     out += '\n';
     i = nl + 1;
-  }
-  return out;
-}
-
-std::vector<Address> parse_address_list(std::string_view text) {
-  std::vector<Address> out;
-  bool quoted = false, bracketed = false;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    char c = i < text.size() ? text[i] : ',';
-    if (c == '"' && !bracketed) quoted = !quoted;
-    else if (c == '<' && !quoted) bracketed = true;
-    else if (c == '>' && !quoted) bracketed = false;
-    else if ((c == ',' && !quoted && !bracketed) || i == text.size()) {
-      Address a = entry_of(text.substr(start, i - start));
-      if (!a.email.empty()) out.push_back(std::move(a));
-      start = i + 1;
-    }
   }
   return out;
 }

@@ -1,6 +1,6 @@
-// Text of mail as this engine writes it (HTML from plain text is html_text.h): quoted lines,
-// address lists read from the text a user typed, and the line that introduces
-// a quoted message.
+// Text of mail as this engine writes it (HTML from plain text is html_text.h;
+// address lists mail_writer.h): quoted lines, address checks, and the line
+// that introduces a quoted message.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,6 @@ namespace qp::sidecar {
 
 // Every line prefixed "> " (">" before an empty or already quoted line).
 std::string quote_text(const std::string& text);
-
-// An address list as people type and mail stores it: entries split at commas
-// outside double quotes and angle brackets, each "Name <address>" or a bare
-// address (a quoted name loses its quotes). Empty entries are dropped; an
-// entry without "@" is kept, with the whole text as its address.
-std::vector<Address> parse_address_list(std::string_view text);
 
 // ASCII letters in lower case (addresses compare without regard to case).
 std::string lower_ascii(std::string_view s);

@@ -33,10 +33,10 @@ std::string format_address_list(const std::vector<Address>& list) {
   return out;
 }
 
-std::vector<Address> parse_address_list(std::string_view text) {
+std::vector<Address> split_address_list(std::string_view text) {
   auto trim = [](std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\r' || v.front() == '\n')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' || v.back() == '\n')) v.remove_suffix(1);
     return v;
   };
   std::vector<Address> out;
@@ -52,7 +52,7 @@ std::vector<Address> parse_address_list(std::string_view text) {
     } else {
       a.email = std::string(piece);
     }
-    if (a.email.find('@') != std::string::npos) out.push_back(std::move(a));
+    if (!a.email.empty()) out.push_back(std::move(a));
   };
   bool quoted = false, angled = false;
   size_t start = 0;
@@ -67,6 +67,12 @@ std::vector<Address> parse_address_list(std::string_view text) {
     }
   }
   take(text.substr(start));
+  return out;
+}
+
+std::vector<Address> parse_address_list(std::string_view text) {
+  std::vector<Address> out = split_address_list(text);
+  std::erase_if(out, [](const Address& a) { return a.email.find('@') == std::string::npos; });
   return out;
 }
 
