@@ -14,6 +14,15 @@ before(async () => {
   desktop = await Desktop.start();
   session = await desktop.open();
   await session.waitFor('return document.documentElement.dataset.booted === "1"');
+  // A fresh profile has seen no release notes, and what's new, open over the
+  // mailbox, would take the keys typed below: the running version counts as seen.
+  await session.execute(
+    `localStorage.setItem('quillpost.seenVersion', await window.__quillpost.invoke('plugin:app|version', {}));
+     window.qpOldPage = true;
+     location.reload();
+     return true`,
+  );
+  await session.waitFor('return !window.qpOldPage && document.documentElement.dataset.booted === "1"', { timeout: 60_000 });
 });
 
 after(async () => {
