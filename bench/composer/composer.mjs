@@ -209,7 +209,9 @@ function instrumentReply() {
       this.__qpReplyBench = true;
       this.addEventListener('message', (event) => {
         if (typeof event.data !== 'string') return;
-        const id = /"id":(\d+)/.exec(event.data.slice(0, 80));
+        // An answer's id comes first, an error's after its message (keys in order).
+        const head = event.data.startsWith('{"error"') ? event.data : event.data.slice(0, 80);
+        const id = /"id":(\d+)/.exec(head);
         if (id) bench.inFlight.delete(Number(id[1]));
         const at = id ? bench.sent.get(Number(id[1])) : undefined;
         if (at === undefined) return;

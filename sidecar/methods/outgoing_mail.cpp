@@ -239,7 +239,7 @@ Result<std::vector<NewAttachment>> resolve_attachments(Database& db, const nlohm
 Status check_recipients(const OutgoingMail& mail) {
   size_t count = 0;
   for (const std::string* list : {&mail.to, &mail.cc, &mail.bcc}) {
-    for (const auto& a : split_address_list(*list)) {
+    for (const auto& a : parse_address_list(*list)) {
       if (!is_email_address(a.email)) return fail("\"" + format_address(a) + "\" is not an email address");
       ++count;
     }

@@ -2,6 +2,8 @@
 // names from mail reduced to a base name, and files written atomically.
 #pragma once
 
+#include "secrets/random_hex.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>

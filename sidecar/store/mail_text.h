@@ -1,6 +1,6 @@
-// Text of mail as this engine writes it (HTML from plain text is html_text.h;
-// address lists mail_writer.h): quoted lines, address checks, and the line
-// that introduces a quoted message.
+// Text of mail as this engine writes it: quoted lines, addresses, dates and
+// the line that introduces a quoted message (HTML from plain text is in
+// html_text.h, reading address lists in mail_writer.h).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ std::string quote_text(const std::string& text);
 
 // ASCII letters in lower case (addresses compare without regard to case).
 std::string lower_ascii(std::string_view s);
+
+// Without the white space (space, tab, CR, LF) at either end.
+std::string trimmed(std::string_view s);
 
 // Whether an entry's address has the form local@domain, with no white space.
 bool is_email_address(std::string_view email);

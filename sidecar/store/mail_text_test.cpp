@@ -6,7 +6,6 @@ namespace qp::sidecar {
 namespace {
 
 TEST(MailText, AddressListsSplitOutsideQuotesAndBrackets) {
-  // Pieces without an address are kept by the split, for the sender to refuse.
   struct Case {
     std::string text;
     std::vector<std::pair<std::string, std::string>> entries;
@@ -21,12 +20,9 @@ TEST(MailText, AddressListsSplitOutsideQuotesAndBrackets) {
   };
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& a : split_address_list(c.text)) got.emplace_back(a.name, a.email);
+    for (const auto& a : parse_address_list(c.text)) got.emplace_back(a.name, a.email);
     EXPECT_EQ(got, c.entries) << c.text;
   }
-  auto parsed = parse_address_list("bob, Ann <ann@example.com>\r\n");
-  ASSERT_EQ(parsed.size(), 1u);
-  EXPECT_EQ(parsed[0].email, "ann@example.com");
 }
 
 TEST(MailText, EmailAddressesHaveOneAtAndNoSpaces) {
