@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Desktop, poll } from './desktop.mjs';
+import { Desktop, poll, reloadWithNotesSeen } from './desktop.mjs';
 
 let desktop;
 let session;
@@ -14,15 +14,7 @@ before(async () => {
   desktop = await Desktop.start();
   session = await desktop.open();
   await session.waitFor('return document.documentElement.dataset.booted === "1"');
-  // A fresh profile has seen no release notes, and what's new, open over the
-  // mailbox, would take the keys typed below: the running version counts as seen.
-  await session.execute(
-    `localStorage.setItem('quillpost.seenVersion', await window.__quillpost.invoke('plugin:app|version', {}));
-     window.qpOldPage = true;
-     location.reload();
-     return true`,
-  );
-  await session.waitFor('return !window.qpOldPage && document.documentElement.dataset.booted === "1"', { timeout: 60_000 });
+  await reloadWithNotesSeen(session);
 });
 
 after(async () => {
