@@ -34,6 +34,8 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  // A screen that goes keeps its open composer for the next one: not across tests.
+  keptCompose.set({ comebacks: [], saves: [] });
   Reflect.deleteProperty(HTMLElement.prototype, "clientHeight");
   Reflect.deleteProperty(HTMLElement.prototype, "clientWidth");
   Reflect.deleteProperty(Element.prototype, "scrollTo");
