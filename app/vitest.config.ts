@@ -1,16 +1,57 @@
-import { defineConfig } from "vitest/config";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { configDefaults, defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
-// Unit tests: components and modules in jsdom (tooling tests opt into node
-// with a `@vitest-environment node` comment). Browser tests have their own config.
+// Unit tests in two projects. Components (*.test.tsx) run in jsdom, and so does
+// a *.test.ts whose first line is `// @vitest-environment jsdom`; each of these
+// files gets fresh modules, since screens, stores and the fake shell keep state
+// in modules. Every other *.test.ts is pure logic: it runs in node, and its
+// files share one module cache per worker, which saves loading the same modules
+// again for every file. A logic test that changes module state (or mocks a
+// module) puts everything back after each test, or it asks for jsdom, which
+// isolates it. Browser tests have their own config.
+
+const root = import.meta.dirname;
+const jsdomPragma = /^\/\/ @vitest-environment jsdom\b/;
+
+function testFiles(dir: string): string[] {
+  return readdirSync(join(root, dir), { withFileTypes: true }).flatMap((entry) => {
+    const path = `${dir}/${entry.name}`;
+    if (entry.isDirectory()) return entry.name === "node_modules" ? [] : testFiles(path);
+    return entry.name.endsWith(".test.ts") ? [path] : [];
+  });
+}
+
+const logicFiles = ["src", "vite-plugins"].flatMap(testFiles);
+const domLogicFiles = logicFiles.filter((file) => jsdomPragma.test(readFileSync(join(root, file), "utf8")));
+
 export default defineConfig({
   plugins: [react()],
   test: {
-    environment: "jsdom",
-    include: ["src/**/*.test.{ts,tsx}", "vite-plugins/**/*.test.ts"],
     restoreMocks: true,
     // Screen tests mount whole screens with lazily loaded parts; on a loaded
     // machine that takes seconds. A hang still fails, only later.
     testTimeout: 30_000,
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "components",
+          include: ["src/**/*.test.tsx", ...domLogicFiles],
+          environment: "jsdom",
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "logic",
+          include: ["src/**/*.test.ts", "vite-plugins/**/*.test.ts"],
+          exclude: [...configDefaults.exclude, ...domLogicFiles],
+          environment: "node",
+          isolate: false,
+        },
+      },
+    ],
   },
 });

@@ -5,6 +5,8 @@
 # Usage: bench/protocol/run.sh [build dir]   (default: build)
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
+# The bench is not part of the default build.
+cmake --build "$build" --target protocol_bench quillpost-sidecar
 dir="$(mktemp -d)"
 pid=""
 cleanup() {

@@ -6,14 +6,13 @@
 #include "accounts/sign_ins.h"
 #include "methods/method_table.h"
 #include "store/demo_data.h"
+#include "testing/no_notices.h"
 #include "testing/sidecar_process.h"
 
 namespace qp::sidecar {
 namespace {
 
-struct NoNotices : Notices {
-  void push(std::string_view, const nlohmann::json&) override {}
-};
+using testing::NoNotices;
 
 class AuthStatus : public ::testing::Test {
  protected:

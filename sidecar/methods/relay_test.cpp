@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "methods/method_table.h"
+#include "testing/no_notices.h"
 #include "testing/sidecar_process.h"
 
 namespace qp::sidecar {
 namespace {
 
-struct NoNotices : Notices {
-  void push(std::string_view, const nlohmann::json&) override {}
-};
+using testing::NoNotices;
 
 class RelayCheck : public ::testing::Test {
  protected:

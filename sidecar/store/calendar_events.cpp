@@ -13,11 +13,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr int64_t kHourMs = 3'600'000;
-constexpr int64_t kDayMs = 24 * kHourMs;
-// The widest offsets from UTC: an all-day date spans these hours more than
-// its UTC day once every zone is counted.
-constexpr int64_t kZoneReachMs = 14 * kHourMs;
+constexpr int64_t kDayMs = 86'400'000;
 
 bool touches(int64_t start, int64_t end, int64_t from, int64_t to) {
   return start < to && (end > from || (end == start && start >= from));

@@ -15,6 +15,10 @@
 
 namespace qp::sidecar {
 
+// The widest offsets from UTC: an all-day date spans these hours more than
+// its UTC day once every zone is counted.
+inline constexpr int64_t kZoneReachMs = 14 * 3'600'000;
+
 struct CalendarAccess {
   int64_t account_id = 0;
   std::string provider;

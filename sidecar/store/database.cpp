@@ -29,7 +29,7 @@ DatabaseError error_of(sqlite3* db, std::string what, const char* message) {
   return DatabaseError(what, code, system_errno);
 }
 
-[[noreturn]] void fail(sqlite3* db, std::string_view what) {
+[[noreturn]] void throw_sqlite_error(sqlite3* db, std::string_view what) {
   if (!db) throw DatabaseError(std::string(what) + ": out of memory", SQLITE_NOMEM);
   throw error_of(db, std::string(what), sqlite3_errmsg(db));
 }
@@ -87,7 +87,7 @@ std::string store_error_text(const DatabaseError& error) {
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-    fail(db, "prepare " + statement_head(sql));
+    throw_sqlite_error(db, "prepare " + statement_head(sql));
   }
 }
 
@@ -96,29 +96,29 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
 
 Statement& Statement::bind(int index, int64_t value) {
-  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) throw_sqlite_error(db_, "bind");
   return *this;
 }
 
 Statement& Statement::bind(int index, double value) {
-  if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
+  if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) throw_sqlite_error(db_, "bind");
   return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view value) {
   if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
-    fail(db_, "bind");
+    throw_sqlite_error(db_, "bind");
   }
   return *this;
 }
 
 Statement& Statement::bind_blob(int index, std::span<const uint8_t> bytes) {
-  if (sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) fail(db_, "bind");
+  if (sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) throw_sqlite_error(db_, "bind");
   return *this;
 }
 
 Statement& Statement::bind_null(int index) {
-  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail(db_, "bind");
+  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) throw_sqlite_error(db_, "bind");
   return *this;
 }
 
@@ -128,7 +128,7 @@ bool Statement::step() {
   if (rc == SQLITE_DONE) return false;
   std::string what = "step " + statement_head(sqlite3_sql(stmt_) ? sqlite3_sql(stmt_) : "");
   sqlite3_reset(stmt_);
-  fail(db_, what);
+  throw_sqlite_error(db_, what);
 }
 
 void Statement::run() {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/calendar_events.h"
 #include "store/demo_data.h"
 #include "store/demo_text.h"
 #include "store/zone_time.h"
@@ -17,7 +18,6 @@ using namespace demo;
 
 constexpr int64_t kMinuteMs = 60'000;
 constexpr int64_t kHourMs = 60 * kMinuteMs;
-constexpr int64_t kZoneReachMs = 14 * kHourMs;
 
 constexpr Person kMeOutlook{"Maya Lindqvist", "maya.lindqvist@outlook.com", "en"};
 constexpr Person kMeIcloud{"Maya Lindqvist", "maya.lindqvist@icloud.com", "en"};

@@ -15,14 +15,14 @@ namespace {
 
 using testing::TempDir;
 
-constexpr int64_t kNow = 1'741'600'800'000;  // a Monday morning in March 2025
+constexpr int64_t kMondayMorning = 1'741'600'800'000;  // a Monday morning in March 2025
 constexpr int64_t kDay = 86'400'000;
 
 class DemoCalendars : public ::testing::Test {
  protected:
   void SetUp() override {
     store_ = std::make_unique<Store>(dir_.path() + "/mail.db");
-    store_->run([](Database& db) { seed_demo_store(db, kNow); });
+    store_->run([](Database& db) { seed_demo_store(db, kMondayMorning); });
   }
   // The events of the week before now to two weeks after, as the page gets them.
   nlohmann::json around_now() {
@@ -31,7 +31,7 @@ class DemoCalendars : public ::testing::Test {
       for (const auto& a : calendar_access(db)) {
         if (a.state == "ready") ready.push_back(a.account_id);
       }
-      return events_in_range(db, kNow - 7 * kDay, kNow + 14 * kDay, ready).events;
+      return events_in_range(db, kMondayMorning - 7 * kDay, kMondayMorning + 14 * kDay, ready).events;
     });
   }
   TempDir dir_;
@@ -97,12 +97,12 @@ TEST_F(DemoCalendars, ShowEveryKindOfEventTheViewsDraw) {
 }
 
 TEST_F(DemoCalendars, GeneratedStoresHoldAYearOrACrowdedWeek) {
-  int64_t year = store_->run([](Database& db) { return generate_events(db, GeneratedEvents::year, kNow); });
+  int64_t year = store_->run([](Database& db) { return generate_events(db, GeneratedEvents::year, kMondayMorning); });
   EXPECT_GT(year, 1500);
-  int64_t week = store_->run([](Database& db) { return generate_events(db, GeneratedEvents::crowded_week, kNow); });
+  int64_t week = store_->run([](Database& db) { return generate_events(db, GeneratedEvents::crowded_week, kMondayMorning); });
   EXPECT_EQ(week, 2000);
   int64_t in_week = store_->run([](Database& db) {
-    return events_in_range(db, kNow - 3 * kDay, kNow + 7 * kDay, {1, 3, 4}).events.size();
+    return events_in_range(db, kMondayMorning - 3 * kDay, kMondayMorning + 7 * kDay, {1, 3, 4}).events.size();
   });
   EXPECT_GT(in_week, 2000u);
 }

@@ -28,7 +28,7 @@ bool digits(std::string_view s, size_t at, size_t n, int& out) {
 }
 
 std::string two(int v) {
-  char buf[8];
+  char buf[12];  // any int, sign included
   std::snprintf(buf, sizeof buf, "%02d", v);
   return buf;
 }

@@ -99,14 +99,20 @@ test('an image link becomes the "email-image" event and opens nothing', async ()
 
 test('a refused navigation leaves the main page in place with its events', async () => {
   await session.execute('window.__e2eImages = []; window.__stayed = true; return true');
-  // Another own page is refused at its response, an about: page at its commit.
+  // Another own page is refused at its response, an about: page at its commit,
+  // after which the shell takes the main window back to the page it showed.
   await clickLink('quillpost://localhost/other.html');
-  await session.setTimeouts({ pageLoad: 2000 });
-  try {
-    await session.execute('location.href = "about:blank"; return true');
-  } finally {
-    await session.setTimeouts();
-  }
+  // A script sent while the page goes away and back may never be answered, so
+  // the page says it is back through a web link, which reaches the desktop's
+  // link opener outside the page.
+  await session.execute(`
+    addEventListener('pageshow', () => { location.href = 'https://back.quillpost.invalid/'; }, { once: true });
+    setTimeout(() => { location.href = 'about:blank'; }, 0);
+    return true;`);
+  await poll(() => openedLines().includes('https://back.quillpost.invalid/'), {
+    timeout: 30_000,
+    what: 'the page back after the refused about: page',
+  });
   await session.waitFor(`return location.href === ${JSON.stringify(startPage)} && window.__stayed === true`, {
     timeout: 30_000,
   });
@@ -149,11 +155,12 @@ test('arguments nested 100,000 deep are refused as arguments and the shell lives
 
 test('a web link stays off the page and reaches the desktop link opener once', async () => {
   await session.execute('window.__stayed = true; return true');
+  const earlier = openedLines().length;
   await clickLink('https://example.test/path?q=1');
-  await poll(() => openedLines().length > 0, { what: 'the link opener to run' });
+  await poll(() => openedLines().length > earlier, { what: 'the link opener to run' });
   // Time for a second hand-off (or the image link's) to show up, were there one.
   await new Promise((r) => setTimeout(r, 500));
-  assert.deepEqual(openedLines(), ['https://example.test/path?q=1']);
+  assert.deepEqual(openedLines().slice(earlier), ['https://example.test/path?q=1']);
   assert.equal(await session.url(), startPage);
   assert.equal(await session.execute('return window.__stayed === true'), true);
 });

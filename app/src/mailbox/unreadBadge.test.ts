@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { dockBadgeStore } from "../core/preferences";
 import { installFakeShell, type FakeShell } from "../core/shell/fakeShell";

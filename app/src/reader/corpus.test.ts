@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // Whole mail bodies through the reader's pipeline: fold, sanitise, clean
 // links, remove trackers, adapt colours, relay and wrap pictures.
 import { afterEach, describe, expect, test, vi } from "vitest";

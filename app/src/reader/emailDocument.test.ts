@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, test } from "vitest";
 import { buildEmailDocument, designedPalette, emailContentPolicy, emailFrameSandbox } from "./emailDocument";
 

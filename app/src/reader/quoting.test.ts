@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, test } from "vitest";
 import { quoteImagesStore } from "../core/preferences";
 import { quotableHtml, quoteImagesEnabled, setQuoteImages } from "./quoting";

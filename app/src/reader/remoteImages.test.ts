@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, test } from "vitest";
 import { blockTrackersStore, cleanLinksStore, imageRelayStore, loadRemoteImagesStore } from "../core/preferences";
 import {

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, test } from "vitest";
 import { hasRemoteImages, sanitizeEmailHtml } from "./sanitize";
 import { remoteImagesCases, sanitizeCases } from "./testdata/sanitizeCases";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, test } from "vitest";
 import { sanitizeEmailHtml } from "./sanitize";
 import { blockedTrackersText, isHiddenImage, removeTrackerImages, trackerName, trackerTable } from "./trackers";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, expect, test, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "./fakeShell";
 import { inDesktopShell, invokeShell, listenShellEvent, notInShell } from ".";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, expect, test } from "vitest";
 import { Tag, Plane } from "lucide-react";
 import { railHoverExpandStore } from "../../core/preferences";
