@@ -64,7 +64,9 @@ const card = () => page.getByRole("region", { name: "Invitation" });
 
 async function openStarred(): Promise<void> {
   await starredView().click();
-  await row(invitations.planning!).waitFor({ timeout: 20_000 });
+  // An answer archives its thread behind the 10 s undo window, which keeps
+  // the row hidden until the archive has gone out.
+  await row(invitations.planning!).waitFor({ timeout: 40_000 });
 }
 
 async function openInvitation(threadId: string): Promise<void> {

@@ -18,8 +18,19 @@
 //     built from the page's own modules; the time `outgoingHtml` takes over
 //     the editor's HTML (code blocks highlighted inline, the table styled),
 //     median and max over 20 runs. Target: at most 100 ms.
+//   replying to a long conversation: a thread of 200 messages is made
+//     through the stand-in's own methods (the newest message quotes all the
+//     others, level by level); with it selected, the reply key is pressed and timed to the
+//     frame painted after the reply composer's editor took the focus, and the
+//     "•••" button to the frame painted with the original in the editor. The
+//     sidecar's compose.draft round trip (request sent to answer received in
+//     the page) is printed apart; the composer's share is measured from the
+//     answer. Over REPLY_RUNS replies after a first one that loads the
+//     composer's code. Targets: ≤ 150 ms from the answer to the focused
+//     composer, ≤ 300 ms for the original to show.
 //
 // Usage: node bench/composer/composer.mjs [build dir]
+//   (QP_BENCH_REPLY_ONLY=1: only the reply to the long thread)
 //   (default: $QP_BUILD_DIR, else build). Both pages are built afresh into
 //   temporary directories, with a pick-a-time base address so that the pick
 //   links carry their "Preview" tools as they would in a build that has one.
@@ -40,6 +51,10 @@ const { chromium } = requireApp('playwright-core');
 const KEYS = 500;
 const DRAFT_CHARS = 50_000;
 const OUTGOING_RUNS = 20;
+const THREAD_MESSAGES = 200;
+// QP_BENCH_REPLY_ONLY=1 measures only the reply to the long thread.
+const replyOnly = process.env.QP_BENCH_REPLY_ONLY === '1';
+const REPLY_RUNS = 10;
 const PICK_BASE = 'https://pick.quillpost.example';
 const CHROMIUM_ARGS = [
   '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -169,6 +184,145 @@ function instrument() {
   };
 }
 
+// Runs in the reply page before its scripts: notes when each compose.draft
+// request leaves and its answer arrives, and when the reply composer's editor
+// takes the focus or shows the original, each to the frame painted after it.
+function instrumentReply() {
+  const bench = { sent: new Map(), answers: [], key: null, inFlight: new Set() };
+  const painted = () =>
+    new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(null);
+      }),
+    );
+  const send = WebSocket.prototype.send;
+  WebSocket.prototype.send = function (data) {
+    const rpc = typeof data === 'string' && data.startsWith('{"type":"rpc"') ? /"id":(\d+)/.exec(data) : null;
+    if (rpc) bench.inFlight.add(Number(rpc[1]));
+    if (typeof data === 'string' && data.includes('"compose.draft"')) {
+      const id = /"id":(\d+)/.exec(data);
+      if (id) bench.sent.set(Number(id[1]), performance.now());
+    }
+    if (!this.__qpReplyBench) {
+      this.__qpReplyBench = true;
+      this.addEventListener('message', (event) => {
+        if (typeof event.data !== 'string') return;
+        const id = /"id":(\d+)/.exec(event.data.slice(0, 80));
+        if (id) bench.inFlight.delete(Number(id[1]));
+        const at = id ? bench.sent.get(Number(id[1])) : undefined;
+        if (at === undefined) return;
+        bench.sent.delete(Number(id[1]));
+        bench.answers.push({ sent: at, answered: performance.now() });
+      });
+    }
+    return send.call(this, data);
+  };
+  addEventListener('keydown', (event) => {
+    if (event.key === 'r' && event.ctrlKey) bench.key = event.timeStamp;
+  }, true);
+  window.__replyBench = {
+    // Resolves once no request of the page has been open for `quietMs`.
+    idle(quietMs = 1000) {
+      return new Promise((resolve) => {
+        let quietSince = performance.now();
+        const check = () => {
+          if (bench.inFlight.size > 0) quietSince = performance.now();
+          if (performance.now() - quietSince >= quietMs) resolve();
+          else setTimeout(check, 50);
+        };
+        check();
+      });
+    },
+    arm() {
+      bench.answers.length = 0;
+      bench.key = null;
+      return new Promise((resolve) => {
+        const onFocus = (event) => {
+          const editor = document.querySelector('[role=form][aria-label="Reply"] [aria-label="Message"]');
+          if (!editor || event.target !== editor) return;
+          removeEventListener('focusin', onFocus, true);
+          painted().then((at) => resolve({ key: bench.key, ...bench.answers[0], focused: at }));
+        };
+        addEventListener('focusin', onFocus, true);
+      });
+    },
+    showOriginal() {
+      const form = document.querySelector('[role=form][aria-label="Reply"]');
+      const editor = form.querySelector('[aria-label="Message"]');
+      const button = form.querySelector('button[title^="Show the original message"]');
+      return new Promise((resolve) => {
+        const start = performance.now();
+        const observer = new MutationObserver(() => {
+          if (!editor.querySelector(':scope > blockquote')) return;
+          observer.disconnect();
+          painted().then((at) => resolve({ ms: at - start, chars: editor.textContent.length }));
+        });
+        observer.observe(editor, { childList: true, subtree: true });
+        button.click();
+      });
+    },
+  };
+}
+
+// One stand-in request from the page, on a connection of its own.
+function rpcInPage(page, method, params) {
+  return page.evaluate(
+    async ([method, params]) => {
+      const handshake = await (await fetch('/__handshake', { cache: 'no-store' })).json();
+      return new Promise((resolve, reject) => {
+        const ws = new WebSocket(`ws://127.0.0.1:${handshake.port}`);
+        ws.onopen = () => ws.send(JSON.stringify({ type: 'hello', token: handshake.token }));
+        ws.onmessage = (e) => {
+          const frame = JSON.parse(e.data);
+          if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
+          if (frame.type === 'rpc-result') {
+            resolve(frame.result);
+            ws.close();
+          }
+          if (frame.type === 'rpc-error') reject(new Error(frame.error?.message ?? 'rpc error'));
+        };
+      });
+    },
+    [method, params],
+  );
+}
+
+// A conversation of THREAD_MESSAGES messages. Each quotes the one before;
+// the newest, the one a reply answers, carries the whole conversation quoted
+// level by level, as mail clients quote. (Every message carrying all of it
+// would make the thread tens of megabytes, and time the reader, not the reply.)
+async function longThread(page) {
+  const subject = 'Catalogue printing, the long thread';
+  const paragraph = (n) => {
+    let text = '';
+    for (let w = 0; text.length < 300; w++) text += (w ? ' ' : '') + words[(n * 11 + w) % words.length];
+    return text;
+  };
+  const quote = (text) => text.split('\n').map((line) => (line === '' || line.startsWith('>') ? `>${line}` : `> ${line}`)).join('\n');
+  const attribution = (n) => `On message ${n}, ${n % 2 ? 'Tom Berg' : 'Maya'} wrote:`;
+  let own = paragraph(0);
+  let fullText = own;
+  let fullHtml = `<p>${escapeHtml(own)}</p>`;
+  const first = await rpcInPage(page, 'dev.addThread', { subject, fromName: 'Tom Berg', fromEmail: 'tom@example.com', text: own, html: fullHtml });
+  let messageId = first.messageId;
+  for (let n = 1; n < THREAD_MESSAGES; n++) {
+    const previous = own;
+    own = paragraph(n);
+    const head = `${own}\n\n${attribution(n)}\n`;
+    const headHtml = `<p>${escapeHtml(own)}</p><p>${escapeHtml(attribution(n))}</p>`;
+    fullText = head + quote(fullText);
+    fullHtml = `${headHtml}<blockquote>${fullHtml}</blockquote>`;
+    const last = n === THREAD_MESSAGES - 1;
+    const body = last ? fullText : head + quote(previous);
+    const html = last ? fullHtml : `${headHtml}<blockquote><p>${escapeHtml(previous)}</p></blockquote>`;
+    const sent = await rpcInPage(page, 'thread.reply', { threadId: first.threadId, messageId, to: 'tom@example.com', subject: `Re: ${subject}`, body, html });
+    messageId = sent.messageId;
+  }
+  return { subject, threadId: first.threadId, lastChars: fullText.length };
+}
+
 async function run() {
   const vite = await import(requireApp.resolve('vite'));
   const dataDir = mkdtempSync(join(tmpdir(), 'qp-composer-'));
@@ -225,79 +379,123 @@ async function run() {
 
     const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
     stops.push(() => browser.close());
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
-    await page.addInitScript(instrument);
-    await page.goto(url);
-    await page.getByRole('button', { name: 'Compose' }).first().click({ timeout: 60_000 });
-    const editor = page.getByRole('form', { name: 'New message' }).getByRole('textbox', { name: 'Message' });
-    await editor.waitFor({ timeout: 60_000 });
-
-    const text = draft();
-    await editor.click();
-    await editor.evaluate((el, html) => {
-      const data = new DataTransfer();
-      data.setData('text/html', html);
-      data.setData('text/plain', '');
-      el.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, text.html);
-    const chars = await until('the pasted draft', () => editor.evaluate((el) => (el.textContent.length > 45_000 ? el.textContent.length : 0)));
-    const shape = await editor.evaluate((el) => ({
-      pre: el.querySelectorAll('pre').length,
-      table: el.querySelectorAll('table').length,
-      previews: el.querySelectorAll('.pick-after').length,
-    }));
-
-    // The caret at the end of a paragraph in the middle of the draft.
-    await editor.evaluate((el) => {
-      const paragraphs = el.querySelectorAll(':scope > p');
-      const p = paragraphs[Math.floor(paragraphs.length / 2)];
-      p.scrollIntoView({ block: 'center' });
-      el.focus();
-      const range = document.createRange();
-      range.selectNodeContents(p);
-      range.collapse(false);
-      const selection = getSelection();
-      selection.removeAllRanges();
-      selection.addRange(range);
-    });
-    await sleep(300);
-
-    const alphabet = 'abcdefghijklmnopqrstuvwxyz ';
-    const results = [];
-    for (let i = 0; i < KEYS; i++) {
-      await page.evaluate(() => window.__typingBench.arm('.ProseMirror-quillpost'));
-      await page.keyboard.press(alphabet[i % alphabet.length] === ' ' ? 'Space' : alphabet[i % alphabet.length]);
-      results.push(await page.evaluate(() => window.__typingBench.result()));
-    }
-    const typed = await editor.evaluate((el) => el.textContent.length);
-
-    const benchPage = await browser.newPage();
-    await benchPage.goto(benchServer.resolvedUrls.local[0]);
-    await benchPage.waitForFunction(() => typeof window.__outgoingBench === 'function');
-    const outgoing = await benchPage.evaluate(([html, base, runs]) => window.__outgoingBench(html, base, runs), [text.html, PICK_BASE, OUTGOING_RUNS]);
-
     const ms = (v) => `${v.toFixed(1)} ms`;
-    const times = results.map((r) => r.ms);
-    const frames = results.map((r) => r.frames);
-    const nextFrame = results.filter((r) => r.frames <= 1).length / results.length;
+    if (!replyOnly) {
+      const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
+      await page.addInitScript(instrument);
+      await page.goto(url);
+      await page.getByRole('button', { name: 'Compose' }).first().click({ timeout: 60_000 });
+      const editor = page.getByRole('form', { name: 'New message' }).getByRole('textbox', { name: 'Message' });
+      await editor.waitFor({ timeout: 60_000 });
+
+      const text = draft();
+      await editor.click();
+      await editor.evaluate((el, html) => {
+        const data = new DataTransfer();
+        data.setData('text/html', html);
+        data.setData('text/plain', '');
+        el.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      }, text.html);
+      const chars = await until('the pasted draft', () => editor.evaluate((el) => (el.textContent.length > 45_000 ? el.textContent.length : 0)));
+      const shape = await editor.evaluate((el) => ({
+        pre: el.querySelectorAll('pre').length,
+        table: el.querySelectorAll('table').length,
+        previews: el.querySelectorAll('.pick-after').length,
+      }));
+
+      // The caret at the end of a paragraph in the middle of the draft.
+      await editor.evaluate((el) => {
+        const paragraphs = el.querySelectorAll(':scope > p');
+        const p = paragraphs[Math.floor(paragraphs.length / 2)];
+        p.scrollIntoView({ block: 'center' });
+        el.focus();
+        const range = document.createRange();
+        range.selectNodeContents(p);
+        range.collapse(false);
+        const selection = getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+      });
+      await sleep(300);
+
+      const alphabet = 'abcdefghijklmnopqrstuvwxyz ';
+      const results = [];
+      for (let i = 0; i < KEYS; i++) {
+        await page.evaluate(() => window.__typingBench.arm('.ProseMirror-quillpost'));
+        await page.keyboard.press(alphabet[i % alphabet.length] === ' ' ? 'Space' : alphabet[i % alphabet.length]);
+        results.push(await page.evaluate(() => window.__typingBench.result()));
+      }
+      const typed = await editor.evaluate((el) => el.textContent.length);
+
+      const benchPage = await browser.newPage();
+      await benchPage.goto(benchServer.resolvedUrls.local[0]);
+      await benchPage.waitForFunction(() => typeof window.__outgoingBench === 'function');
+      const outgoing = await benchPage.evaluate(([html, base, runs]) => window.__outgoingBench(html, base, runs), [text.html, PICK_BASE, OUTGOING_RUNS]);
+
+      const times = results.map((r) => r.ms);
+      const frames = results.map((r) => r.frames);
+      const nextFrame = results.filter((r) => r.frames <= 1).length / results.length;
+      console.log(
+        `draft: ${chars} characters in the editor (${text.paragraphs} paragraphs, ${shape.pre} code blocks, ${shape.table} table, ` +
+          `${text.picks} pick links with ${shape.previews} Preview tools)`,
+      );
+      console.log(
+        `key to character painted over ${KEYS} keys in the middle of the draft: p50 ${ms(percentile(times, 50))}, ` +
+          `p95 ${ms(percentile(times, 95))}, max ${ms(Math.max(...times))}`,
+      );
+      console.log(
+        `  in frames: p50 ${percentile(frames, 50)}, p95 ${percentile(frames, 95)}, max ${Math.max(...frames)}; ` +
+          `painted by the next frame: ${(nextFrame * 100).toFixed(1)} % of keys (target: the next frame at p95)`,
+      );
+      console.log(`  key to the editor's DOM change: p50 ${ms(percentile(results.map((r) => r.changeMs), 50))}, p95 ${ms(percentile(results.map((r) => r.changeMs), 95))}`);
+      if (typed !== chars + KEYS) console.log(`warning: the editor holds ${typed} characters, expected ${chars + KEYS}`);
+      console.log(
+        `outgoingHtml of the draft (${outgoing.codeBlocks} code blocks, ${outgoing.htmlChars} characters of HTML): ` +
+          `median ${ms(percentile(outgoing.runsMs, 50))}, max ${ms(Math.max(...outgoing.runsMs))} over ${outgoing.runsMs.length} runs ` +
+          `(first ${ms(outgoing.runsMs[0])}; target ≤ 100 ms)`,
+      );
+    }
+
+    const replyPage = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
+    await replyPage.addInitScript(instrumentReply);
+    await replyPage.goto(url);
+    await replyPage.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').first().waitFor({ timeout: 60_000 });
+    const thread = await longThread(replyPage);
+    await replyPage.reload();
+    // The whole inbox: Arrivals lets a thread go once it has been read.
+    await replyPage.getByRole('navigation', { name: 'Folders' }).getByRole('button', { name: 'Inbox', exact: true }).first().click({ timeout: 60_000 });
+    const row = replyPage.getByRole('listbox', { name: 'Inbox' }).getByRole('option').filter({ hasText: thread.subject }).first();
+    await row.click({ timeout: 60_000 });
+    await replyPage.getByRole('article', { name: /^Message from / }).first().waitFor({ timeout: 60_000 });
+    await replyPage.bringToFront();
+    const replies = [];
+    for (let i = 0; i <= REPLY_RUNS; i++) {
+      // The reader has read its thread: what is timed is the reply alone.
+      await withTimeout(replyPage.evaluate(() => window.__replyBench.idle()), 'the page to be idle', 120_000);
+      // The key goes to the page, not into an email's frame (where the browser would reload).
+      await replyPage.evaluate(() => document.activeElement?.blur());
+      const armed = replyPage.evaluate(() => window.__replyBench.arm());
+      await replyPage.keyboard.press('Control+r');
+      const opened = await withTimeout(armed, 'the reply composer to take the focus');
+      const original = await withTimeout(replyPage.evaluate(() => window.__replyBench.showOriginal()), 'the original in the editor');
+      replies.push({ draftMs: opened.answered - opened.sent, afterAnswerMs: opened.focused - opened.answered, keyMs: opened.focused - opened.key, originalMs: original.ms, chars: original.chars });
+      // Discarded (its shortcut), so that no draft is kept and the next reply opens afresh.
+      await replyPage.keyboard.press('Control+Shift+D');
+      await replyPage.getByRole('form', { name: 'Reply' }).waitFor({ state: 'detached' });
+    }
+
+    const [firstReply, ...later] = replies;
+    const stat = (key) => `p50 ${ms(percentile(later.map((r) => r[key]), 50))}, max ${ms(Math.max(...later.map((r) => r[key])))}`;
     console.log(
-      `draft: ${chars} characters in the editor (${text.paragraphs} paragraphs, ${shape.pre} code blocks, ${shape.table} table, ` +
-        `${text.picks} pick links with ${shape.previews} Preview tools)`,
+      `reply to a ${THREAD_MESSAGES}-message thread (the original quoted: ${thread.lastChars} characters of text; ` +
+        `${later[0]?.chars ?? 0} characters in the editor with it shown), over ${later.length} replies:`,
     );
+    console.log(`  compose.draft round trip: ${stat('draftMs')}`);
+    console.log(`  answer to the focused composer painted: ${stat('afterAnswerMs')} (target ≤ 150 ms)`);
+    console.log(`  reply key to the focused composer painted: ${stat('keyMs')}`);
+    console.log(`  "•••" to the original painted in the editor: ${stat('originalMs')} (target ≤ 300 ms)`);
     console.log(
-      `key to character painted over ${KEYS} keys in the middle of the draft: p50 ${ms(percentile(times, 50))}, ` +
-        `p95 ${ms(percentile(times, 95))}, max ${ms(Math.max(...times))}`,
-    );
-    console.log(
-      `  in frames: p50 ${percentile(frames, 50)}, p95 ${percentile(frames, 95)}, max ${Math.max(...frames)}; ` +
-        `painted by the next frame: ${(nextFrame * 100).toFixed(1)} % of keys (target: the next frame at p95)`,
-    );
-    console.log(`  key to the editor's DOM change: p50 ${ms(percentile(results.map((r) => r.changeMs), 50))}, p95 ${ms(percentile(results.map((r) => r.changeMs), 95))}`);
-    if (typed !== chars + KEYS) console.log(`warning: the editor holds ${typed} characters, expected ${chars + KEYS}`);
-    console.log(
-      `outgoingHtml of the draft (${outgoing.codeBlocks} code blocks, ${outgoing.htmlChars} characters of HTML): ` +
-        `median ${ms(percentile(outgoing.runsMs, 50))}, max ${ms(Math.max(...outgoing.runsMs))} over ${outgoing.runsMs.length} runs ` +
-        `(first ${ms(outgoing.runsMs[0])}; target ≤ 100 ms)`,
+      `  first reply (loads the composer's code): answer to focused ${ms(firstReply.afterAnswerMs)}, "•••" ${ms(firstReply.originalMs)}`,
     );
     console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
   } finally {
@@ -307,6 +505,10 @@ async function run() {
     rmSync(appDist, { recursive: true, force: true });
     rmSync(benchDist, { recursive: true, force: true });
   }
+}
+
+function withTimeout(promise, what, ms = 60_000) {
+  return Promise.race([promise, sleep(ms).then(() => Promise.reject(new Error(`timed out waiting for ${what}`)))]);
 }
 
 function sleep(ms) {

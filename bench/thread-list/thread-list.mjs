@@ -17,6 +17,11 @@
 //     next one whatever the page does: also printed are the share of presses
 //     painted by the first frame that starts after the key, and the time from
 //     the start of the painting frame to its paint.
+//   archive: from an "e" key press (archive) to the frame painted after the
+//     row vanished and the next thread became selected, p50 and p95 over 200
+//     presses (QP_BENCH_ARCHIVES) in the same 50,000-thread list; each press
+//     sends the archive before it, whose answer drops that thread from the
+//     loaded list, as in use.
 //
 // "Painted" is taken as the task after the next animation frame that follows
 // the change in the page (requestAnimationFrame, then a message-channel task).
@@ -60,6 +65,7 @@ async function run() {
   const appDir = join(root, 'app');
   const THREADS = 50_000;
   const PRESSES = 500;
+  const ARCHIVES = Math.max(1, Number(process.env.QP_BENCH_ARCHIVES ?? 200));
   const INBOX_LOADS = Math.max(1, Number(process.env.QP_BENCH_INBOX_LOADS ?? 5));
   const FRAME_MS = 1000 / 60;
   if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
@@ -186,13 +192,15 @@ async function run() {
     await sleep(1000);
 
     const results = [];
-    const press = async () => {
+    const pressKey = async (letter, into) => {
       await evaluate('window.__bench.armKey()');
-      const key = { key: 'j', code: 'KeyJ', windowsVirtualKeyCode: 74, nativeVirtualKeyCode: 74 };
-      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', text: 'j', ...key });
+      const code = letter.toUpperCase().charCodeAt(0);
+      const key = { key: letter, code: `Key${letter.toUpperCase()}`, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code };
+      await page.send('Input.dispatchKeyEvent', { type: 'keyDown', text: letter, ...key });
       await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
-      results.push(await waitFor('the painted selection', 'window.__bench.keyResult()', 10_000));
+      into.push(await waitFor('the painted selection', 'window.__bench.keyResult()', 10_000));
     };
+    const press = () => pressKey('j', results);
     await traced('keys', async () => {
       for (let i = 0; i < Math.min(100, PRESSES); i++) await press();
     });
@@ -203,6 +211,9 @@ async function run() {
     const frameWork = results.map((r) => r.frameWork);
     const handled = results.map((r) => r.handled);
     const selected = await evaluate("document.querySelector('[aria-selected=\"true\"][data-thread-id]')?.dataset.threadId ?? null");
+    const archived = [];
+    while (archived.length < ARCHIVES) await pressKey('e', archived);
+    const archiveTimes = archived.map((r) => r.ms);
 
     console.log(inboxLine());
     console.log(`first rows painted after the ${THREADS}-thread list arrived (${(big.bytes / 1e6).toFixed(1)} MB): ${ms(big.ms)} (the page's parse of it: ${ms(big.parseMs)})`);
@@ -214,6 +225,10 @@ async function run() {
     console.log(
       `  painted by the first frame after the key: ${(firstFrame * 100).toFixed(1)} % of presses; ` +
         `frame start to paint p50 ${ms(percentile(frameWork, 50))}, p95 ${ms(percentile(frameWork, 95))}`,
+    );
+    console.log(
+      `e (archive) to painted row gone and next selected over ${ARCHIVES} presses in ${THREADS} threads: ` +
+        `p50 ${ms(percentile(archiveTimes, 50))}, p95 ${ms(percentile(archiveTimes, 95))}, max ${ms(Math.max(...archiveTimes))} (target p95 ≤ 16 ms)`,
     );
     if (cpuLine()) console.log(cpuLine());
     console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);

@@ -5,6 +5,7 @@
 
 #include "methods/method_table.h"
 #include "methods/params.h"
+#include "store/mail_text.h"
 
 namespace qp::sidecar {
 namespace {
@@ -23,42 +24,6 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-struct Contact {
-  std::string name;
-  std::string email;
-};
-
-// `Name <address>` or a bare address; a quoted name loses its quotes.
-Contact contact_of(std::string_view entry) {
-  entry = trim(entry);
-  size_t open = entry.rfind('<');
-  size_t close = entry.rfind('>');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {"", std::string(entry)};
-  std::string_view name = trim(entry.substr(0, open));
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-  return {std::string(name), std::string(trim(entry.substr(open + 1, close - open - 1)))};
-}
-
-// An address list as the store writes it: entries split at commas outside
-// quotes and angle brackets.
-std::vector<Contact> address_list(std::string_view text) {
-  std::vector<Contact> out;
-  bool quoted = false, bracketed = false;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    char c = i < text.size() ? text[i] : ',';
-    if (c == '"' && !bracketed) quoted = !quoted;
-    else if (c == '<' && !quoted) bracketed = true;
-    else if (c == '>' && !quoted) bracketed = false;
-    else if (c == ',' && !quoted && !bracketed) {
-      Contact contact = contact_of(text.substr(start, i - start));
-      if (contact.email.find('@') != std::string::npos) out.push_back(std::move(contact));
-      start = i + 1;
-    }
-  }
-  return out;
-}
-
 // A LIKE pattern matching `q` anywhere, with LIKE's wildcards escaped.
 std::string like_pattern(std::string_view q) {
   std::string out = "%";
@@ -70,7 +35,7 @@ std::string like_pattern(std::string_view q) {
 }
 
 struct Seen {
-  Contact contact;
+  Address contact;
   int64_t count = 0;
   int64_t last_ms = 0;
 };
@@ -90,7 +55,7 @@ MethodResult contacts_suggest(MethodContext& ctx, const nlohmann::json& params) 
     while (accounts.step()) mine.insert(lower(accounts.text(0)));
 
     std::unordered_map<std::string, Seen> seen;
-    auto note = [&](const Contact& c, int64_t when) {
+    auto note = [&](const Address& c, int64_t when) {
       std::string key = lower(c.email);
       if (mine.count(key) || (lower(c.name).find(needle) == std::string::npos && key.find(needle) == std::string::npos)) {
         return;
@@ -100,16 +65,20 @@ MethodResult contacts_suggest(MethodContext& ctx, const nlohmann::json& params) 
       ++s.count;
       s.last_ms = std::max(s.last_ms, when);
     };
+    // Drafts are not mail anyone exchanged; Bcc of the user's sent mail counts.
     auto rows = db.prepare(
-        "SELECT from_name, from_email, to_addrs, cc_addrs, date_ms FROM messages"
-        " WHERE from_email LIKE ?1 ESCAPE '\\' OR from_name LIKE ?1 ESCAPE '\\'"
-        "    OR to_addrs LIKE ?1 ESCAPE '\\' OR cc_addrs LIKE ?1 ESCAPE '\\'");
+        "SELECT from_name, from_email, to_addrs, cc_addrs, bcc_addrs, date_ms FROM messages"
+        " WHERE draft = 0 AND (from_email LIKE ?1 ESCAPE '\\' OR from_name LIKE ?1 ESCAPE '\\'"
+        "    OR to_addrs LIKE ?1 ESCAPE '\\' OR cc_addrs LIKE ?1 ESCAPE '\\' OR bcc_addrs LIKE ?1 ESCAPE '\\')");
     rows.bind(1, like_pattern(needle));
     while (rows.step()) {
-      int64_t when = rows.int64(4);
+      int64_t when = rows.int64(5);
       note({rows.text(0), rows.text(1)}, when);
-      for (const auto& c : address_list(rows.text(2))) note(c, when);
-      for (const auto& c : address_list(rows.text(3))) note(c, when);
+      for (int column : {2, 3, 4}) {
+        for (const auto& c : parse_address_list(rows.text(column))) {
+          if (is_email_address(c.email)) note(c, when);
+        }
+      }
     }
     std::vector<Seen> ranked;
     ranked.reserve(seen.size());

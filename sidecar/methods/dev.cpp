@@ -1,6 +1,7 @@
 // Demo and test methods of the stand-in engine; a real engine has none.
 #include "methods/method_table.h"
 #include "methods/params.h"
+#include "methods/rules.h"
 #include "protocol/shown_input.h"
 #include "store/demo_data.h"
 
@@ -15,6 +16,8 @@ MethodResult dev_deliver(MethodContext& ctx, const nlohmann::json&) {
     if (!db.query_int("SELECT 1 FROM accounts LIMIT 1")) return fail("there is no account to deliver to");
     Transaction tx(db);
     auto delivered = deliver_demo_mail(db, now);
+    // New inbox mail goes through the user's rules, as at a real fetch.
+    apply_rules_to_new_mail(db, {delivered.thread_id});
     db.exec(
         "INSERT INTO settings (key, value) VALUES ('sync.version', '1')"
         " ON CONFLICT (key) DO UPDATE SET value = CAST(value AS INTEGER) + 1");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 
@@ -53,34 +55,85 @@ TEST_F(DispatcherFaults, RefusesBadParams) {
 
 using DispatcherLanes = DispatcherFaults;
 
-TEST_F(DispatcherLanes, OneConnectionsFloodDoesNotQueueAheadOfAnothersRequest) {
-  for (int i = 0; i < 50; ++i) add("t" + std::to_string(i), 1, {"INBOX"}, i);
+// Methods whose work the test lets through one at a time, so the order in
+// which the workers take the lanes' requests does not hang on how busy the
+// machine is.
+struct Gate {
   std::mutex mutex;
-  std::vector<std::string> finished;  // guarded by mutex
-  std::promise<void> all_done;
-  constexpr int kFlood = 400;
-  auto note = [&](std::string what) {
-    std::lock_guard lock(mutex);
-    finished.push_back(std::move(what));
-    if (finished.size() == kFlood + 1) all_done.set_value();
-  };
-  for (int i = 0; i < kFlood; ++i) {
-    dispatcher_.handle(1, "threads.list", nlohmann::json::object(), [&](MethodResult) { note("flood"); });
+  std::condition_variable changed;
+  int permits = 0;        // holds that may finish
+  int holds_started = 0;
+  int holds_finished = 0;
+  bool quick_done = false;
+
+  // Waits (bounded) until `ready` holds; false when it never did.
+  template <typename F>
+  bool wait(std::unique_lock<std::mutex>& lock, F ready) {
+    return changed.wait_for(lock, std::chrono::seconds(60), ready);
   }
-  size_t finished_before = 0;
-  {
-    // Held while asking, so nothing finishes between the count and the request.
-    std::lock_guard lock(mutex);
-    finished_before = finished.size();
-    dispatcher_.handle(2, "auth.status", nlohmann::json::object(), [&](MethodResult r) {
-      note(r.ok() ? "auth.status" : r.error());
-    });
+};
+Gate* gate = nullptr;
+
+MethodResult hold(MethodContext&, const nlohmann::json&) {
+  std::unique_lock lock(gate->mutex);
+  ++gate->holds_started;
+  gate->changed.notify_all();
+  gate->changed.wait(lock, [] { return gate->permits > 0; });
+  --gate->permits;
+  ++gate->holds_finished;
+  gate->changed.notify_all();
+  return nlohmann::json(nullptr);
+}
+
+MethodResult quick(MethodContext&, const nlohmann::json&) {
+  std::lock_guard lock(gate->mutex);
+  gate->quick_done = true;
+  gate->changed.notify_all();
+  return nlohmann::json(nullptr);
+}
+
+TEST_F(DispatcherLanes, OneConnectionsFloodDoesNotQueueAheadOfAnothersRequest) {
+  Gate g;
+  gate = &g;
+  MethodTable table;
+  table.add("test.hold", hold);
+  table.add("test.quick", quick);
+  boost::asio::thread_pool pool{2};
+  Dispatcher dispatcher{table, ctx_, pool};
+  // Whatever happens below, every hold may finish before the pool is joined.
+  struct ReleaseAll {
+    Gate& g;
+    ~ReleaseAll() {
+      std::lock_guard lock(g.mutex);
+      g.permits = 1 << 20;
+      g.changed.notify_all();
+    }
+  } release_all{g};
+  constexpr int kFlood = 50;
+  for (int i = 0; i < kFlood; ++i) dispatcher.handle(1, "test.hold", nlohmann::json::object(), [](MethodResult) {});
+
+  std::unique_lock lock(g.mutex);
+  // The flood holds both workers before the other connection asks.
+  ASSERT_TRUE(g.wait(lock, [&] { return g.holds_started == 2; }));
+  lock.unlock();
+  dispatcher.handle(2, "test.quick", nlohmann::json::object(), [](MethodResult) {});
+  lock.lock();
+
+  // One flood request at a time may finish; after each, the freed worker
+  // takes either the other connection's request or the flood's next one.
+  int let_through = 0;
+  while (!g.quick_done && let_through < kFlood) {
+    ++g.permits;
+    ++let_through;
+    g.changed.notify_all();
+    ASSERT_TRUE(g.wait(lock, [&] { return g.holds_finished == let_through; }));
+    ASSERT_TRUE(g.wait(lock, [&] { return g.quick_done || g.holds_started == let_through + 2; }));
   }
-  all_done.get_future().wait();
-  auto at = std::find(finished.begin(), finished.end(), "auth.status") - finished.begin();
-  // Only what the workers had already taken may finish first.
-  EXPECT_LT(at - static_cast<std::ptrdiff_t>(finished_before), 6)
-      << "auth.status waited behind " << at - finished_before << " requests of the other connection";
+  EXPECT_TRUE(g.quick_done);
+  // Only as many of the flood as one connection may run at once come first.
+  EXPECT_LE(let_through, 2) << "the other connection's request waited behind " << let_through
+                            << " requests of the flood";
+
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "methods/categories.h"
 #include "methods/folders.h"
 #include "methods/method_table.h"
 #include "methods/params.h"
@@ -18,22 +19,11 @@
 namespace qp::sidecar {
 namespace {
 
-// The categories the page always has; a new category never takes their ids.
-constexpr std::string_view kBuiltInCategories[] = {"needs-reply", "notifications", "newsletters", "receipts",
-                                                   "other"};
-
-std::string trimmed(std::string_view text) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
 // A text parameter without its surrounding white space; blank fails with `blank`.
 Result<std::string> text_param(const nlohmann::json& params, std::string_view key, std::string_view blank) {
   auto value = string_param(params, key);
   if (!value) return fail(value.error());
-  std::string text = trimmed(*value);
+  std::string text = trimmed_text(*value);
   if (text.empty()) return fail(std::string(blank));
   return text;
 }
@@ -239,14 +229,14 @@ Result<std::string> icon_param(const nlohmann::json& params, bool required) {
     return std::string("tag");
   }
   if (!it->is_string()) return fail("invalid params: icon must be a text");
-  std::string icon = trimmed(it->get<std::string>());
+  std::string icon = trimmed_text(it->get<std::string>());
   if (icon.empty() || icon.size() > 64) return fail("invalid params: icon must be an icon name");
   return icon;
 }
 
 std::string optional_text(const nlohmann::json& params, std::string_view key, std::string_view fallback) {
   auto it = params.find(key);
-  return it != params.end() && it->is_string() ? trimmed(it->get<std::string>()) : std::string(fallback);
+  return it != params.end() && it->is_string() ? trimmed_text(it->get<std::string>()) : std::string(fallback);
 }
 
 int64_t next_position(Database& db, std::string_view sql) {
@@ -276,9 +266,7 @@ MethodResult categories_create(MethodContext& ctx, const nlohmann::json& params)
   return ctx.store.run([&](Database& db) -> MethodResult {
     Transaction tx(db);
     std::string id = first_free(slug_of(*name, "view"), [&](const std::string& candidate) {
-      return category_exists(db, candidate) ||
-             std::find(std::begin(kBuiltInCategories), std::end(kBuiltInCategories), candidate) !=
-                 std::end(kBuiltInCategories);
+      return category_exists(db, candidate) || is_built_in_category(candidate);
     });
     int64_t position = next_position(db, "SELECT coalesce(max(position) + 1, 0) FROM categories");
     auto insert = db.prepare(

@@ -96,6 +96,16 @@ const MethodTable& method_table() {
     add_contact_methods(t);
     add_mail_settings_methods(t);
     add_translate_methods(t);
+    add_thread_move_methods(t);
+    add_thread_tag_methods(t);
+    add_thread_lookup_methods(t);
+    add_rule_methods(t);
+    add_reminder_methods(t);
+    add_ai_sorting_methods(t);
+    add_compose_methods(t);
+    add_draft_methods(t);
+    add_sending_methods(t);
+    add_share_methods(t);
     return t;
   }();
   return table;

@@ -95,5 +95,15 @@ void add_calendar_change_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
 void add_mail_settings_methods(MethodTable& table);
 void add_translate_methods(MethodTable& table);
+void add_thread_move_methods(MethodTable& table);
+void add_thread_tag_methods(MethodTable& table);
+void add_thread_lookup_methods(MethodTable& table);
+void add_rule_methods(MethodTable& table);
+void add_reminder_methods(MethodTable& table);
+void add_ai_sorting_methods(MethodTable& table);
+void add_compose_methods(MethodTable& table);
+void add_draft_methods(MethodTable& table);
+void add_sending_methods(MethodTable& table);
+void add_share_methods(MethodTable& table);
 
 }  // namespace qp::sidecar

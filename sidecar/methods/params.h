@@ -35,6 +35,14 @@ inline Result<bool> bool_param(const nlohmann::json& params, std::string_view ke
   return it->get<bool>();
 }
 
+// The text without the white space around it.
+inline std::string trimmed_text(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
 inline Result<std::string> string_param(const nlohmann::json& params, std::string_view key) {
   auto it = params.find(key);
   if (it == params.end() || !it->is_string()) return fail("invalid params: " + std::string(key) + " must be a text");

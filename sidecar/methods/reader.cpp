@@ -67,22 +67,11 @@ std::optional<std::vector<uint8_t>> percent_decode(std::string_view s) {
   return out;
 }
 
-std::optional<std::vector<uint8_t>> base64_decode(std::string_view text) {
-  std::vector<uint8_t> out(text.size() * 3 / 4 + 3);
-  size_t len = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \t\r\n", &len, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  out.resize(len);
-  return out;
-}
-
 std::string os_error(int e) { return std::system_category().message(e); }
 
 // ---------------------------------------------------------------- messages
+
+}  // namespace
 
 nlohmann::json invitation_json(Statement& row, int at) {
   nlohmann::json invite = {
@@ -104,6 +93,8 @@ nlohmann::json invitation_json(Statement& row, int at) {
   invite["recurring"] = row.int64(at + 13) != 0;
   return invite;
 }
+
+namespace {
 
 enum class Copy { stored, live };
 
@@ -433,6 +424,29 @@ MethodResult dev_add_thread(MethodContext& ctx, const nlohmann::json& params) {
 }  // namespace
 
 // ---------------------------------------------------------------- files
+
+std::optional<std::vector<uint8_t>> base64_decode(std::string_view text) {
+  std::vector<uint8_t> out(text.size() * 3 / 4 + 3);
+  size_t len = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \t\r\n", &len, &end,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  out.resize(len);
+  return out;
+}
+
+std::string random_hex(size_t bytes) {
+  std::vector<uint8_t> raw(bytes);
+  randombytes_buf(raw.data(), raw.size());
+  std::string out(bytes * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), raw.data(), raw.size());
+  out.pop_back();
+  return out;
+}
+
 
 std::string base64_encode(std::span<const uint8_t> bytes) {
   constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;

@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/result.h"
+#include "store/database.h"
 
 namespace qp::sidecar {
 
@@ -47,7 +51,20 @@ Result<std::filesystem::path> image_temp_dir();
 using FileOpener = std::function<Status(const std::filesystem::path&)>;
 void set_file_opener(FileOpener opener);
 
+// `InvitationInfo` from the columns of a row starting at `at`, in this order:
+// invitations.method, uid, title, start_at, end_at, all_day, location,
+// meeting_url, organizer_name, organizer_email, attendees, organized_by_me,
+// my_response, recurring.
+nlohmann::json invitation_json(Statement& row, int at);
+
 // Standard Base64 (with padding) of `bytes`.
 std::string base64_encode(std::span<const uint8_t> bytes);
+
+// The bytes of standard Base64 text (white space allowed), or nullopt when the
+// text is not Base64.
+std::optional<std::vector<uint8_t>> base64_decode(std::string_view text);
+
+// `bytes` random bytes as lower-case hex, for ids nobody may guess.
+std::string random_hex(size_t bytes);
 
 }  // namespace qp::sidecar

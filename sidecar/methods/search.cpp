@@ -19,13 +19,8 @@ MethodResult search(MethodContext& ctx, const nlohmann::json& params) {
   return ctx.store.run([&](Database& db) -> MethodResult {
     auto stmt = db.prepare(kThreadSummarySelect + " WHERE " + condition->where + " ORDER BY t.last_message_at DESC LIMIT ?" +
                            std::to_string(condition->binds.size() + 1));
-    int i = 0;
-    for (const auto& value : condition->binds) {
-      ++i;
-      if (const auto* n = std::get_if<int64_t>(&value)) stmt.bind(i, *n);
-      else stmt.bind(i, std::get<std::string>(value));
-    }
-    stmt.bind(i + 1, kMaxResults);
+    bind_condition(stmt, *condition);
+    stmt.bind(static_cast<int>(condition->binds.size()) + 1, kMaxResults);
     nlohmann::json rows = nlohmann::json::array();
     while (stmt.step()) rows.push_back(thread_summary_from_row(stmt));
     return rows;

@@ -58,6 +58,15 @@ int64_t local_day(const std::string& text, int add_days = 0) {
   return static_cast<int64_t>(std::mktime(&tm)) * 1000;
 }
 
+// "name@domain": one "@" with text on both sides and no white space.
+bool is_whole_address(std::string_view v) {
+  size_t at = v.find('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 >= v.size() || v.find('@', at + 1) != std::string_view::npos) {
+    return false;
+  }
+  return std::none_of(v.begin(), v.end(), is_space);
+}
+
 class Builder {
  public:
   // A placeholder for the value, reusable within one condition.
@@ -107,6 +116,15 @@ std::vector<SearchTerm> parse_search_query(std::string_view text) {
   return terms;
 }
 
+void bind_condition(Statement& stmt, const SqlCondition& condition) {
+  int i = 0;
+  for (const auto& value : condition.binds) {
+    ++i;
+    if (const auto* n = std::get_if<int64_t>(&value)) stmt.bind(i, *n);
+    else stmt.bind(i, std::get<std::string>(value));
+  }
+}
+
 Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms) {
   Builder b;
   std::vector<std::string> parts;
@@ -124,6 +142,10 @@ Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms) {
       cond = "(t.subject LIKE " + p + " ESCAPE '\\' OR t.snippet LIKE " + p + " ESCAPE '\\' OR t.from_name LIKE " +
              p + " ESCAPE '\\' OR t.from_email LIKE " + p + " ESCAPE '\\' OR t.participants LIKE " + p +
              " ESCAPE '\\')";
+    } else if (op == "from" && is_whole_address(v)) {
+      // A whole address means that sender only: "e@x.co" must not find "joe@x.com".
+      cond = "EXISTS (SELECT 1 FROM messages m WHERE m.thread_id = t.id AND m.from_email = " + b.bind(v) +
+             " COLLATE NOCASE)";
     } else if (op == "from") {
       std::string p = b.bind(containing(v));
       cond = "EXISTS (SELECT 1 FROM messages m WHERE m.thread_id = t.id AND (m.from_email LIKE " + p +

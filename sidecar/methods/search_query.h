@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "store/database.h"
 
 namespace qp::sidecar {
 
@@ -31,6 +32,9 @@ struct SqlCondition {
   std::string where;  // over `threads t`; placeholders ?1 … ?N
   std::vector<SqlValue> binds;
 };
+
+// Binds the condition's values to ?1 … ?N of a statement made from its `where`.
+void bind_condition(Statement& stmt, const SqlCondition& condition);
 
 // The condition that matches the terms (all of them). Spam and Trash are left
 // out unless an "in:" term names a place. Dates are local days. Fails on a

@@ -5,14 +5,30 @@
 
 #include "accounts/accounts.h"
 #include "methods/method_table.h"
+#include "store/follow_ups.h"
 #include "store/sync_state.h"
 
 namespace qp::sidecar {
 namespace {
 
-void announce_woken(MethodContext& ctx, int64_t woke) {
-  if (woke == 0) return;
-  ctx.notices.push("mail", {{"count", 0}, {"from", ""}, {"subject", ""}, {"woke", woke}, {"reminded", 0},
+struct Woken {
+  int64_t snoozes = 0;
+  // Follow-ups whose time came without a reply.
+  int64_t reminded = 0;
+};
+
+// Snoozes that end and follow-ups that are due, at a fetch or a check.
+Woken wake_due(Database& db, int64_t now) {
+  Woken w;
+  w.snoozes = wake_due_snoozes(db, now);
+  w.reminded = fire_due_follow_ups(db, now);
+  if (w.reminded > 0) bump_sync_version(db);
+  return w;
+}
+
+void announce_woken(MethodContext& ctx, const Woken& w) {
+  if (w.snoozes == 0 && w.reminded == 0) return;
+  ctx.notices.push("mail", {{"count", 0}, {"from", ""}, {"subject", ""}, {"woke", w.snoozes}, {"reminded", w.reminded},
                             {"items", nlohmann::json::array()}});
 }
 
@@ -30,27 +46,27 @@ void announce_arrived(MethodContext& ctx, const std::vector<ArrivedMail>& arrive
 MethodResult sync_run(MethodContext& ctx, const nlohmann::json&) {
   int64_t now = ctx.now_ms();
   std::vector<ArrivedMail> arrived;
-  int64_t woke = ctx.store.run([&](Database& db) {
+  Woken woke = ctx.store.run([&](Database& db) {
     Transaction tx(db);
-    int64_t n = wake_due_snoozes(db, now);
+    Woken w = wake_due(db, now);
     arrived = fetch_first_mail(db, now);
     bump_sync_version(db);
     tx.commit();
-    return n;
+    return w;
   });
   announce_woken(ctx, woke);
   announce_arrived(ctx, arrived);
-  return nlohmann::json{{"synced", woke + static_cast<int64_t>(arrived.size())}};
+  return nlohmann::json{{"synced", woke.snoozes + static_cast<int64_t>(arrived.size())}};
 }
 
 // sync.incremental → `SyncDelta` {changed, fullResync, version}: `changed`
 // counts the changes since the previous check.
 MethodResult sync_incremental(MethodContext& ctx, const nlohmann::json&) {
   int64_t now = ctx.now_ms();
-  int64_t woke = 0;
+  Woken woke;
   auto delta = ctx.store.run([&](Database& db) {
     Transaction tx(db);
-    woke = wake_due_snoozes(db, now);
+    woke = wake_due(db, now);
     int64_t version = sync_version(db);
     // Before the first check every change so far counts.
     int64_t checked =

@@ -35,7 +35,8 @@ class RpcHandler {
 struct ServerOptions {
   std::string token;
   nlohmann::json welcome = nlohmann::json::object();  // extra fields of every welcome frame
-  size_t max_frame_bytes = 16u << 20;
+  // A 25 MiB attachment is about 35 MB in Base64, with the message around it.
+  size_t max_frame_bytes = 48u << 20;
   // From the TCP accept to the upgrade request, and from the upgrade to the
   // hello: a connection that takes longer is closed.
   std::chrono::milliseconds upgrade_timeout{5'000};

@@ -226,6 +226,16 @@ TEST_F(SidecarServer, ClosesOnAFrameAboveTheSizeLimit) {
   EXPECT_TRUE(WsClient::connect(port_)) << "the server goes on after closing one connection";
 }
 
+TEST_F(SidecarServer, TakesTheFrameOfAMessageWithA25MiBAttachment) {
+  start();
+  auto client = welcomed_client();
+  // 25 MiB in Base64 is about 35 MB, and the message comes around it.
+  client->send(R"({"type":"rpc","id":1,"method":"big","params":{"n":2,"s":")" + std::string(36'000'000, 'x') + "\"}}");
+  auto answer = client->receive(60s);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(*answer, (nlohmann::json{{"type", "rpc-result"}, {"id", 1}, {"result", "bb"}}));
+}
+
 TEST_F(SidecarServer, DeeplyNestedFramesAreRefusedNotFollowedDown) {
   start();
   auto client = welcomed_client();

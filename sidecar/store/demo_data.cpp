@@ -11,6 +11,7 @@
 #include "store/demo_files.h"
 #include "store/demo_text.h"
 #include "store/html_text.h"
+#include "store/mail_text.h"
 #include "store/mail_writer.h"
 
 namespace qp::sidecar {
@@ -147,20 +148,6 @@ std::string quote_header(std::string_view lang, int64_t ms, const Address& from)
            from.email + ">) escribió:";
   }
   return "On " + day + ", " + date + " " + month + " " + year + " at " + time + ", " + who + " wrote:";
-}
-
-std::string quote_text(const std::string& text) {
-  std::string out;
-  size_t i = 0;
-  while (i <= text.size()) {
-    size_t nl = text.find('\n', i);
-    std::string line = text.substr(i, nl == std::string::npos ? std::string::npos : nl - i);
-    out += (line.empty() || line[0] == '>') ? ">" + line : "> " + line;
-    if (nl == std::string::npos) break;
-    out += '\n';
-    i = nl + 1;
-  }
-  return out;
 }
 
 constexpr std::string_view kGmailSignatureText = "Maya";

@@ -33,6 +33,43 @@ std::string format_address_list(const std::vector<Address>& list) {
   return out;
 }
 
+std::vector<Address> parse_address_list(std::string_view text) {
+  auto trim = [](std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return v;
+  };
+  std::vector<Address> out;
+  auto take = [&](std::string_view piece) {
+    piece = trim(piece);
+    size_t open = piece.rfind('<');
+    Address a;
+    if (open != std::string_view::npos && piece.back() == '>') {
+      a.email = std::string(trim(piece.substr(open + 1, piece.size() - open - 2)));
+      std::string_view name = trim(piece.substr(0, open));
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+      a.name = std::string(name);
+    } else {
+      a.email = std::string(piece);
+    }
+    if (a.email.find('@') != std::string::npos) out.push_back(std::move(a));
+  };
+  bool quoted = false, angled = false;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"' && !angled) quoted = !quoted;
+    else if (c == '<' && !quoted) angled = true;
+    else if (c == '>' && !quoted) angled = false;
+    else if (c == ',' && !quoted && !angled) {
+      take(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  take(text.substr(start));
+  return out;
+}
+
 std::string snippet_of(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> kept;
@@ -72,7 +109,8 @@ MailWriter::MailWriter(Database& db)
       message_(db.prepare(
           "INSERT INTO messages (id, thread_id, account_id, rfc_message_id, in_reply_to, subject, from_name,"
           " from_email, to_addrs, cc_addrs, date_ms, text_body, html_body, body_pending, images_pending, sent,"
-          " draft, unread) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)")),
+          " draft, unread, bcc_addrs, refs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15,"
+          " ?16, ?17, ?18, ?19, ?20)")),
       attachment_(db.prepare(
           "INSERT INTO attachments (message_id, id, filename, mime_type, content_id, inline, size, data)"
           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")),
@@ -117,20 +155,7 @@ void MailWriter::add_thread(const NewThread& t) {
   thread_.run();
 
   for (const auto& m : t.messages) {
-    message_.bind_all(m.id, t.id, t.account_id, m.rfc_message_id, m.in_reply_to, m.subject, m.from.name,
-                      m.from.email, format_address_list(m.to), format_address_list(m.cc), m.date_ms, m.text, m.html,
-                      m.body_pending, m.images_pending, m.sent, m.draft, m.unread);
-    message_.run();
-    for (const auto& a : m.attachments) {
-      attachment_.bind_all(m.id, a.id, a.filename, a.mime_type, a.content_id, a.inline_part,
-                           static_cast<int64_t>(a.data.size()));
-      attachment_.bind_blob(8, a.data);
-      attachment_.run();
-    }
-    for (const auto& tr : m.translations) {
-      translation_.bind_all(m.id, tr.language, tr.text);
-      translation_.run();
-    }
+    add_message(t.id, t.account_id, m);
     if (m.invitation) {
       const auto& inv = *m.invitation;
       invitation_.bind_all(m.id, inv.method, inv.uid, inv.title, inv.start, inv.end, inv.all_day, inv.location,
@@ -154,6 +179,24 @@ void MailWriter::add_thread(const NewThread& t) {
   if (t.follow_up_due) {
     follow_up_.bind_all(t.id, *t.follow_up_due, last.date_ms);
     follow_up_.run();
+  }
+}
+
+void MailWriter::add_message(const std::string& thread_id, int64_t account_id, const NewMessage& m) {
+  message_.bind_all(m.id, thread_id, account_id, m.rfc_message_id, m.in_reply_to, m.subject, m.from.name,
+                    m.from.email, format_address_list(m.to), format_address_list(m.cc), m.date_ms, m.text, m.html,
+                    m.body_pending, m.images_pending, m.sent, m.draft, m.unread, format_address_list(m.bcc),
+                    m.references);
+  message_.run();
+  for (const auto& a : m.attachments) {
+    attachment_.bind_all(m.id, a.id, a.filename, a.mime_type, a.content_id, a.inline_part,
+                         static_cast<int64_t>(a.data.size()));
+    attachment_.bind_blob(8, a.data);
+    attachment_.run();
+  }
+  for (const auto& tr : m.translations) {
+    translation_.bind_all(m.id, tr.language, tr.text);
+    translation_.run();
   }
 }
 

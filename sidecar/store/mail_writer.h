@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,9 @@ struct Address {
 // "Name <email>", or the bare address when there is no name.
 std::string format_address(const Address& a);
 std::string format_address_list(const std::vector<Address>& list);
+// The addresses of a list as format_address_list writes it (names in double
+// quotes may hold commas); pieces without an address are left out.
+std::vector<Address> parse_address_list(std::string_view text);
 
 struct NewAttachment {
   std::string id;
@@ -59,10 +63,12 @@ struct NewMessage {
   std::string id;
   std::string rfc_message_id;
   std::optional<std::string> in_reply_to;
+  std::string references;  // the thread's earlier message ids, space-separated
   std::string subject;
   Address from;
   std::vector<Address> to;
   std::vector<Address> cc;
+  std::vector<Address> bcc;
   int64_t date_ms = 0;
   std::string text;
   std::string html;
@@ -103,6 +109,11 @@ class MailWriter {
   // Inserts the thread and everything it carries. Throws DatabaseError (a
   // duplicate id included); the caller owns the transaction.
   void add_thread(const NewThread& thread);
+
+  // Inserts one message with its attachments (not its invitation) into an
+  // existing thread; the thread's summary is the caller's to bring up to
+  // date. Throws DatabaseError; the caller owns the transaction.
+  void add_message(const std::string& thread_id, int64_t account_id, const NewMessage& m);
 
  private:
   Database& db_;

@@ -322,12 +322,53 @@ CREATE TABLE accounts_unfetched (
 );
 )sql";
 
+// Thread actions: a rule acts on the inbox or on Spam, and a category the
+// user chose is kept when mail is sorted again.
+constexpr std::string_view kThreadActionsSchema = R"sql(
+ALTER TABLE rules ADD COLUMN mailbox TEXT NOT NULL DEFAULT 'inbox' CHECK (mailbox IN ('inbox', 'spam'));
+ALTER TABLE threads ADD COLUMN sorted_by_user INTEGER NOT NULL DEFAULT 0;
+)sql";
+
+// Outgoing mail: the reply headers a draft keeps, and the cloud storage that
+// large attachments are shared from, with the uploads under way.
+constexpr std::string_view kOutgoingSchema = R"sql(
+ALTER TABLE messages ADD COLUMN refs TEXT NOT NULL DEFAULT '';
+
+CREATE TABLE cloud_storage (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  cloud TEXT NOT NULL CHECK (cloud IN ('drive', 'onedrive')),
+  connected_at INTEGER NOT NULL
+);
+
+-- `received` bytes have arrived, in order; `url` is set once finished.
+CREATE TABLE share_uploads (
+  id TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  cloud TEXT NOT NULL,
+  filename TEXT NOT NULL,
+  mime_type TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  received INTEGER NOT NULL DEFAULT 0,
+  url TEXT,
+  created_at INTEGER NOT NULL
+);
+
+CREATE TABLE share_chunks (
+  upload_id TEXT NOT NULL REFERENCES share_uploads(id) ON DELETE CASCADE,
+  start_byte INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE (upload_id, start_byte)
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
     {3, kEventExceptionsSchema},
     {4, kTranslationSchema},
     {5, kAddedAccounts},
+    {6, kThreadActionsSchema},
+    {7, kOutgoingSchema},
 };
 
 }  // namespace

@@ -16,11 +16,7 @@ const { Composer } = await import("./Composer");
 
 const studio = "<p>Maya Lindqvist<br>Lindqvist Studio</p>";
 
-function answerAccounts(signature: string | undefined) {
-  sidecar.answer({
-    "auth.status": () => ({ account: "maya@example.com", accounts: [{ id: 2, email: "maya@example.com", provider: "imap", signature }] }),
-  });
-}
+const account = (signature: string | undefined) => [{ id: 2, email: "maya@example.com", provider: "imap", signature }];
 
 beforeEach(() => {
   sidecar.methods = {};
@@ -34,14 +30,13 @@ afterEach(() => {
   sidecar.unexpected.length = 0;
 });
 
-const mount = (mode: "new" | "again" = "new") =>
-  render(<Composer mode={mode} docked={false} canDock={false} onClose={() => {}} onMinimise={() => {}} onDock={() => {}} />);
+const mount = (mode: "new" | "again" = "new", signature: string | undefined = undefined) =>
+  render(<Composer mode={mode} accounts={account(signature)} addSignature={mode !== "again"} onSend={() => {}} onClose={() => {}} />);
 const editorElement = () => screen.getByRole("textbox", { name: "Message" });
 const chip = () => screen.queryByTitle("Show the signature (to change it for this message)");
 
 test("a new message shows the account's signature as a chip; opening it puts it into the editor", async () => {
-  answerAccounts(studio);
-  mount();
+  mount("new", studio);
   // The first test of the file waits for the editor to load, which a busy machine makes slow.
   await waitFor(() => expect(chip()?.textContent).toBe("Maya Lindqvist"), { timeout: 10_000 });
   expect(editorElement().querySelector("[data-signature]")).toBeNull();
@@ -52,8 +47,7 @@ test("a new message shows the account's signature as a chip; opening it puts it 
 });
 
 test("an image-only signature reads Signature; dropping it removes the chip and adds nothing", async () => {
-  answerAccounts('<p><img src="data:image/png;base64,AA==" alt=""></p>');
-  mount();
+  mount("new", '<p><img src="data:image/png;base64,AA==" alt=""></p>');
   await waitFor(() => expect(chip()?.textContent).toBe("Signature"));
   fireEvent.click(screen.getByRole("button", { name: "Send this message without the signature" }));
   expect(chip()).toBeNull();
@@ -61,19 +55,16 @@ test("an image-only signature reads Signature; dropping it removes the chip and 
 });
 
 test("Send again and an account without a signature show no chip", async () => {
-  answerAccounts(studio);
-  const again = mount("again");
-  await waitFor(() => expect(sidecar.callsOf("auth.status")).toBe(1));
+  const again = mount("again", studio);
+  await waitFor(() => expect(editorElement()).toBeTruthy());
   expect(chip()).toBeNull();
   again.unmount();
-  answerAccounts(undefined);
-  mount();
-  await waitFor(() => expect(sidecar.callsOf("auth.status")).toBe(2));
+  mount("new", undefined);
+  await waitFor(() => expect(editorElement()).toBeTruthy());
   expect(chip()).toBeNull();
 });
 
 test("the formatting toolbar shows while the editor has the focus; Text style names the current block", async () => {
-  answerAccounts(undefined);
   mount();
   // Hidden from assistive technology until the editor has the focus.
   await waitFor(() => expect(screen.getByRole("toolbar", { hidden: true }).getAttribute("aria-hidden")).toBe("true"));

@@ -1,8 +1,24 @@
 // The composer's sidecar calls.
-import { authStatus, type AccountInfo } from "../core/sidecar";
+import { sidecar } from "../core/sidecar";
 
-// The accounts, each with the signature that applies to it.
-export async function composerAccounts(): Promise<AccountInfo[]> {
-  const status = await authStatus();
-  return status.accounts ?? [];
+// The answer of files.shareStart: an upload, or the storage to connect first.
+export type ShareUpload = { uploadId: string; cloud: string } | { connect: unknown };
+
+export type CloudId = "drive" | "onedrive";
+
+export function shareStart(params: { accountId: number; filename: string; mimeType: string; size: number }): Promise<ShareUpload> {
+  return sidecar.call<ShareUpload>("files.shareStart", params);
+}
+
+export function shareChunk(params: { uploadId: string; offset: number; data: string }): Promise<unknown> {
+  return sidecar.call("files.shareChunk", params);
+}
+
+export function shareFinish(uploadId: string): Promise<{ url: string; cloud: string }> {
+  return sidecar.call<{ url: string; cloud: string }>("files.shareFinish", { uploadId });
+}
+
+// The sidecar runs the storage's sign-in; answers once it is connected.
+export function connectStorage(cloud: CloudId, accountId: number | undefined): Promise<unknown> {
+  return sidecar.call("files.connectStorage", { cloud, accountId });
 }

@@ -172,6 +172,7 @@ test("without the rights the banner offers Reconnect; once granted it goes and t
   let granted = false;
   answerMount(sidecar, unreadInbox, {
     "auth.status": () => ({ account: "ann@example.com", accounts: [{ id: 1, email: "ann@example.com" }], canModify: granted, canSend: granted }),
+    "auth.start": () => null,
   });
   render(<MailboxScreen canModify={false} canSend={false} />);
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
@@ -190,12 +191,17 @@ test("in the Drafts view a click on a row opens a composer and leaves no row sel
   // The composer with its editor is a big module: loaded before the screen
   // mounts, so the screen's timers do not run out while a busy machine loads it.
   await import("../composer/Composer");
-  await show(unreadInbox, { "threads.byLabel": () => [thread("d1", { subject: "Half-written" })] });
+  await show(unreadInbox, {
+    "threads.byLabel": () => [thread("d1", { subject: "Half-written" })],
+    "drafts.open": () => ({ messageId: "d1-m", accountId: 1, threadId: "d1", to: "ann@example.com", subject: "Half-written", html: "<p>So far</p>" }),
+  });
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
   fireEvent.click(within(screen.getByRole("navigation", { name: "Folders" })).getAllByRole("button", { name: "Drafts" })[0]!);
   await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["d1"]));
   fireEvent.click(within(rows()[0]!).getByText("Half-written"));
-  expect(await screen.findByRole("form", { name: "New message" }, { timeout: 30_000 })).toBeTruthy();
+  const form = await screen.findByRole("form", { name: "New message" }, { timeout: 30_000 });
+  expect(sidecar.calls.find((c) => c.method === "drafts.open")?.params).toEqual({ threadId: "d1" });
+  expect((within(form).getByLabelText("Subject") as HTMLInputElement).value).toBe("Half-written");
   expect(selectedIds()).toEqual([]);
   expect(screen.queryByRole("article", { name: "Reader" })).toBeNull();
 }, 120_000);
@@ -332,6 +338,40 @@ test("while a key button of Settings waits, Escape and j stay with it; then Esca
   expect(keyButton.textContent).toBe("J");
   act(() => void fireEvent.keyDown(keyButton, { key: "Escape" }));
   expect(screen.queryByRole("tab", { name: "Shortcuts" })).toBeNull();
+});
+
+test("the thread menu archives a row behind the undo window; the undo key brings it back untold", async () => {
+  await show(unreadInbox, { "thread.archive": () => null });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  fireEvent.contextMenu(rows()[2]!);
+  const menu = screen.getByRole("menu");
+  expect(within(menu).getByRole("menuitem", { name: "Mark as read" })).toBeTruthy();
+  fireEvent.click(within(menu).getByRole("menuitem", { name: "Archive" }));
+  expect(screen.queryByRole("menu")).toBeNull();
+  expect(rows().map((r) => r.dataset.threadId)).toEqual(["pinned", "t1", "y1", "e1"]);
+  expect(screen.getByRole("button", { name: "Undo" })).toBeTruthy();
+  act(() => void fireEvent.keyDown(window, { key: "z", ctrlKey: true }));
+  expect(rows()).toHaveLength(5);
+  expect(screen.getByText("Undone")).toBeTruthy();
+  expect(sidecar.callsOf("thread.archive")).toBe(0);
+});
+
+test("fired follow-ups show above the rows of Arrivals, not while searching; Done clears one", async () => {
+  const fired = { threadId: "t1", subject: "Any news?", to: "Bob", sentAt: testNow - 86_400_000, firedAt: testNow };
+  let list = [fired];
+  await show(unreadInbox, {
+    "reminders.list": () => list,
+    "reminders.clear": () => {
+      list = [];
+      return null;
+    },
+  });
+  const strip = await screen.findByRole("list", { name: "No reply yet" });
+  expect(strip.textContent).toContain("Any news?");
+  expect(strip.textContent).toContain("No reply yet · to Bob · sent");
+  fireEvent.click(within(strip).getByRole("button", { name: "Done" }));
+  await vi.waitFor(() => expect(screen.queryByRole("list", { name: "No reply yet" })).toBeNull());
+  expect(sidecar.calls.filter((c) => c.method === "reminders.clear").map((c) => c.params)).toEqual([{ threadId: "t1" }]);
 });
 
 test("a new event sent because the day panel closed during its countdown reports a failure in the banner", async () => {

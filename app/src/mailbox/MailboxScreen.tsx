@@ -3,7 +3,7 @@
 // and synchronisation; the layout hooks hold the panes, the rail and the day
 // drawer; the composer window, the dialogs and the bulk bar have their own
 // hooks and parts. This component puts the parts into the frame.
-import { Suspense, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DayPanel } from "../calendar/DayPanel";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
@@ -14,20 +14,21 @@ import { requestNotificationPermission } from "../settings/notifications";
 import { SignInWaitDialog } from "../settings/SignInWaitDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
-import type { AiSwitches, ThreadSummary } from "./api";
+import type { AiSwitches } from "./api";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
-import { ComposerBar, ComposerPane } from "./frame/ComposerPane";
+import { ComposerPane, MinimisedComposerBar, SendCountdownView } from "./frame/ComposerPane";
 import { MailboxFrame } from "./frame/MailboxFrame";
 import { MailboxHeader } from "./frame/MailboxHeader";
 import { ReaderPane } from "./frame/ReaderPane";
 import { ToastView } from "./frame/ToastView";
-import { useComposerWindow } from "./frame/useComposerWindow";
+import { useComposerHost } from "./frame/useComposerHost";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
 import { SettingsHost } from "./frame/SettingsHost";
 import { useSettingsHost } from "./frame/useSettingsHost";
+import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
 import { ListHeader } from "./list/ListHeader";
@@ -37,7 +38,7 @@ import { useBulkActions } from "./list/useBulkActions";
 import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs } from "./lazyParts";
 import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
-import { afterAccountRemoved, loadFolders, loadTags, reconnect as askRightsAgain, reloadAccounts, takeAiSwitches } from "./placesLoading";
+import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
 import { useMailbox } from "./screenLife";
 import { runSearch as search } from "./searchBox";
 import { useShowRoutes } from "./showRoutes";
@@ -80,9 +81,28 @@ export function MailboxScreen(props: MailboxScreenProps) {
 
   const open = selection.selected >= 0 ? list.shown[selection.selected] : undefined;
   const openId = open?.id;
-  const composer = useComposerWindow(box, narrow, openId);
+  const composer = useComposerHost(box, narrow, openId, setPrompt);
   const settings = useSettingsHost(box, composer.window !== null);
-  const bulk = useBulkActions(box, selection.checked, list.shown, setSnoozing);
+  const actions = useThreadActions(box, sync, {
+    canModify,
+    canSend,
+    narrow,
+    drawerShown: drawer.shown && !narrow,
+    grant,
+    setPrompt,
+    setSnoozing,
+    openFullView: (id) => {
+      select(box, box.list.getState().shown.findIndex((t) => t.id === id));
+      if (!narrow) setFullView(true);
+    },
+    reply: (threadId, mode, asAttachment) =>
+      mode === "again"
+        ? composer.host.openSendAgain(threadId)
+        : composer.host.openReplyComposer(mode, threadId, undefined, asAttachment),
+    select: (id) => select(box, box.list.getState().shown.findIndex((t) => t.id === id)),
+    showDayPanel: () => drawer.showDayAt(drawer.day),
+  });
+  const bulk = useBulkActions(box, list, selection.checked, places, { onNewTag: actions.newTag, onNewCategory: actions.newCategory });
   // Full view ends when no thread is open; narrow windows have none.
   const readerFullView = fullView && !!open && !narrow;
   useEffect(() => {
@@ -120,20 +140,31 @@ export function MailboxScreen(props: MailboxScreenProps) {
       },
       onToggleCheck: (index, range) => toggleCheck(box, index, range),
       onSetRowsChecked: (from, to, on) => setRowsChecked(box, from, to, on),
-      onContextMenu: (event: MouseEvent, _thread: ThreadSummary) => event.preventDefault(),
       onStar: (ids, on) => starThreads(box, ids, on),
       onMark: (id, read) => markThread(box, id, read),
       onPin: (ids, on) => pinThreads(box, ids, on),
       onArchive: (index) => archiveThreadAt(box, index),
       onTrash: (index) => trashThreadAt(box, index),
       onLoadOlder: () => void loadOlder(box),
+      ...actions.listHandlers,
     }),
-    [box],
+    [box, actions.listHandlers],
   );
-  const { open: openWindow } = composer;
-  const openComposer = useCallback(() => openWindow(), [openWindow]);
+  const { host: composerHost } = composer;
+  const openComposer = useCallback(() => composerHost.openComposer({ mode: "new" }), [composerHost]);
+  const openReply = useCallback(
+    (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) =>
+      composerHost.openReplyComposer(mode, threadId, undefined, asAttachment),
+    [composerHost],
+  );
+  const answerMessage = useCallback(
+    (mode: "reply" | "replyAll" | "forward", threadId: string, messageId: string) =>
+      composerHost.openReplyComposer(mode, threadId, messageId),
+    [composerHost],
+  );
+  const sendAgain = useCallback((threadId: string, messageId: string) => composerHost.openSendAgain(threadId, messageId), [composerHost]);
+  const composeTo = useCallback((to: string) => composerHost.openComposer({ mode: "new", initial: { to } }), [composerHost]);
   const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
-  const reconnect = useCallback(() => askRightsAgain(box, grant), [box, grant]);
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
   const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
@@ -186,11 +217,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen,
+    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen || actions.dialogOpen,
+    onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
-    onCloseComposer: composer.shown ? composer.close : undefined,
+    onCloseComposer: composer.shown ? () => composerHost.closeComposer() : undefined,
     onRefresh: refresh,
     paletteOpen,
     onTogglePalette: togglePalette,
@@ -202,8 +234,9 @@ export function MailboxScreen(props: MailboxScreenProps) {
     },
     onToggleSettings: settings.toggleSettings,
     onCompose: canSend ? openComposer : undefined,
+    onReply: canSend ? openReply : undefined,
     splitViews,
-    tabLeftToPage: composer.window !== null || bulk.menuAt !== null,
+    tabLeftToPage: composer.window !== null || bulk.menuAt !== null || bulk.dropDownOpen || !!actions.closeMenu,
   });
 
   return (
@@ -221,6 +254,13 @@ export function MailboxScreen(props: MailboxScreenProps) {
             onCompose={openComposer}
             onPrompt={setPrompt}
             onToggleSettings={settings.toggleSettings}
+            draggedThreads={actions.drag.dragged}
+            onDropOnFolder={actions.drag.dropOnFolder}
+            onDropOnArrivals={actions.drag.dropOnArrivals}
+            arrivalsAcceptsDrop={actions.arrivalsAcceptsDrop}
+            folderAcceptsDrop={actions.drag.folderAccepts}
+            newViewRequest={actions.newViewRequest}
+            onCategoryCreated={actions.onCategoryCreated}
           />
         }
         header={
@@ -245,7 +285,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
           <Banners
             canModify={canModify}
             canSend={canSend}
-            onReconnect={reconnect}
+            onReconnect={actions.reconnect}
+            resortOffer={actions.resortOffer}
             error={notices.error}
             onDismissError={() => box.notices.showError(null)}
           />
@@ -260,6 +301,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
             canModify={canModify}
             readerOpen={!!open}
             handlers={handlers}
+            menuThreadId={actions.menuThreadId}
+            above={actions.followUpStrip}
             header={
               <ListHeader
                 view={list.view}
@@ -293,7 +336,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
               selfEmails={selfEmails}
               canTranslate={places.ai.translate}
               translateTick={translateTick}
-              onCompose={composer.open}
+              onBlockSender={actions.blockSender}
+              onAnswer={answerMessage}
+              onSendAgain={sendAgain}
+              onComposeTo={composeTo}
+              sendCounter={composer.sendCounter}
               onInvite={setReaderInvite}
               onBack={narrow ? closeReader : undefined}
               fullView={narrow ? undefined : readerFullView}
@@ -301,26 +348,42 @@ export function MailboxScreen(props: MailboxScreenProps) {
             />
           ) : null
         }
-        composer={composer.window ? <ComposerPane controls={composer} threadOpen={!!open} narrow={narrow} /> : null}
+        composer={
+          composer.window ? (
+            <ComposerPane
+              controls={composer}
+              accounts={places.accounts}
+              threadOpen={!!open}
+              narrow={narrow}
+              composeFraction={layout.prefs.composeFraction}
+            />
+          ) : null
+        }
         composerSize={composer.window?.size ?? "full"}
         composerOver={composer.window?.over ?? false}
         fullView={readerFullView}
         drawerShown={drawer.shown}
         drawer={
           <DayPanel
-            day={drawer.day}
+            day={actions.peekDay ?? drawer.day}
             onDay={drawer.setDay}
             onClose={drawer.toggleDayPanel}
-            invite={readerInvite}
-            peek={false}
+            invite={actions.peek ?? readerInvite}
+            peek={actions.peek !== null}
+            prefill={actions.prefill}
             accounts={dayAccounts}
             defaultAccountId={accountFilter}
           />
         }
         overlays={
           <>
-            <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
-            <ComposerBar controls={composer} />
+            {composer.countdown ? (
+              <SendCountdownView controls={composer} />
+            ) : (
+              <ToastView toast={notices.toast} onDone={() => box.notices.hideToast()} />
+            )}
+            <MinimisedComposerBar controls={composer} />
+            {actions.overlays}
           </>
         }
       />
@@ -339,12 +402,14 @@ export function MailboxScreen(props: MailboxScreenProps) {
           canModify={canModify}
           dayPanelShown={drawer.shown && !narrow}
           onCompose={openComposer}
+          onReply={openReply}
           onSnooze={setSnoozing}
           onRefresh={refresh}
           onAddAccount={openAddAccount}
           onOpenSettings={openSettings}
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
+          onEventFromEmail={actions.eventFromEmail}
           onClose={() => setPaletteOpen(false)}
         />
       )}
@@ -355,7 +420,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
         accounts={places.accounts}
         addingAccount={addingAccount}
         onAddAccount={openAddAccount}
-        onReconnect={reconnect}
+        onReconnect={actions.reconnect}
         onAccountRemoved={accountRemoved}
         onAccountChanged={accountChanged}
         folders={settingsFolders}

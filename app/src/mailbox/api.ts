@@ -1,8 +1,10 @@
 // The mailbox screen's sidecar methods and the records they carry. Every
 // request of the screen goes through here; a key whose value is absent is
 // left out of the params.
+import type { InvitationInfo } from "../calendar/invitation";
 import { sidecar } from "../core/sidecar";
 import type { AccountInfo, AuthStatus } from "../core/sidecar";
+import type { OutgoingAttachment } from "../composer/Composer";
 
 export type { AccountInfo, AuthStatus };
 
@@ -160,6 +162,95 @@ export const setThreadsStarred = (threadIds: string[], on: boolean) => call<unkn
 export const setThreadsPinned = (threadIds: string[], on: boolean) => call<unknown>("threads.pin", { threadIds, on });
 export const snoozeThreadsUntil = (threadIds: string[], untilMs: number) =>
   call<unknown>("threads.snooze", { threadIds, untilMs });
+export const unsnoozeThreadsNow = (threadIds: string[]) => call<unknown>("threads.unsnooze", { threadIds });
+export const archiveThreads = (threadIds: string[]) => call<unknown>("threads.archive", { threadIds });
+export const trashThreads = (threadIds: string[]) => call<unknown>("threads.trash", { threadIds });
+export const spamThreadsNow = (threadIds: string[]) => call<unknown>("threads.spam", { threadIds });
+export const markThreadsRead = (threadIds: string[]) => call<unknown>("threads.markRead", { threadIds });
+export const markThreadsUnread = (threadIds: string[]) => call<unknown>("threads.markUnread", { threadIds });
+// `labelId`: the folder, or "SPAM" / "TRASH" when leaving those.
+export const moveThreadsTo = (threadIds: string[], labelId: string, accountId?: number) =>
+  call<unknown>("threads.move", { threadIds, labelId, accountId });
+export const moveThreadsBackToInbox = (threadIds: string[], labelId: string, accountId?: number) =>
+  call<unknown>("threads.moveToInbox", { threadIds, labelId, accountId });
+export const setThreadsMuted = (threadIds: string[], on: boolean) =>
+  call<{ errors?: string[] }>("threads.mute", { threadIds, on });
+export const tagThreadsNamed = (threadIds: string[], name: string) =>
+  call<{ label: Tag; tags: Tag[] }>("threads.tag", { threadIds, name });
+export const untagThreadsById = (threadIds: string[], labelId: string) =>
+  call<unknown>("threads.untag", { threadIds, labelId });
+export const categorizeThread = (threadId: string, category: string) =>
+  call<unknown>("thread.categorize", { threadId, category });
+export const categorizeThreadsAll = (threadIds: string[], category: string) =>
+  call<unknown>("threads.categorize", { threadIds, category });
+
+// Rules
+export interface RuleActions {
+  markRead?: boolean;
+  star?: boolean;
+  trash?: boolean;
+  archive?: boolean;
+  moveTo?: string;
+  category?: string;
+  tag?: string;
+}
+export interface Rule {
+  id: number;
+  name: string;
+  query: string;
+  mailbox?: "inbox" | "spam";
+  actions: RuleActions;
+  enabled: boolean;
+}
+export interface RulesRun {
+  threads: number;
+  errors: string[];
+}
+export const createRule = (rule: { name: string; query: string; actions: RuleActions }) =>
+  call<Rule[]>("rules.create", { ...rule });
+export const runRule = (id: number) => call<RulesRun>("rules.runNow", { id });
+export const runRulesOn = (threadIds: string[]) => call<RulesRun>("rules.runNow", { threadIds });
+
+// Follow-up reminders
+export interface FollowUpReminder {
+  threadId: string;
+  subject: string;
+  to: string;
+  sentAt: number;
+  firedAt: number | null;
+}
+export const listReminders = () => call<FollowUpReminder[]>("reminders.list");
+export const setReminder = (threadId: string, dueAt: number) => call<unknown>("reminders.set", { threadId, dueAt });
+export const clearReminder = (threadId: string) => call<unknown>("reminders.clear", { threadId });
+
+// AI sorting
+export interface ResortEstimatePart {
+  threads: number;
+  calls: number;
+  inputTokens: number;
+  outputTokens: number;
+  costUsd: number | null;
+}
+export interface ResortEstimate extends ResortEstimatePart {
+  model: string;
+  recent?: ResortEstimatePart & { since: unknown };
+}
+export interface TriageAnswer {
+  annotated: number;
+  inView: number;
+}
+export const triageMail = (params?: { resort: true; view?: string; since?: unknown }) =>
+  call<TriageAnswer>("ai.triage", params);
+export const estimateResort = () => call<ResortEstimate>("ai.resortEstimate");
+
+// What the list asks of a thread without opening it
+export interface ThreadPeople {
+  subject: string;
+  people: { email: string; name: string }[];
+  accountId: number;
+}
+export const peekInvitation = (threadId: string) => call<{ invite: InvitationInfo | null }>("invite.peek", { threadId });
+export const readThreadPeople = (threadId: string) => call<ThreadPeople>("thread.people", { threadId });
 
 // The sidebar's folders, categories and smart folders; each answers the whole new list.
 export const createFolder = (name: string, accountId?: number) =>
@@ -179,3 +270,72 @@ export const renameSmartFolder = (id: string, name: string) =>
 export const deleteSmartFolder = (id: string) => call<{ smartFolders: SmartFolder[] }>("smartFolders.delete", { id });
 export const setSmartFolderIcon = (id: string, icon: string) =>
   call<{ smartFolders: SmartFolder[] }>("smartFolders.setIcon", { id, icon });
+
+// Composing: what a composer starts with, drafts, and sending.
+export type ComposeAttachment = Omit<OutgoingAttachment, "share">;
+
+// A message as the sidecar prepares it for a composer.
+interface ComposedMessage {
+  messageId?: string;
+  accountId?: number;
+  to?: string;
+  cc?: string;
+  bcc?: string;
+  subject?: string;
+  attachments?: ComposeAttachment[];
+}
+
+export interface ComposeDraftAnswer extends ComposedMessage {
+  quotedRich?: { attribution: string; html: string };
+  quotedHtml?: string;
+  quotedText?: string;
+  inReplyTo?: string;
+  references?: string;
+}
+
+export interface ComposeAgainAnswer extends ComposedMessage {
+  body?: string;
+  html?: string;
+}
+
+export interface StoredDraft extends ComposeAgainAnswer {
+  messageId: string;
+  accountId: number;
+  threadId?: string;
+  inReplyTo?: string;
+  references?: string;
+}
+
+// The fields of an outgoing message that drafts.save and the sending methods take.
+export interface OutgoingParams {
+  accountId?: number;
+  threadId?: string;
+  messageId?: string;
+  to: string;
+  cc: string;
+  bcc: string;
+  subject: string;
+  body: string;
+  html: string;
+  attachments?: ComposeAttachment[];
+  draftOf?: string;
+  inReplyTo?: string;
+  references?: string;
+}
+
+export const composeDraft = (params: {
+  threadId: string;
+  messageId?: string;
+  mode: "reply" | "replyAll" | "forward";
+  withImages: boolean;
+  asAttachment?: boolean;
+}) => call<ComposeDraftAnswer>("compose.draft", { ...params });
+export const composeAgain = (threadId: string, messageId?: string) =>
+  call<ComposeAgainAnswer>("compose.again", { threadId, messageId });
+export const openStoredDraft = (threadId: string) => call<StoredDraft>("drafts.open", { threadId });
+export const saveDraft = (params: OutgoingParams) => call<unknown>("drafts.save", { ...params });
+export const deleteDraft = (messageId: string, accountId: number) => call<unknown>("drafts.delete", { messageId, accountId });
+
+// The sending method for each kind of message.
+export type SendMethod = "mail.send" | "thread.reply" | "mail.forward";
+export const sendOutgoing = (method: SendMethod, params: OutgoingParams) => call<unknown>(method, { ...params });

@@ -24,11 +24,17 @@ export function tellShellUnread(box: Mailbox, count: number): void {
   setUnreadCount(count);
 }
 
-// Replaces the loaded list (and the inbox cache where it holds other threads) by `change`.
-export function updateThreads(box: Mailbox, change: (list: readonly ThreadSummary[]) => readonly ThreadSummary[]): void {
+// Replaces the loaded list (and the inbox cache where it holds other threads)
+// by `change`, together with a change of the selection when given: threads
+// that leave the list must not hand the selection on to the next thread first.
+export function updateThreads(
+  box: Mailbox,
+  change: (list: readonly ThreadSummary[]) => readonly ThreadSummary[],
+  selection?: ThreadsChange["selection"],
+): void {
   const { loadedList, inboxCache } = box.list.getState();
   const list: ThreadsChange["list"] = {};
   if (loadedList) list.loadedList = change(loadedList);
   if (inboxCache && inboxCache !== loadedList) list.inboxCache = change(inboxCache);
-  commitThreads(box, { list });
+  commitThreads(box, { list, selection });
 }

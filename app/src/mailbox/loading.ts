@@ -47,7 +47,7 @@ export function afterAttachmentsChange(box: Mailbox): void {
 }
 
 // The account of a folder view's requests.
-export function folderAccount(box: Mailbox, view: View): number | undefined {
+export function viewAccount(box: Mailbox, view: View): number | undefined {
   if (view.kind === "system") return view.accountId;
   if (view.kind === "label") return box.places.getState().folders.find((f) => f.id === view.id)?.accountId;
   return undefined;
@@ -55,19 +55,19 @@ export function folderAccount(box: Mailbox, view: View): number | undefined {
 
 // The stored copy and the live answer go out together; the stored copy shows
 // only until the live one comes, and only when it holds something.
-function loadFolder(box: Mailbox, view: Extract<View, { kind: "label" | "system" }>): void {
+function loadFolder(box: Mailbox, view: Extract<View, { kind: "label" | "system" }>): Promise<void> {
   const seq = ++box.seq.folder;
   let localCopyShown = false;
   let liveAnswered = false;
   if (box.notices.getState().error !== null) box.notices.showError(null);
-  const params = { labelId: view.id, accountId: folderAccount(box, view), rows: box.list.getState().folderRows };
+  const params = { labelId: view.id, accountId: viewAccount(box, view), rows: box.list.getState().folderRows };
   box.answer(listFolder({ ...params, localOnly: true }), (list) => {
     if (list.length > 0 && !liveAnswered && seq === box.seq.folder) {
       localCopyShown = true;
       commitThreads(box, { list: { loadedList: list } });
     }
   });
-  box.answer(
+  return box.answer(
     listFolder(params),
     (list) => {
       liveAnswered = true;
@@ -84,8 +84,8 @@ function loadFolder(box: Mailbox, view: Extract<View, { kind: "label" | "system"
 
 // A list of its own (smart folder, Starred): applied while its view is still
 // shown; a failure shows its text and, while the view is shown, an empty list.
-function loadOwnList(box: Mailbox, request: Promise<ThreadSummary[]>, still: () => boolean): void {
-  box.answer(
+function loadOwnList(box: Mailbox, request: Promise<ThreadSummary[]>, still: () => boolean): Promise<void> {
+  return box.answer(
     request,
     (list) => {
       if (still()) commitThreads(box, { list: { loadedList: list } });
@@ -105,35 +105,35 @@ export function loadSnoozed(box: Mailbox): Promise<void> {
   });
 }
 
-function startLoader(box: Mailbox, view: View): void {
+// Settles once the view's list has come (or failed).
+function startLoader(box: Mailbox, view: View): Promise<void> {
   switch (view.kind) {
     case "label":
     case "system":
-      loadFolder(box, view);
-      break;
+      return loadFolder(box, view);
     case "smart":
       if (box.notices.getState().error !== null) box.notices.showError(null);
-      loadOwnList(box, searchThreads(view.query), () => sameView(box.list.getState().view, view));
-      break;
+      return loadOwnList(box, searchThreads(view.query), () => sameView(box.list.getState().view, view));
     case "starred":
-      loadOwnList(box, listStarred(), () => box.list.getState().view.kind === "starred");
-      break;
+      return loadOwnList(box, listStarred(), () => box.list.getState().view.kind === "starred");
     case "snoozed":
-      void loadSnoozed(box);
-      break;
+      return loadSnoozed(box);
     default:
-      loadInbox(box).catch(() => {});
+      return loadInbox(box).then(
+        () => {},
+        () => {},
+      );
   }
 }
 
-// The current view's list again (also the recovery after a failed action).
-export function reloadView(box: Mailbox): void {
+// The current view's list again (also the recovery after a failed action);
+// settles once it has come or failed.
+export function reloadView(box: Mailbox): Promise<void> {
   const { view } = box.list.getState();
   if (isInboxLike(view)) {
-    box.answer(loadInbox(box), () => {}, (err) => box.notices.showError(errorText(err)));
-  } else {
-    startLoader(box, view);
+    return box.answer(loadInbox(box), () => {}, (err) => box.notices.showError(errorText(err)));
   }
+  return startLoader(box, view);
 }
 
 export function changeView(box: Mailbox, view: View): void {
@@ -157,7 +157,7 @@ export function changeView(box: Mailbox, view: View): void {
     },
     selection: { selected: -1, anchor: noSelectionAnchor, checked: noneChecked, pendingId: null },
   });
-  if (!inboxLike || inboxCache === null) startLoader(box, view);
+  if (!inboxLike || inboxCache === null) void startLoader(box, view);
 }
 
 // The all-accounts Sent view, selecting the thread once its list holds it.
@@ -176,7 +176,7 @@ export async function loadOlder(box: Mailbox): Promise<void> {
   commitThreads(box, { list: { pagingState: "loading" } });
   try {
     if (isFolderView(view)) {
-      const accountId = folderAccount(box, view);
+      const accountId = viewAccount(box, view);
       const { added } = await loadOlderThreads({ labelId: view.id, accountId });
       if (!still()) return;
       if (added === 0) return paging("done");

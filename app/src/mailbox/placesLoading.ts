@@ -1,7 +1,6 @@
 // Loading what the screen lists besides threads: folders, categories, smart
 // folders, tags, the accounts and the AI switches. Failures leave the
 // previous value.
-import { errorText } from "../core/shell";
 import { listCategories, listFolders, listSmartFolders, listTags, readAccounts, readAiStatus, aiFeaturesOff, type AccountInfo, type AiSwitches } from "./api";
 import { commitThreads } from "./commitThreads";
 import { loadFolderCounts } from "./countsLoading";
@@ -48,22 +47,6 @@ export function takeAiSwitches(box: Mailbox, enabled: Partial<AiSwitches> | unde
     if (!ai.sort && box.list.getState().view.kind === "category") changeView(box, inboxView);
     void loadInbox(box).then(() => reloadView(box));
   }
-}
-
-// The permission banner's Reconnect: the rights are asked for again, and once
-// the sidecar grants both, `onGranted` hears it and the banner goes.
-export function reconnect(box: Mailbox, onGranted: () => void): void {
-  box.answer(
-    readAccounts(),
-    (status) => {
-      if (status.accounts) takeAccounts(box, status.accounts);
-      if (status.canModify && status.canSend) {
-        onGranted();
-        box.notices.showError(null);
-      }
-    },
-    (err) => box.notices.showError(errorText(err)),
-  );
 }
 
 // After an account was removed: back to Arrivals, then the accounts, the

@@ -21,7 +21,7 @@ const { commitThreads } = await import("./commitThreads");
 const { loadFolderCounts } = await import("./countsLoading");
 const { setAttachmentsOnly, shownThreads } = await import("./filters");
 const { keepShownChecked } = await import("./selection");
-const { archiveThreadAt } = await import("./actions/removal");
+const { archiveThreadAt, flushPendingRemoval } = await import("./actions/removal");
 const { answerMount, settle, thread } = await import("./testFixtures");
 type ThreadSummary = import("./api").ThreadSummary;
 type MailboxType = import("./model/Mailbox").Mailbox;
@@ -350,6 +350,11 @@ describe("selection", () => {
     expect(paramsOf("thread.markRead")).toEqual([{ threadId: "b" }]);
     archiveThreadAt(box, 1); // the last: the new last is selected
     expect(box.selection.getState().openId).toBe("b");
+    // The first archive went out when the second started; the second waits for its undo window.
+    await settle();
+    expect(state().loadedList!.map((t) => t.id)).toEqual(["b", "c"]);
+    expect(ids()).toEqual(["b"]);
+    flushPendingRemoval(box);
     await settle();
     expect(state().loadedList!.map((t) => t.id)).toEqual(["b"]);
   });

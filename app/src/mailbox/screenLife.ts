@@ -5,18 +5,23 @@ import { accountFilterStore, unreadOnlyStore, viewsUnreadOnlyStore } from "../co
 import { errorText } from "../core/shell";
 import { translatedEvent, type TranslatedNotice } from "../reader/translation";
 import { commitThreads, tellShellUnread, updateThreads } from "./commitThreads";
-import { loadFolderCounts } from "./countsLoading";
+import { loadFolderCounts, refreshFolderCounts } from "./countsLoading";
 import { attachmentsOnly, currentFilterFlags, subscribeAttachmentsOnly } from "./filters";
-import { afterAttachmentsChange, loadInbox, loadSnoozed } from "./loading";
+import { triageNewMail } from "./actions/aiSorting";
+import { loadFollowUps } from "./actions/followUps";
+import { heldRemovalIds, listenForHeldRemovals } from "./actions/heldRemovals";
+import { dropRemoved, flushPendingRemoval, unhide } from "./actions/removal";
+import { afterAttachmentsChange, loadInbox, loadSnoozed, reloadView } from "./loading";
 import { patchThread } from "./model/listState";
 import { Mailbox, type MailboxOptions } from "./model/Mailbox";
 import { loadAiSwitches, loadCategories, loadFolders, loadSmartFolders, loadTags, reloadAccounts } from "./placesLoading";
 import { MailboxSync } from "./sync";
+import { isArrivals } from "./views";
 
 // At mount: the lists of the screen and the first inbox list. Returns the
 // function that ends it all at unmount.
 export function startMailbox(box: Mailbox, sync: MailboxSync): () => void {
-  box.begin();
+  box.begin(heldRemovalIds());
   const onFlags = () => commitThreads(box, { list: { flags: currentFilterFlags() } });
   let attachments = attachmentsOnly();
   const onAttachments = () => {
@@ -36,8 +41,30 @@ export function startMailbox(box: Mailbox, sync: MailboxSync): () => void {
     updateThreads(box, (list) => patchThread(list, id, { translation }, hint) ?? list);
   };
   window.addEventListener(translatedEvent, onTranslated);
+  // A page the user no longer sees sends its pending removal at once.
+  const onVisibility = () => {
+    if (document.visibilityState === "hidden") flushPendingRemoval(box);
+  };
+  const onPageHide = () => flushPendingRemoval(box);
+  document.addEventListener("visibilitychange", onVisibility);
+  window.addEventListener("pagehide", onPageHide);
   const stops = [
     () => window.removeEventListener(translatedEvent, onTranslated),
+    () => document.removeEventListener("visibilitychange", onVisibility),
+    () => window.removeEventListener("pagehide", onPageHide),
+    listenForHeldRemovals({
+      sent: (ids) => {
+        refreshFolderCounts(box);
+        dropRemoved(box, ids);
+      },
+      failed: (ids, message) => {
+        unhide(box, ids);
+        reloadView(box);
+        box.notices.showError(message);
+      },
+    }),
+    followArrivals(box),
+    triageOnce(box),
     unreadOnlyStore.subscribe(onFlags),
     viewsUnreadOnlyStore.subscribe(onFlags),
     accountFilterStore.subscribe(onFlags),
@@ -65,10 +92,36 @@ export function startMailbox(box: Mailbox, sync: MailboxSync): () => void {
   box.shellUnread = null;
   tellShellUnread(box, 0);
   return () => {
+    // Sent as the screen goes; its answer reaches whichever screen shows next.
+    flushPendingRemoval(box, true);
     box.end();
     sync.stop();
     for (const stop of stops) stop();
   };
+}
+
+// The fired follow-ups are read whenever Arrivals is entered or its list changes.
+function followArrivals(box: Mailbox): () => void {
+  let last = box.list.getState();
+  return box.list.subscribe(() => {
+    const now = box.list.getState();
+    const before = last;
+    last = now;
+    if (!isArrivals(now.view)) return;
+    if (now.view !== before.view || now.loadedList !== before.loadedList) loadFollowUps(box);
+  });
+}
+
+// New mail is sorted once in the screen's life, when sorting is on and the first list is there.
+function triageOnce(box: Mailbox): () => void {
+  let done = false;
+  const check = () => {
+    if (done || !box.places.getState().ai.sort || box.list.getState().loadedList === null) return;
+    done = true;
+    triageNewMail(box);
+  };
+  const stops = [box.list.subscribe(check), box.places.subscribe(check)];
+  return () => stops.forEach((stop) => stop());
 }
 
 // The model of one mounted screen, started at mount and ended at unmount.

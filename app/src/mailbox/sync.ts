@@ -13,6 +13,7 @@ import {
   runFullSync,
   runIncrementalSync,
 } from "./api";
+import { triageNewMail } from "./actions/aiSorting";
 import { commitThreads } from "./commitThreads";
 import { loadFolderCounts, refreshFolderCounts } from "./countsLoading";
 import { attachmentsOnly } from "./filters";
@@ -66,9 +67,10 @@ export class MailboxSync {
     this.stops = [];
   }
 
-  // The AI step after fetching belongs to the triage of new mail; nothing to
-  // do until it exists.
-  private async afterFetch(): Promise<void> {}
+  // New mail is sorted into the views when AI sorting is on.
+  private async afterFetch(): Promise<void> {
+    triageNewMail(this.box);
+  }
 
   async fullSync(): Promise<void> {
     checkPicks(sendRequest, true);

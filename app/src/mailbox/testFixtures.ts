@@ -47,6 +47,9 @@ export function answerMount(sidecar: FakeSidecar, inbox: ThreadSummary[], more: 
     "snoozes.list": () => [],
     "auth.status": () => ({ account: "ann@example.com", accounts: twoAccounts }),
     "threads.list": () => inbox,
+    // Arrivals reads the fired follow-ups; sorting runs once while it is on.
+    "reminders.list": () => [],
+    "ai.triage": () => ({ annotated: 0, inView: 0 }),
     ...more,
   });
 }

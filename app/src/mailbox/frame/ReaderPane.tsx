@@ -3,6 +3,7 @@
 // actions the account may take on it.
 import { memo, Suspense, useDeferredValue, useMemo } from "react";
 import type { InvitationInfo } from "../../calendar/invitation";
+import { tagThreads, untagThreads } from "../actions/filing";
 import { markThread, starThreads } from "../actions/marks";
 import { archiveThreadAt, trashThreadAt } from "../actions/removal";
 import type { Tag, ThreadSummary } from "../api";
@@ -10,7 +11,6 @@ import { ReaderLazy } from "../lazyParts";
 import type { Mailbox } from "../model/Mailbox";
 import { runSearch } from "../searchBox";
 import { select } from "../selecting";
-import type { ComposerMode, ComposerTarget } from "./composerWindow";
 
 export interface ReaderPaneProps {
   box: Mailbox;
@@ -33,7 +33,14 @@ export interface ReaderPaneProps {
   fullView?: boolean;
   onToggleFullView?: () => void;
   onInvite: (invite: InvitationInfo | null) => void;
-  onCompose: (mode: ComposerMode, target?: ComposerTarget) => void;
+  // Asks before blocking the sender.
+  onBlockSender: (name: string, address: string) => void;
+  // A reply, reply all or forward of one message, or that message sent again.
+  onAnswer: (mode: "reply" | "replyAll" | "forward", threadId: string, messageId: string) => void;
+  onSendAgain: (threadId: string, messageId: string) => void;
+  onComposeTo: (to: string) => void;
+  // Raised after each send; the reader reads its thread again.
+  sendCounter: number;
 }
 
 // The reader's sender search: the sender in double quotes when it holds white space.
@@ -43,7 +50,7 @@ export function senderSearch(sender: string): string {
 
 export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
   const { box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick } = props;
-  const { onBack, fullView, onToggleFullView, onInvite, onCompose } = props;
+  const { onBack, fullView, onToggleFullView, onInvite, onAnswer, onSendAgain, onComposeTo, sendCounter, onBlockSender } = props;
   // The list paints the new selection first; the reader follows.
   const reading = useDeferredValue(props.thread);
   // One element while its inputs stay, so the reader is left alone while only the list moves.
@@ -56,13 +63,13 @@ export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
       const index = at();
       if (index >= 0) act(index);
     };
-    const composeAs = (mode: ComposerMode) => (messageId: string) => onCompose(mode, { messageId });
+    const answerAs = (mode: "reply" | "replyAll" | "forward") => (messageId: string) => onAnswer(mode, id, messageId);
     return (
       <Suspense fallback={<p className="p-6 text-sm text-muted">Loading…</p>}>
         <ReaderLazy
           key={id}
           threadId={id}
-          refreshKey={`${reading.message_count ?? 0}:${reading.last_message_at ?? 0}:0`}
+          refreshKey={`${reading.message_count ?? 0}:${reading.last_message_at ?? 0}:${sendCounter}`}
           onInvite={onInvite}
           onBack={onBack}
           fullView={fullView}
@@ -74,6 +81,9 @@ export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
           blockRemoteImages={inSpam}
           starred={starred}
           onStar={canModify ? () => starThreads(box, [id], !starred) : undefined}
+          onAddTag={canModify ? (name: string) => tagThreads(box, [id], name) : undefined}
+          onUntag={canModify ? (tagId: string) => untagThreads(box, [id], tagId) : undefined}
+          onBlockSender={onBlockSender}
           onMarkUnread={
             canModify
               ? () => {
@@ -82,17 +92,17 @@ export const ReaderPane = memo(function ReaderPane(props: ReaderPaneProps) {
                 }
               : undefined
           }
-          onReply={canSend ? composeAs("reply") : undefined}
-          onReplyAll={canSend ? composeAs("replyAll") : undefined}
-          onForward={canSend ? composeAs("forward") : undefined}
-          onSendAgain={canSend ? composeAs("again") : undefined}
+          onReply={canSend ? answerAs("reply") : undefined}
+          onReplyAll={canSend ? answerAs("replyAll") : undefined}
+          onForward={canSend ? answerAs("forward") : undefined}
+          onSendAgain={canSend ? (messageId: string) => onSendAgain(id, messageId) : undefined}
           selfEmails={selfEmails}
-          onComposeTo={canSend ? (to: string) => onCompose("new", { to }) : undefined}
+          onComposeTo={canSend ? onComposeTo : undefined}
           onSearchFrom={(sender: string) => runSearch(box, senderSearch(sender))}
           canTranslate={canTranslate}
           translateTick={translateTick}
         />
       </Suspense>
     );
-  }, [reading, box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick, onBack, fullView, onToggleFullView, onInvite, onCompose]);
+  }, [reading, box, canModify, canSend, inSpam, inTrash, allTags, selfEmails, canTranslate, translateTick, onBack, fullView, onToggleFullView, onInvite, onAnswer, onSendAgain, onComposeTo, sendCounter, onBlockSender]);
 });

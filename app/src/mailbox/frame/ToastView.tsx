@@ -16,8 +16,9 @@ export function ToastView({ toast, onDone }: { toast: Toast | null; onDone: () =
             type="button"
             className="shrink-0 rounded-md px-1.5 py-0.5 text-sm font-semibold text-accent hover:bg-hover"
             onClick={() => {
-              toast.action!.run();
+              // Gone first: the action may show a toast of its own ("Undone").
               onDone();
+              toast.action!.run();
             }}
           >
             {toast.action.label}

@@ -3,6 +3,7 @@ import { Suspense } from "react";
 import { loadRemoteImagesStore } from "../../core/preferences";
 import { toggleTheme, useResolvedTheme } from "../../core/theme";
 import { openWhatsNew } from "../../settings/whatsNew";
+import { offerResort, triageNewMail } from "../actions/aiSorting";
 import { archiveThreadAt, trashThreadAt } from "../actions/removal";
 import { starThreads } from "../actions/marks";
 import { setAttachmentsOnly, setUnreadOnly, setViewsUnreadOnly } from "../filters";
@@ -20,12 +21,14 @@ export interface MailboxPaletteProps {
   canModify: boolean;
   dayPanelShown: boolean;
   onCompose: () => void;
+  onReply: (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) => void;
   onSnooze: (ids: string[]) => void;
   onRefresh: () => void;
   onAddAccount: () => void;
   onOpenSettings: (page?: string) => void;
   onTranslate: () => void;
   onToggleDayPanel: () => void;
+  onEventFromEmail: (threadId: string) => void;
   onClose: () => void;
 }
 
@@ -49,6 +52,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           remoteImagesLoad,
           checkAll: () => checkAllShown(box),
           compose: p.onCompose,
+          reply: p.onReply,
           archiveAt: (index) => archiveThreadAt(box, index),
           trashAt: (index) => trashThreadAt(box, index),
           snooze: p.onSnooze,
@@ -65,6 +69,9 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           setViewsUnreadOnly,
           setAttachmentsOnly,
           changeView: (view) => changeView(box, view),
+          categorize: () => triageNewMail(box),
+          resort: () => offerResort(box),
+          eventFromEmail: p.onEventFromEmail,
         })}
         onClose={onClose}
         onSearch={(query) => runSearch(box, query)}

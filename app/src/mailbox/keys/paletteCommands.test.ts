@@ -33,6 +33,7 @@ function context(patch: Partial<PaletteContext> = {}, state: Partial<PaletteCont
     remoteImagesLoad: true,
     checkAll: noop,
     compose: noop,
+    reply: noop,
     archiveAt: noop,
     trashAt: noop,
     snooze: noop,
@@ -47,6 +48,10 @@ function context(patch: Partial<PaletteContext> = {}, state: Partial<PaletteCont
     setViewsUnreadOnly: noop,
     setAttachmentsOnly: noop,
     changeView: noop,
+    categorize: noop,
+    resort: noop,
+    eventFromEmail: noop,
+    addAccount: noop,
     ...patch,
   };
 }
@@ -85,8 +90,9 @@ describe("paletteCommands", () => {
       },
     );
     expect(ids(c)).toEqual([
-      "select-all", "compose", "archive", "trash", "snooze", "star", "fetch", "whats-new", "day-panel", "theme",
-      "remote-images", "go-inbox", "go-mailbox", "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
+      "select-all", "compose", "reply", "reply-all", "forward", "forward-attachment", "archive", "trash", "snooze",
+      "star", "fetch", "whats-new", "event-from-email", "day-panel", "theme", "remote-images", "add-account", "go-inbox", "go-mailbox",
+      "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
       "go-starred", "go-draft", "go-spam", "go-trash", "go-snoozed", "go-cat-receipts", "go-folder-Family",
     ]);
     const entries = paletteCommands(c);
@@ -106,6 +112,21 @@ describe("paletteCommands", () => {
     expect(ids(context({ canSend: false }, { shown, selected: 0 }))).not.toContain("compose");
     const trash = { kind: "system", id: "TRASH", name: "Trash" } as const;
     expect(ids(context({}, { shown, selected: 0, view: trash }))).not.toContain("trash");
+  });
+
+  it("offers replies and forwards of the selected thread to an account that may send", () => {
+    const shown = [thread("a"), thread("b")];
+    const reply = vi.fn();
+    const c = context({ reply }, { shown, selected: 1 });
+    byId(c, "reply-all")!.run();
+    byId(c, "forward-attachment")!.run();
+    expect(reply.mock.calls).toEqual([
+      ["replyAll", "b"],
+      ["forward", "b", true],
+    ]);
+    expect(byId(c, "forward-attachment")?.label).toBe("Forward selected message as attachment");
+    expect(ids(context({}, { shown }))).not.toContain("reply");
+    expect(ids(context({ canSend: false }, { shown, selected: 0 }))).not.toContain("forward");
   });
 
   it("labels switches by their current state and runs them the other way", () => {
@@ -129,6 +150,25 @@ describe("paletteCommands", () => {
     expect(setViewsUnreadOnly).toHaveBeenCalledWith(true);
     expect(byId(context({}, { flags }), "toggle-unread")?.label).toBe("Show read mail too");
     expect(byId(outside, "toggle-attachments")?.label).toBe("Show mail without attachments too");
+  });
+
+  it("offers AI sorting only while it is on, and an event only from a selected thread", () => {
+    expect(ids(context())).not.toContain("categorize");
+    const categorize = vi.fn();
+    const resort = vi.fn();
+    const on = context({ categorize, resort }, { ai: { ...aiFeaturesOff, sort: true } });
+    expect(ids(on).slice(ids(on).indexOf("fetch"), ids(on).indexOf("fetch") + 3)).toEqual(["fetch", "categorize", "resort"]);
+    byId(on, "categorize")!.run();
+    byId(on, "resort")!.run();
+    expect(categorize).toHaveBeenCalledTimes(1);
+    expect(resort).toHaveBeenCalledTimes(1);
+    expect(byId(on, "resort")!.label).toBe("Sort all mail again");
+
+    const eventFromEmail = vi.fn();
+    expect(ids(context({}, { shown: [thread("a")] }))).not.toContain("event-from-email");
+    byId(context({ eventFromEmail }, { shown: [thread("a")], selected: 0 }), "event-from-email")!.run();
+    expect(eventFromEmail).toHaveBeenCalledWith("a");
+    expect(byId(context(), "add-account")?.keywords).toContain("gmail icloud apple");
   });
 
   it("names a folder id held by two accounts apart", () => {

@@ -23,6 +23,8 @@ export interface PaletteContext {
   remoteImagesLoad: boolean;
   checkAll: () => void;
   compose: () => void;
+  // A reply, reply all or forward (as attachment) of a thread.
+  reply: (mode: "reply" | "replyAll" | "forward", threadId: string, asAttachment?: boolean) => void;
   archiveAt: (index: number) => void;
   trashAt: (index: number) => void;
   snooze: (ids: string[]) => void;
@@ -31,7 +33,6 @@ export interface PaletteContext {
   // Raises the reader's translate counter.
   translate: () => void;
   whatsNew: () => void;
-  addAccount?: () => void;
   openSettings?: (page?: string) => void;
   toggleDayPanel: () => void;
   toggleTheme: () => void;
@@ -40,7 +41,14 @@ export interface PaletteContext {
   setViewsUnreadOnly: (on: boolean) => void;
   setAttachmentsOnly: (on: boolean) => void;
   changeView: (view: View) => void;
+  // AI sorting: new mail now, and the offer to sort all mail again.
+  categorize: () => void;
+  resort: () => void;
+  eventFromEmail: (threadId: string) => void;
+  addAccount: () => void;
 }
+
+export const addAccountKeywords = "account connect sign in google gmail icloud apple me.com another second";
 
 const count = (n: number) => (n > 0 ? String(n) : undefined);
 const unreadOf = (threads: readonly ThreadSummary[], keep: (t: ThreadSummary) => boolean) =>
@@ -65,6 +73,19 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
 
   if (n >= 1) action("select-all", `Select all ${n} in this list`, c.checkAll, "selectAll", "check every all mark");
   if (c.canSend) action("compose", "Compose new message", c.compose, "compose", "new write email");
+  if (c.canSend && selected) {
+    const id = selected.id;
+    action("reply", "Reply to selected message", () => c.reply("reply", id), "reply", "respond answer");
+    action("reply-all", "Reply all to selected message", () => c.reply("replyAll", id), "replyAll", "respond answer everyone");
+    action("forward", "Forward selected message", () => c.reply("forward", id), "forward", "send on fwd");
+    action(
+      "forward-attachment",
+      "Forward selected message as attachment",
+      () => c.reply("forward", id, true),
+      undefined,
+      "send on fwd eml original headers report",
+    );
+  }
   if (c.canModify && selected) {
     const index = state.selected;
     action("archive", "Archive selected message", () => c.archiveAt(index), "archive", "remove done");
@@ -81,6 +102,10 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     );
   }
   action("fetch", "Get new mail and events", c.refresh, "refresh", "sync refresh check fetch calendar");
+  if (state.ai.sort) {
+    action("categorize", "Categorize mail", c.categorize, undefined, "triage sort ai views");
+    action("resort", "Sort all mail again", c.resort, undefined, "resort re-sort recategorize triage ai views");
+  }
   if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
   const { openSettings } = c;
@@ -88,7 +113,15 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     action("settings", "Open settings", () => openSettings(), "settings", "preferences options theme appearance images accounts");
     action("open-rules", "Open rules", () => openSettings("rules"), undefined, "filters automation sort auto");
   }
-  if (c.addAccount) action("add-account", "Add an account", c.addAccount, undefined, "new sign in connect gmail outlook icloud imap");
+  if (selected) {
+    action(
+      "event-from-email",
+      "Make an event from this email",
+      () => c.eventFromEmail(selected.id),
+      undefined,
+      "calendar meeting invite schedule new event book",
+    );
+  }
   action(
     "day-panel",
     c.dayPanelShown ? "Hide my day" : "Show my day",
@@ -110,6 +143,7 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     undefined,
     "pictures tracking privacy pixels external",
   );
+  action("add-account", "Add an account", c.addAccount, undefined, addAccountKeywords);
 
   go("go-inbox", "Arrivals", { kind: "inbox" }, "home focused unread new", count(unreadOf(inbox, () => true)));
   go("go-mailbox", "Inbox", { kind: "mailbox" }, "all mail read everything");

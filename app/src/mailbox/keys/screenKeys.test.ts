@@ -196,3 +196,34 @@ describe("Settings over the screen", () => {
     expect(onToggleSettings).not.toHaveBeenCalled();
   });
 });
+
+test("the undo key undoes and consumes the key only when something was undone; trash takes the checked threads first", () => {
+  const state = { shown: [thread("a"), thread("b")], selected: 0, checked: { ids: new Set<string>(["b"]) }, view: { kind: "inbox" }, searchText: "" };
+  let undone = true;
+  const box = {
+    getState: () => state,
+    canModify: true,
+    undo: vi.fn(() => undone),
+    trashAt: vi.fn(),
+    trashChecked: vi.fn(),
+  } as unknown as ScreenKeyModel;
+  expect(press(box, host(), { key: "z", ctrlKey: true }).defaultPrevented).toBe(true);
+  undone = false;
+  expect(press(box, host(), { key: "z", ctrlKey: true }).defaultPrevented).toBe(false);
+  expect(box.undo).toHaveBeenCalledTimes(2);
+  // In a text field the field keeps its own undo.
+  press(box, host(), { key: "z", ctrlKey: true }, document.createElement("input"));
+  expect(box.undo).toHaveBeenCalledTimes(2);
+  press(box, host(), { key: "Delete" });
+  expect(box.trashChecked).toHaveBeenCalledTimes(1);
+  expect(box.trashAt).not.toHaveBeenCalled();
+});
+
+test("Escape closes an open thread menu before anything else", () => {
+  const onCloseMenu = vi.fn();
+  const box = fakeBox(0);
+  const event = press(box, host({ onCloseMenu }), { key: "Escape" });
+  expect(onCloseMenu).toHaveBeenCalledTimes(1);
+  expect(event.defaultPrevented).toBe(true);
+  expect(box.select).not.toHaveBeenCalled();
+});

@@ -6,8 +6,9 @@ import { useEffect, useRef } from "react";
 import { inviteAnswerEvent, type InviteAnswer } from "../../calendar/invitation";
 import { bindingFromEvent, hasCommandModifier, matchesShortcut } from "../../core/keymap";
 import { selectAllInEmailFrame } from "../../reader/frames";
-import { archiveThreadAt, trashThreadAt } from "../actions/removal";
+import { archiveThreadAt, trashChecked, trashThreadAt } from "../actions/removal";
 import { starThreads } from "../actions/marks";
+import { undoLastChange } from "../actions/undo";
 import type { ThreadSummary } from "../api";
 import { changeView } from "../loading";
 import type { Mailbox } from "../model/Mailbox";
@@ -27,7 +28,10 @@ export interface ScreenKeyModel {
   changeView(view: View): void;
   archiveAt(index: number): void;
   trashAt(index: number): void;
+  trashChecked(): void;
   star(ids: string[], on: boolean): void;
+  // The undo key; true when something was undone.
+  undo(): boolean;
 }
 
 export function screenKeyModel(box: Mailbox): ScreenKeyModel {
@@ -47,7 +51,9 @@ export function screenKeyModel(box: Mailbox): ScreenKeyModel {
     changeView: (view) => changeView(box, view),
     archiveAt: (index) => archiveThreadAt(box, index),
     trashAt: (index) => trashThreadAt(box, index),
+    trashChecked: () => trashChecked(box),
     star: (ids, on) => starThreads(box, ids, on),
+    undo: () => undoLastChange(box),
   };
 }
 
@@ -74,10 +80,14 @@ export interface ScreenKeyHost {
   onToggleSettings?: () => void;
   // A new message, when the account may send.
   onCompose?: () => void;
+  // A reply, reply all or forward of the selected thread, when the account may send.
+  onReply?: (mode: "reply" | "replyAll" | "forward", threadId: string) => void;
   // Tab moves through these views; a composer (even minimised) or an open
   // menu leaves Tab to the page.
   splitViews?: readonly View[];
   tabLeftToPage?: boolean;
+  // A menu of the screen is open (the thread menu); Escape closes it.
+  onCloseMenu?: () => void;
 }
 
 // The invitation keys answer the open thread's invitation; its card takes the event.
@@ -116,7 +126,10 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
   const typing = inTextField(event.target);
   if (event.key === "Escape") {
     if (event.target instanceof Element && event.target.closest('[role="dialog"]')) return;
-    if (host.paletteOpen && host.onTogglePalette) {
+    if (host.onCloseMenu) {
+      event.preventDefault();
+      host.onCloseMenu();
+    } else if (host.paletteOpen && host.onTogglePalette) {
       event.preventDefault();
       host.onTogglePalette();
     } else if (host.sheetOpen && host.onToggleSheet) {
@@ -173,6 +186,16 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     }
     return;
   }
+  if (!host.paletteOpen && !host.sheetOpen) {
+    const mode = fires("reply") ? "reply" : fires("replyAll") ? "replyAll" : fires("forward") ? "forward" : null;
+    if (mode) {
+      if (host.onReply && selectedThread) {
+        event.preventDefault();
+        host.onReply(mode, selectedThread.id);
+      }
+      return;
+    }
+  }
   if (typing || host.paletteOpen) return;
   if (host.onToggleSheet && fires("help")) {
     event.preventDefault();
@@ -180,6 +203,10 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     return;
   }
   if (host.sheetOpen || host.settingsOpen) return;
+  if (fires("undo")) {
+    if (box.undo()) event.preventDefault();
+    return;
+  }
   if (fires("selectAll")) {
     event.preventDefault();
     if (s.checked.ids.size === 0 && selectAllInEmailFrame()) return;
@@ -223,7 +250,10 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
       box.archiveAt(s.selected);
     }
   } else if (fires("trash")) {
-    if (box.canModify && !inTrash && selectedThread && s.checked.ids.size === 0) {
+    if (box.canModify && !inTrash && s.checked.ids.size > 0) {
+      event.preventDefault();
+      box.trashChecked();
+    } else if (box.canModify && !inTrash && selectedThread) {
       event.preventDefault();
       box.trashAt(s.selected);
     }

@@ -1,6 +1,6 @@
 // The list pane: the sticky header, the virtualised rows with their date
 // headings, the empty states and the paging footer.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent, type ReactNode } from "react";
 import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { useToday } from "../../calendar/today";
 import { formatFullDateTime, formatListDate } from "../../core/dates";
@@ -63,12 +63,20 @@ export interface ThreadListHandlers {
   onArchive: (index: number) => void;
   onTrash: (index: number) => void;
   onLoadOlder: () => void;
+  // Dragging rows onto the rail.
+  onDragStart?: (event: DragEvent, threadId: string) => void;
+  onDragEnd?: () => void;
+  // The row's Tag button.
+  onTagMenu?: (event: MouseEvent, thread: ThreadSummary) => void;
+  // The pointer enters or leaves a row with an invitation.
+  onHoverInvite?: (threadId: string, hovering: boolean) => void;
 }
 
 // The handlers every row takes, as the same functions each time.
 function rowHandlers(h: ThreadListHandlers) {
   const { onSelect, onOpenFullView, onToggleCheck, onContextMenu, onStar, onMark, onPin, onArchive } = h;
-  return { onSelect, onOpenFullView, onToggleCheck, onContextMenu, onStar, onMark, onPin, onArchive };
+  const { onDragStart, onDragEnd, onTagMenu, onHoverInvite } = h;
+  return { onSelect, onOpenFullView, onToggleCheck, onContextMenu, onStar, onMark, onPin, onArchive, onDragStart, onDragEnd, onTagMenu, onHoverInvite };
 }
 
 export interface ThreadListProps {
@@ -83,6 +91,8 @@ export interface ThreadListProps {
   handlers: ThreadListHandlers;
   // The sticky header (ListHeader).
   header?: ReactNode;
+  // Shown above the rows, scrolling with them (the follow-up strip).
+  above?: ReactNode;
   // The thread whose menu is open.
   menuThreadId?: string | null;
 }
@@ -475,6 +485,7 @@ export function ThreadList(props: ThreadListProps) {
         {header}
       </div>
       <div ref={aboveRef}>
+        {props.above}
         {list.loadedList === null && <p className="px-6 py-3 text-sm text-muted">Loading {title}…</p>}
         {list.loadedList !== null && shown.length === 0 && <EmptyState list={list} fetching={props.fetching} title={title} />}
       </div>

@@ -2,7 +2,7 @@
 // arriving after the screen went, and the events the screen's parts hear.
 // The stores hold state only. Sending is the action functions' job (loading,
 // search, selecting, the thread actions, sync), which take this object.
-import type { AccountInfo } from "../api";
+import type { AccountInfo, FollowUpReminder, ResortEstimate, ResortEstimatePart } from "../api";
 import { currentFilterFlags } from "../filters";
 import { CountsStore, initialCounts } from "./countsStore";
 import { initialList, type ListState } from "./listState";
@@ -11,6 +11,7 @@ import { PlacesStore, initialPlaces } from "./placesStore";
 import { initialSelection, type SelectionState } from "./selectionState";
 import { Store, type ReadableStore } from "./store";
 import { changeThreads, type ThreadsChange, type ThreadsChanged } from "./threadsChange";
+import { UndoState } from "./undoState";
 
 export interface SyncStatus {
   // A full fetch runs.
@@ -18,6 +19,13 @@ export interface SyncStatus {
   // An incremental check runs.
   checking: boolean;
 }
+
+// The offer bar's state while it shows: the offer, the sorting, its result or failure.
+export type ResortOfferState =
+  | { phase: "offer"; view?: { id: string; name: string }; estimate: ResortEstimate }
+  | { phase: "running"; view?: { id: string; name: string }; estimate: ResortEstimatePart }
+  | { phase: "done"; view?: { id: string; name: string }; estimate: ResortEstimatePart; sorted: number; inView: number }
+  | { phase: "failed"; view?: { id: string; name: string }; estimate: ResortEstimatePart; message: string };
 
 export interface MailboxOptions {
   canModify: boolean;
@@ -35,6 +43,11 @@ export class Mailbox {
   readonly notices = new Notices();
   readonly places = new PlacesStore();
   readonly syncStatus = new Store<SyncStatus>({ fetching: false, checking: false });
+  // Follow-ups whose time came without a reply, for the strip in Arrivals.
+  readonly firedFollowUps = new Store<readonly FollowUpReminder[]>([]);
+  // The AI re-sort offer bar, or null.
+  readonly resortOffer = new Store<ResortOfferState | null>(null);
+  readonly undo = new UndoState();
   // Request numbers of the loaders: an answer applies only while its number is the latest.
   readonly seq = { folder: 0, search: 0, view: 0 };
   // The unread count the shell was told last.
@@ -55,16 +68,20 @@ export class Mailbox {
     this.selection = this.selectionStore;
   }
 
-  // A fresh screen: every store at its first state.
-  begin(): void {
+  // A fresh screen: every store at its first state. `hidden`: threads a
+  // removal sent by an earlier screen still keeps out of the lists.
+  begin(hidden: ReadonlySet<string> = new Set()): void {
     this.life++;
-    this.listStore.set({ ...initialList(), flags: currentFilterFlags() });
+    this.listStore.set({ ...initialList(), flags: currentFilterFlags(), hiddenThreadIds: hidden });
     this.selectionStore.set(initialSelection());
     this.counts.set(initialCounts());
     this.notices.reset();
     this.places.set(initialPlaces());
     this.derivedAccounts = this.places.getState().accounts;
     this.syncStatus.set({ fetching: false, checking: false });
+    this.firedFollowUps.set([]);
+    this.resortOffer.set(null);
+    this.undo.reset();
     this.shellUnread = null;
   }
 
@@ -74,6 +91,7 @@ export class Mailbox {
     for (const timer of this.timers.values()) clearTimeout(timer);
     this.timers.clear();
     this.notices.reset();
+    this.undo.reset();
   }
 
   // Whether `life` (taken when a request went out) is still this screen's.

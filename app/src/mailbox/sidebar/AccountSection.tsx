@@ -22,7 +22,7 @@ export interface AccountSectionProps {
   onOpen: (view: View) => void;
   onToggleFold: (entry: FolderEntry) => void;
   onFolderMenu: (event: MouseEvent, entry: FolderEntry) => void;
-  folderDrop: (folderId: string) => FolderDropProps;
+  folderDrop: (folderId: string, accountId: number) => FolderDropProps;
   // The folder being renamed.
   renaming: { id: string; onSubmit: (name: string) => Promise<void>; onCancel: () => void } | null;
   // The new-folder field, when open for this account.
@@ -86,7 +86,7 @@ export function AccountSectionView(props: AccountSectionProps) {
                 fold={entry.row.hasChildren ? { folded: entry.folded, onToggle: () => props.onToggleFold(entry) } : undefined}
                 onClick={() => props.onOpen(entry.view)}
                 onContextMenu={(event) => props.onFolderMenu(event, entry)}
-                {...props.folderDrop(entry.row.folder.id)}
+                {...props.folderDrop(entry.row.folder.id, entry.row.folder.accountId)}
               />
             ),
           )}

@@ -121,6 +121,8 @@ test("a new view with an operator in its description is a smart folder; plain wo
     "ai.status": () => ({ enabled: { sort: true, ask: false, rules: false, translate: false } }),
     "smartFolders.create": (p) => ({ smartFolders: [{ id: "sf-z", name: p!.name, query: p!.query, icon: p!.icon }] }),
     "categories.create": (p) => ({ categories: [{ id: "bills", name: p!.name, icon: p!.icon }], id: "bills" }),
+    // A new category is followed by the offer to sort mail again; nothing to sort here.
+    "ai.resortEstimate": () => ({ threads: 0, calls: 0, inputTokens: 0, outputTokens: 0, costUsd: 0, model: "m" }),
   });
   const create = async (name: string, description: string) => {
     fireEvent.click(rail.getByRole("button", { name: "New view" }));
@@ -252,8 +254,14 @@ test("while threads are dragged, folders take them; Arrivals only when it may", 
   drag(portfolio, "dragOver", transfer);
   expect(portfolio.className).toContain("ring-accent");
   drag(portfolio, "drop", transfer);
-  expect(onDropOnFolder).toHaveBeenCalledWith("Label_2");
+  expect(onDropOnFolder).toHaveBeenCalledWith("Label_2", 1);
   expect(portfolio.className).not.toContain("ring-accent");
+
+  // Threads of another account: the folder is no drop target.
+  rerender(<Sidebar {...props} draggedThreads={["t1", "t2"]} arrivalsAcceptsDrop={false} folderAcceptsDrop={(account) => account === 2} />);
+  drag(portfolio, "drop", transfer);
+  expect(onDropOnFolder).toHaveBeenCalledTimes(1);
+  rerender(<Sidebar {...props} draggedThreads={["t1", "t2"]} arrivalsAcceptsDrop={false} />);
 
   const arrivals = screen.getByRole("button", { name: "Arrivals" }).parentElement!;
   drag(arrivals, "drop", transfer);

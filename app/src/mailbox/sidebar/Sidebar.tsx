@@ -67,8 +67,10 @@ export interface SidebarProps {
   settingsOpen?: boolean;
   // Threads being dragged from the list, and where they may be dropped.
   draggedThreads?: readonly string[];
-  onDropOnFolder?: (folderId: string) => void;
+  onDropOnFolder?: (folderId: string, accountId: number) => void;
   onDropOnArrivals?: () => void;
+  // A folder takes the dragged threads only when they all belong to its account.
+  folderAcceptsDrop?: (accountId: number) => boolean;
   // Arrivals takes dropped threads only while a folder view is shown.
   arrivalsAcceptsDrop?: boolean;
   // Each new value opens the new-folder field for that account (the palette's "New folder").
@@ -299,7 +301,13 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
           onFolderMenu={(event, entry) =>
             openMenu(event, { kind: "folder", x: event.clientX, y: event.clientY, folder: entry.row.folder, leaf: entry.row.leaf })
           }
-          folderDrop={(folderId) => dropOn(folderId, props.onDropOnFolder && (() => props.onDropOnFolder!(folderId)))}
+          folderDrop={(folderId, folderAccount) =>
+            dropOn(
+              `${folderAccount}:${folderId}`,
+              props.onDropOnFolder && (() => props.onDropOnFolder!(folderId, folderAccount)),
+              props.folderAcceptsDrop?.(folderAccount) ?? true,
+            )
+          }
           renaming={folderRenaming(key)}
           newFolder={
             newFolderFor === accountId && !collapsedFolders.includes(accountId)

@@ -1,0 +1,24 @@
+// The stored AI choice (provider, model, feature switches), as the AI
+// methods read it.
+#pragma once
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "store/database.h"
+
+namespace qp::sidecar {
+
+// The stored choice (settings key "ai"), an empty object when there is none.
+// Caller holds the store lock.
+nlohmann::json stored_ai_choice(Database& db);
+
+// A provider and model are chosen and the provider's key is known.
+bool ai_configured(const nlohmann::json& stored);
+
+// The feature ("sort", "ask", "rules", "translate") is switched on and usable.
+// Caller holds the store lock.
+bool ai_feature_on(Database& db, std::string_view feature);
+
+}  // namespace qp::sidecar

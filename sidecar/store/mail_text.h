@@ -1,0 +1,37 @@
+// Text of mail as this engine writes it (HTML from plain text is html_text.h): quoted lines,
+// address lists read from the text a user typed, and the line that introduces
+// a quoted message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/html_text.h"
+#include "store/mail_writer.h"
+
+namespace qp::sidecar {
+
+// Every line prefixed "> " (">" before an empty or already quoted line).
+std::string quote_text(const std::string& text);
+
+// An address list as people type and mail stores it: entries split at commas
+// outside double quotes and angle brackets, each "Name <address>" or a bare
+// address (a quoted name loses its quotes). Empty entries are dropped; an
+// entry without "@" is kept, with the whole text as its address.
+std::vector<Address> parse_address_list(std::string_view text);
+
+// ASCII letters in lower case (addresses compare without regard to case).
+std::string lower_ascii(std::string_view s);
+
+// Whether an entry's address has the form local@domain, with no white space.
+bool is_email_address(std::string_view email);
+
+// "On Tue, 4 Mar 2025 at 10:05, Name <address> wrote:" in local time.
+std::string reply_attribution(int64_t ms, const Address& from);
+
+// "Tue, 4 Mar 2025 at 10:05" in local time.
+std::string mail_date_text(int64_t ms);
+
+}  // namespace qp::sidecar
