@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { isMac } from "../../core/keymap";
 import { aiFeaturesOff, type AccountInfo, type ThreadSummary } from "../api";
 import { paletteCommands, type PaletteContext } from "./paletteCommands";
 
@@ -65,7 +66,8 @@ describe("paletteCommands", () => {
     const c = context({ openSettings });
     const open = byId(c, "settings")!;
     expect(open.label).toBe("Open settings");
-    expect(open.hint).toBe("Ctrl+,");
+    // The settings key's cap as this platform draws it.
+    expect(open.hint).toBe(isMac ? "⌘," : "Ctrl+,");
     open.run();
     byId(c, "open-rules")!.run();
     expect(openSettings.mock.calls).toEqual([[], ["rules"]]);
