@@ -18,6 +18,7 @@
 #include "protocol/shown_input.h"
 #include "store/sync_state.h"
 #include "store/thread_edits.h"
+#include "store/mail_text.h"
 
 namespace qp::sidecar {
 namespace {
@@ -42,11 +43,6 @@ constexpr Price kPrices[] = {
     {"demo-free", 0.0, 0.0},
 };
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 // The words of a text, lower-cased: runs of letters and digits.
 std::vector<std::string> words_of(std::string_view text) {
@@ -118,7 +114,7 @@ std::string category_for(const ThreadText& t, const std::vector<UserCategory>& o
       if (has_word(text, w) || has_word(sender, w)) return c.id;
     }
   }
-  std::string local = lower(t.from_email.substr(0, t.from_email.find('@')));
+  std::string local = lower_ascii(t.from_email.substr(0, t.from_email.find('@')));
   for (std::string_view robot : {"noreply", "no-reply", "donotreply", "do-not-reply", "notifications", "notification",
                                  "alerts", "alert", "notify", "mailer-daemon"}) {
     if (local == robot || local.find(robot) != std::string::npos) return "notifications";

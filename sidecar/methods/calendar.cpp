@@ -8,11 +8,11 @@
 #include "store/calendar_events.h"
 #include "store/sync_state.h"
 #include "store/zone_time.h"
+#include "store/mail_text.h"
 
 namespace qp::sidecar {
 namespace {
 
-constexpr int64_t kHourMs = 3'600'000;
 constexpr int64_t kMaxDays = 400;
 constexpr size_t kMaxNoteChars = 1000;
 
@@ -70,24 +70,14 @@ size_t utf8_length(std::string_view text) {
   }));
 }
 
-std::string trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 // The people list with `me` answering `response` (when `me` is in it).
 std::string with_my_answer(const std::string& people_json, const std::string& me, const std::string& response) {
   auto people = nlohmann::json::parse(people_json, nullptr, false);
   if (!people.is_array()) return people_json;
   for (auto& p : people) {
-    if (p.is_object() && p.value("email", "") != "" && lower(p.value("email", "")) == lower(me)) {
+    if (p.is_object() && p.value("email", "") != "" && lower_ascii(p.value("email", "")) == lower_ascii(me)) {
       p["response"] = response;
     }
   }

@@ -17,11 +17,11 @@
 #include "store/repeat_rule.h"
 #include "store/sync_state.h"
 #include "store/zone_time.h"
+#include "store/mail_text.h"
 
 namespace qp::sidecar {
 namespace {
 
-constexpr int64_t kHourMs = 3'600'000;
 // An all-day row covers its dates in every zone (see the calendar schema).
 constexpr int64_t kZoneReachMs = 14 * kHourMs;
 constexpr int64_t kMaxReminderMinutes = 4 * 7 * 24 * 60;
@@ -33,16 +33,7 @@ constexpr int64_t kUsualReminder = 10;
 const char* const kEndsBeforeStart = "The event ends before it starts.";
 const char* const kGone = "This event no longer exists.";
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
-std::string trimmed(std::string_view s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return "";
-  return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
-}
 
 // Outlook keeps one reminder per event; the others five.
 size_t max_reminders(const std::string& provider) { return provider == "outlook" ? 1 : 5; }
@@ -137,7 +128,7 @@ Result<std::vector<std::string>> people_of(const nlohmann::json& params) {
         address.find_first_of(" <>,;\"") != std::string::npos) {
       return fail("Not an email address: " + address);
     }
-    if (seen.insert(lower(address)).second) out.push_back(address);
+    if (seen.insert(lower_ascii(address)).second) out.push_back(address);
   }
   return out;
 }
@@ -171,7 +162,7 @@ nlohmann::json people_list(const std::vector<std::string>& addresses, const nloh
   for (const auto& address : addresses) {
     nlohmann::json person = {{"name", ""}, {"email", address}, {"response", "needs-action"}};
     for (const auto& p : before) {
-      if (p.is_object() && lower(p.value("email", "")) == lower(address)) person = p;
+      if (p.is_object() && lower_ascii(p.value("email", "")) == lower_ascii(address)) person = p;
     }
     out.push_back(std::move(person));
   }
@@ -419,7 +410,7 @@ MethodResult calendar_update(MethodContext& ctx, const nlohmann::json& params) {
 nlohmann::json with_answer(nlohmann::json people, const std::string& me, const std::string& response) {
   if (!people.is_array()) return people;
   for (auto& p : people) {
-    if (p.is_object() && lower(p.value("email", "")) == lower(me)) p["response"] = response;
+    if (p.is_object() && lower_ascii(p.value("email", "")) == lower_ascii(me)) p["response"] = response;
   }
   return people;
 }

@@ -12,11 +12,6 @@ namespace {
 
 constexpr size_t kMaxSuggestions = 20;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string_view trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r\n");
@@ -47,17 +42,17 @@ struct Seen {
 MethodResult contacts_suggest(MethodContext& ctx, const nlohmann::json& params) {
   auto q = string_param(params, "q");
   if (!q) return fail(q.error());
-  std::string needle = lower(trim(*q));
+  std::string needle = lower_ascii(trim(*q));
   if (needle.size() < 2) return nlohmann::json::array();
   return ctx.store.run([&](Database& db) -> MethodResult {
     std::unordered_set<std::string> mine;
     auto accounts = db.prepare("SELECT email FROM accounts");
-    while (accounts.step()) mine.insert(lower(accounts.text(0)));
+    while (accounts.step()) mine.insert(lower_ascii(accounts.text(0)));
 
     std::unordered_map<std::string, Seen> seen;
     auto note = [&](const Address& c, int64_t when) {
-      std::string key = lower(c.email);
-      if (mine.count(key) || (lower(c.name).find(needle) == std::string::npos && key.find(needle) == std::string::npos)) {
+      std::string key = lower_ascii(c.email);
+      if (mine.count(key) || (lower_ascii(c.name).find(needle) == std::string::npos && key.find(needle) == std::string::npos)) {
         return;
       }
       auto& s = seen[key];

@@ -20,17 +20,13 @@
 #include "methods/params.h"
 #include "secrets/random_hex.h"
 #include "store/mail_writer.h"
+#include "store/mail_text.h"
 
 namespace qp::sidecar {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
@@ -40,7 +36,7 @@ std::string_view trim(std::string_view s) {
 }
 
 bool starts_with_ci(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && lower(s.substr(0, prefix.size())) == prefix;
+  return s.size() >= prefix.size() && lower_ascii(s.substr(0, prefix.size())) == prefix;
 }
 
 int hex_value(char c) {
@@ -212,7 +208,7 @@ MethodResult thread_images(MethodContext& ctx, const nlohmann::json& params) {
       PendingImages m{messages.text(0), messages.text(1), {}};
       parts.bind(1, m.message_id);
       while (parts.step()) {
-        std::string mime = lower(parts.text(1));
+        std::string mime = lower_ascii(parts.text(1));
         if (mime.rfind("image/", 0) != 0) continue;
         m.pictures.push_back({"cid:" + parts.text(0), std::move(mime), parts.blob(2)});
       }
@@ -438,16 +434,6 @@ std::optional<std::vector<uint8_t>> base64_decode(std::string_view text) {
   return out;
 }
 
-std::string random_hex(size_t bytes) {
-  std::vector<uint8_t> raw(bytes);
-  randombytes_buf(raw.data(), raw.size());
-  std::string out(bytes * 2 + 1, '\0');
-  sodium_bin2hex(out.data(), out.size(), raw.data(), raw.size());
-  out.pop_back();
-  return out;
-}
-
-
 std::string base64_encode(std::span<const uint8_t> bytes) {
   constexpr int kVariant = sodium_base64_VARIANT_ORIGINAL;
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), kVariant), '\0');
@@ -465,7 +451,7 @@ Result<ImageBytes> image_from_source(std::string_view src) {
   text.remove_prefix(5);
   size_t comma = text.find(',');
   if (comma == std::string_view::npos) return fail("this data: address is incomplete");
-  std::string header = lower(text.substr(0, comma));
+  std::string header = lower_ascii(text.substr(0, comma));
   std::string_view payload = text.substr(comma + 1);
   bool base64 = false;
   std::string mime = header;

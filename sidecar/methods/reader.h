@@ -2,6 +2,8 @@
 // names from mail reduced to a base name, and files written atomically.
 #pragma once
 
+#include "secrets/random_hex.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,8 +65,5 @@ std::string base64_encode(std::span<const uint8_t> bytes);
 // The bytes of standard Base64 text (white space allowed), or nullopt when the
 // text is not Base64.
 std::optional<std::vector<uint8_t>> base64_decode(std::string_view text);
-
-// `bytes` random bytes as lower-case hex, for ids nobody may guess.
-std::string random_hex(size_t bytes);
 
 }  // namespace qp::sidecar

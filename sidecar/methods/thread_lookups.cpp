@@ -9,16 +9,13 @@
 #include "methods/params.h"
 #include "methods/reader.h"
 #include "store/mail_writer.h"
+#include "store/mail_text.h"
 
 namespace qp::sidecar {
 namespace {
 
 constexpr const char* kGone = "this conversation no longer exists";
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 // → {invite: `InvitationInfo` or null}.
 MethodResult invite_peek(MethodContext& ctx, const nlohmann::json& params) {
@@ -50,10 +47,10 @@ MethodResult thread_people(MethodContext& ctx, const nlohmann::json& params) {
     if (!thread.step()) return fail(kGone);
     std::set<std::string> seen;
     auto own = db.prepare("SELECT email FROM accounts");
-    while (own.step()) seen.insert(lower(own.text(0)));
+    while (own.step()) seen.insert(lower_ascii(own.text(0)));
     nlohmann::json people = nlohmann::json::array();
     auto add = [&](const Address& a) {
-      if (!seen.insert(lower(a.email)).second) return;
+      if (!seen.insert(lower_ascii(a.email)).second) return;
       people.push_back({{"email", a.email}, {"name", a.name}});
     };
     auto messages = db.prepare(

@@ -22,7 +22,7 @@ Address entry_of(std::string_view entry) {
   return {std::string(name), std::string(trim(entry.substr(open + 1, close - open - 1)))};
 }
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 }  // namespace
 
@@ -64,6 +64,12 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
+std::string trimmed(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return "";
+  return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
+}
+
 bool is_email_address(std::string_view email) {
   size_t at = email.find('@');
   if (at == std::string_view::npos || at == 0 || at + 1 >= email.size()) return false;
@@ -79,7 +85,7 @@ std::string mail_date_text(int64_t ms) {
   std::tm tm{};
   localtime_r(&secs, &tm);
   return std::string(kDays[tm.tm_wday]) + ", " + std::to_string(tm.tm_mday) + " " + kMonths[tm.tm_mon] + " " +
-         std::to_string(tm.tm_year + 1900) + " at " + two(tm.tm_hour) + ":" + two(tm.tm_min);
+         std::to_string(tm.tm_year + 1900) + " at " + two_digits(tm.tm_hour) + ":" + two_digits(tm.tm_min);
 }
 
 std::string reply_attribution(int64_t ms, const Address& from) {

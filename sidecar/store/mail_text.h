@@ -1,6 +1,6 @@
-// Text of mail as this engine writes it (HTML from plain text is html_text.h): quoted lines,
-// address lists read from the text a user typed, and the line that introduces
-// a quoted message.
+// Text of mail as this engine writes it: quoted lines, addresses, dates and
+// the line that introduces a quoted message (HTML from plain text is in
+// html_text.h, reading address lists in mail_writer.h).
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,11 @@ namespace qp::sidecar {
 // Every line prefixed "> " (">" before an empty or already quoted line).
 std::string quote_text(const std::string& text);
 
-// An address list as people type and mail stores it: entries split at commas
-// outside double quotes and angle brackets, each "Name <address>" or a bare
-// address (a quoted name loses its quotes). Empty entries are dropped; an
-// entry without "@" is kept, with the whole text as its address.
-std::vector<Address> parse_address_list(std::string_view text);
-
 // ASCII letters in lower case (addresses compare without regard to case).
 std::string lower_ascii(std::string_view s);
+
+// Without the white space (space, tab, CR, LF) at either end.
+std::string trimmed(std::string_view s);
 
 // Whether an entry's address has the form local@domain, with no white space.
 bool is_email_address(std::string_view email);

@@ -33,43 +33,6 @@ std::string format_address_list(const std::vector<Address>& list) {
   return out;
 }
 
-std::vector<Address> parse_address_list(std::string_view text) {
-  auto trim = [](std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    return v;
-  };
-  std::vector<Address> out;
-  auto take = [&](std::string_view piece) {
-    piece = trim(piece);
-    size_t open = piece.rfind('<');
-    Address a;
-    if (open != std::string_view::npos && piece.back() == '>') {
-      a.email = std::string(trim(piece.substr(open + 1, piece.size() - open - 2)));
-      std::string_view name = trim(piece.substr(0, open));
-      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-      a.name = std::string(name);
-    } else {
-      a.email = std::string(piece);
-    }
-    if (a.email.find('@') != std::string::npos) out.push_back(std::move(a));
-  };
-  bool quoted = false, angled = false;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"' && !angled) quoted = !quoted;
-    else if (c == '<' && !quoted) angled = true;
-    else if (c == '>' && !quoted) angled = false;
-    else if (c == ',' && !quoted && !angled) {
-      take(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  take(text.substr(start));
-  return out;
-}
-
 std::string snippet_of(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> kept;

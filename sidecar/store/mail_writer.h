@@ -23,8 +23,11 @@ struct Address {
 // "Name <email>", or the bare address when there is no name.
 std::string format_address(const Address& a);
 std::string format_address_list(const std::vector<Address>& list);
-// The addresses of a list as format_address_list writes it (names in double
-// quotes may hold commas); pieces without an address are left out.
+// An address list as format_address_list writes it and as people type it:
+// entries split at commas outside double quotes and angle brackets, each
+// "Name <address>" or a bare address (a quoted name loses its quotes). Empty
+// entries are dropped; an entry without "@" is kept, with the whole text as
+// its address. (Defined with the other mail text in mail_text.cpp.)
 std::vector<Address> parse_address_list(std::string_view text);
 
 struct NewAttachment {

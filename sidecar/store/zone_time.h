@@ -12,6 +12,8 @@
 
 namespace qp::sidecar {
 
+inline constexpr int64_t kHourMs = 3'600'000;
+
 // A calendar date and a time of day, without a zone.
 struct LocalTime {
   std::chrono::year_month_day date;
