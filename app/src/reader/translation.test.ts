@@ -91,6 +91,16 @@ describe("preferences", () => {
     expect(readLanguages()).toEqual(["Finnish", "Swedish"]);
   });
 
+  test.each<[string, Record<string, string>, boolean]>([
+    ["on, with a list", { "quillpost.autoTranslate": "1", "quillpost.readLanguages": '["German"]' }, true],
+    ["on, with no list", { "quillpost.autoTranslate": "1" }, true],
+    ["on, with a list that is not JSON", { "quillpost.autoTranslate": "1", "quillpost.readLanguages": "[oops" }, false],
+    ["stored as anything but 1", { "quillpost.autoTranslate": "true" }, false],
+  ])("automatic translation %s", (_case, stored, on) => {
+    for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value);
+    expect(autoTranslateStore.get()).toBe(on);
+  });
+
   test("the target languages on offer", () => {
     expect(translationLanguages).toHaveLength(19);
     expect(translationLanguages[0]).toBe("Arabic");

@@ -1,4 +1,5 @@
 // Stores of the reader: remote images, privacy switches and translation.
+import { readStored } from "./storage";
 import { booleanPreference, createStore, defaultOffStore, defaultOnStore, jsonStore, textList } from "./store";
 
 export const loadRemoteImagesStore = defaultOnStore("quillpost.loadRemoteImages");
@@ -6,7 +7,6 @@ export const imageRelayStore = defaultOnStore("quillpost.imageRelay");
 export const blockTrackersStore = booleanPreference("quillpost.blockTrackers", true);
 export const cleanLinksStore = booleanPreference("quillpost.cleanLinks", true);
 export const quoteImagesStore = defaultOffStore("quillpost.quoteImages");
-export const autoTranslateStore = defaultOffStore("quillpost.autoTranslate");
 
 // The English name of the language chosen as translation target, or null
 // when none was chosen (see `translateTarget`).
@@ -30,6 +30,25 @@ export function defaultTranslateTarget(language: string = typeof navigator === "
 
 export function translateTarget(choice: string | null = translateToStore.get()): string {
   return choice ?? defaultTranslateTarget();
+}
+
+// Automatic translation, on only when stored as "1". A read-language list
+// that is not JSON means the translation settings were damaged: automatic
+// translation then reads as off rather than translating by a list nobody chose.
+export const autoTranslateStore = createStore<boolean>({
+  key: "quillpost.autoTranslate",
+  read: (text) => text === "1" && readListIsJson(readStored("quillpost.readLanguages")),
+  write: (on) => (on ? "1" : "0"),
+});
+
+function readListIsJson(text: string | null): boolean {
+  if (text === null) return true;
+  try {
+    JSON.parse(text);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 // Languages the user reads, or null when none were stored (the reader then
