@@ -2,6 +2,7 @@ import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
 import { rowPrefsStore } from "../core/preferences";
+import { keptCompose } from "./frame/composerHost";
 
 vi.mock("../core/sidecar/client", async (importOriginal) => {
   const real = await importOriginal<typeof import("../core/sidecar/client")>();
@@ -26,6 +27,9 @@ beforeEach(() => {
   sidecar.setConn("connected");
   localStorage.clear();
   rowPrefsStore.reload();
+  // A composer open when the last test's screen went away is kept for the
+  // page's life and would come back in this one.
+  keptCompose.set({ comebacks: [], saves: [] });
 });
 
 afterEach(() => {
