@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from "vitest";
 import { isMac } from "../../core/keymap";
 import { aiFeaturesOff, type AccountInfo, type ThreadSummary } from "../api";
