@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from "vitest";
-import { isMac } from "../../core/keymap";
 import { aiFeaturesOff, type AccountInfo, type ThreadSummary } from "../api";
 import { paletteCommands, type PaletteContext } from "./paletteCommands";
 
@@ -67,8 +66,7 @@ describe("paletteCommands", () => {
     const c = context({ openSettings });
     const open = byId(c, "settings")!;
     expect(open.label).toBe("Open settings");
-    // The settings key's cap as this platform draws it.
-    expect(open.hint).toBe(isMac ? "⌘," : "Ctrl+,");
+    expect(open.hint).toBe("Ctrl+,");
     open.run();
     byId(c, "open-rules")!.run();
     expect(openSettings.mock.calls).toEqual([[], ["rules"]]);
