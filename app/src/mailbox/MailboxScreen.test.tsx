@@ -3,7 +3,6 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
 import { reloadKeymap } from "../core/keymap";
 import { rowPrefsStore } from "../core/preferences";
-import { keptCompose } from "./frame/composerHost";
 
 vi.mock("../core/sidecar/client", async (importOriginal) => {
   const real = await importOriginal<typeof import("../core/sidecar/client")>();
@@ -29,9 +28,6 @@ beforeEach(() => {
   sidecar.setConn("connected");
   localStorage.clear();
   rowPrefsStore.reload();
-  // A composer open when the last test's screen went away is kept for the
-  // page's life and would come back in this one.
-  keptCompose.set({ comebacks: [], saves: [] });
   // A test may rebind a key; the next starts from the default keys.
   reloadKeymap();
 });
