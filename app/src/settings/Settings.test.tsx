@@ -16,7 +16,13 @@ type Props = Parameters<typeof Settings>[0];
 beforeEach(() => {
   localStorage.clear();
   sidecar.calls.length = 0;
-  sidecar.answer({ "mail.settings": () => ({ readOnArchive: false }) });
+  sidecar.answer({
+    "mail.settings": () => ({ readOnArchive: false }),
+    // The Rules page reads its rules, the muted conversations and whether rules may be described.
+    "rules.list": () => [],
+    "mutes.list": () => [],
+    "ai.status": () => ({ enabled: {} }),
+  });
   sidecar.setConn("connected");
 });
 
