@@ -14,6 +14,7 @@ import { GeneralPage } from "./GeneralPage";
 import { NotificationSettings } from "./NotificationSettings";
 import { PrivacyPage } from "./PrivacyPage";
 import { RulesPage } from "./RulesPage";
+import { SignatureSettings } from "./SignatureSettings";
 import { ShortcutSettings } from "./ShortcutSettings";
 import { initialPageIndex, settingsPageIndex, settingsPages, type SettingsPageId } from "./settingsPages";
 
@@ -66,6 +67,8 @@ function pageContent(id: SettingsPageId, context: PageContext) {
       return <PrivacyPage relayAvailable={context.relayAvailable} />;
     case "shortcuts":
       return <ShortcutSettings />;
+    case "signatures":
+      return <SignatureSettings accounts={context.accounts} onAccountChanged={context.props.onAccountChanged} />;
     case "rules":
       return (
         <RulesPage
