@@ -101,8 +101,8 @@ test("the tab list is a named navigation region, and the close button closes", (
 });
 
 test("pages that come later show their heading alone", () => {
-  render(<Settings {...props({ page: "signatures" })} />);
+  render(<Settings {...props({ page: "calendar" })} />);
   const panel = screen.getByRole("tabpanel");
-  expect(panel.textContent).toBe("Signatures");
-  expect(panel.querySelector("h2")?.id).toBe("settings-signatures");
+  expect(panel.textContent).toBe("Calendar");
+  expect(panel.querySelector("h2")?.id).toBe("settings-calendar");
 });
