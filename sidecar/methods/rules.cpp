@@ -386,6 +386,22 @@ RuleOutcome apply_rules_to_new_mail(Database& db, const std::vector<std::string>
   return runner.outcome();
 }
 
+RuleOutcome run_spam_rules_if_due(Database& db, int64_t now_ms) {
+  auto last = db.query_int("SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'rules.spamRunAt'");
+  if (last && now_ms >= *last && now_ms - *last < kSpamRulesEveryMs) return {};
+  RuleRunner runner(db);
+  for (const auto& rule : load_rules(db)) {
+    if (rule.enabled && rule.mailbox == "spam") runner.run(rule, true, std::nullopt);
+  }
+  auto stmt = db.prepare(
+      "INSERT INTO settings (key, value) VALUES ('rules.spamRunAt', ?1)"
+      " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  stmt.bind(1, std::to_string(now_ms)).run();
+  auto outcome = runner.outcome();
+  if (outcome.threads > 0) bump_sync_version(db);
+  return outcome;
+}
+
 void add_rule_methods(MethodTable& table) {
   table.add("rules.list", rules_list);
   table.add("rules.create", rules_create);

@@ -271,5 +271,25 @@ TEST_F(Rules, MutedConversationsListWithTheirMutingTime) {
   EXPECT_TRUE(ok("mutes.list").empty());
 }
 
+TEST_F(Rules, SpamRulesGoThroughSpamOnceAnHour) {
+  from("a", "spam@x.co", "Cheap pills");
+  ok("threads.spam", {{"threadIds", {"a"}}});
+  ok("rules.create", {{"name", "Sweep"}, {"query", ""}, {"mailbox", "spam"}, {"actions", {{"markRead", true}}}});
+  auto unread = [&] {
+    return store_.run([](Database& db) { return db.query_int("SELECT unread FROM threads WHERE id = 'a'"); });
+  };
+  // Whenever they last ran, an hour on they run again.
+  now_ += kSpamRulesEveryMs;
+  ok("sync.incremental");
+  EXPECT_EQ(unread(), 0);
+  store_.run([](Database& db) { db.exec("UPDATE threads SET unread = 1 WHERE id = 'a'"); });
+  now_ += kSpamRulesEveryMs - 1;
+  ok("sync.run");
+  EXPECT_EQ(unread(), 1);  // not an hour yet
+  now_ += 1;
+  ok("sync.incremental");
+  EXPECT_EQ(unread(), 0);
+}
+
 }  // namespace
 }  // namespace qp::sidecar
