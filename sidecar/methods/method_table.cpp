@@ -108,6 +108,7 @@ const MethodTable& method_table() {
     add_draft_methods(t);
     add_sending_methods(t);
     add_share_methods(t);
+    add_signature_methods(t);
     return t;
   }();
   return table;

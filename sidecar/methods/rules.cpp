@@ -1,4 +1,4 @@
-// Mail rules: rules.list, rules.create and rules.runNow. A rule's query is
+// Mail rules: listing, writing, ordering, previewing and running them. A rule's query is
 // matched by the search's own code; its actions are the thread edits the
 // list offers. Every method that changes rules answers the whole list.
 #include "methods/rules.h"
@@ -196,8 +196,9 @@ MethodResult rules_list(MethodContext& ctx, const nlohmann::json&) {
   return ctx.store.run([](Database& db) -> MethodResult { return rule_list(db); });
 }
 
-// {name, query, actions, mailbox?} → every rule.
-MethodResult rules_create(MethodContext& ctx, const nlohmann::json& params) {
+// The name, query and mailbox of a rule being written, checked as the list
+// keeps them; the query must be one the search can read.
+Result<Rule> read_rule(const nlohmann::json& params) {
   auto raw_name = string_param(params, "name");
   if (!raw_name) return fail(raw_name.error());
   Rule rule;
@@ -212,20 +213,130 @@ MethodResult rules_create(MethodContext& ctx, const nlohmann::json& params) {
     if (!it->is_string() || (*it != "inbox" && *it != "spam")) return fail("invalid params: mailbox must be inbox or spam");
     rule.mailbox = it->get<std::string>();
   }
-  // The query must be one the search can read.
   if (auto condition = rule_condition(rule, true); !condition) return fail(condition.error());
+  return rule;
+}
+
+// A Spam rule keeps only what its form offers there.
+nlohmann::json actions_for(const std::string& mailbox, nlohmann::json actions) {
+  if (mailbox != "spam") return actions;
+  nlohmann::json kept = nlohmann::json::object();
+  for (const char* key : {"markRead", "trash"}) {
+    if (actions.contains(key)) kept[key] = actions[key];
+  }
+  return kept;
+}
+
+// {name, query, actions, mailbox?} → every rule.
+MethodResult rules_create(MethodContext& ctx, const nlohmann::json& params) {
+  auto rule = read_rule(params);
+  if (!rule) return fail(rule.error());
   auto actions_it = params.find("actions");
   if (actions_it == params.end()) return fail("invalid params: actions must be an object");
   return ctx.store.run([&](Database& db) -> MethodResult {
-    auto actions = checked_actions(db, *actions_it);
+    auto actions = checked_actions(db, actions_for(rule->mailbox, *actions_it));
     if (!actions) return fail(actions.error());
     Transaction tx(db);
     int64_t position = db.query_int("SELECT coalesce(max(position) + 1, 0) FROM rules").value_or(0);
     auto insert = db.prepare(
         "INSERT INTO rules (name, query, actions, enabled, position, mailbox) VALUES (?1, ?2, ?3, 1, ?4, ?5)");
-    insert.bind_all(rule.name, rule.query, actions->dump(), position, rule.mailbox).run();
+    insert.bind_all(rule->name, rule->query, actions->dump(), position, rule->mailbox).run();
     tx.commit();
     return rule_list(db);
+  });
+}
+
+bool rule_exists(Database& db, int64_t id) {
+  auto stmt = db.prepare("SELECT 1 FROM rules WHERE id = ?1");
+  stmt.bind(1, id);
+  return stmt.step();
+}
+
+// {id, enabled} switches a rule; {id, name, query, actions, mailbox} rewrites
+// it. → every rule.
+MethodResult rules_update(MethodContext& ctx, const nlohmann::json& params) {
+  auto id = int_param(params, "id", 0);
+  if (!id) return fail(id.error());
+  if (!params.contains("name") && params.contains("enabled")) {
+    auto on = bool_param(params, "enabled", true);
+    if (!on) return fail(on.error());
+    return ctx.store.run([&](Database& db) -> MethodResult {
+      if (!rule_exists(db, *id)) return fail("there is no such rule");
+      auto stmt = db.prepare("UPDATE rules SET enabled = ?2 WHERE id = ?1");
+      stmt.bind_all(*id, *on).run();
+      return rule_list(db);
+    });
+  }
+  auto rule = read_rule(params);
+  if (!rule) return fail(rule.error());
+  auto actions_it = params.find("actions");
+  if (actions_it == params.end()) return fail("invalid params: actions must be an object");
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    if (!rule_exists(db, *id)) return fail("there is no such rule");
+    auto actions = checked_actions(db, actions_for(rule->mailbox, *actions_it));
+    if (!actions) return fail(actions.error());
+    auto stmt = db.prepare("UPDATE rules SET name = ?2, query = ?3, actions = ?4, mailbox = ?5 WHERE id = ?1");
+    stmt.bind_all(*id, rule->name, rule->query, actions->dump(), rule->mailbox).run();
+    return rule_list(db);
+  });
+}
+
+// {ids: every rule id, in the new order} → every rule. A list that leaves a
+// rule out or names one twice is refused, so no rule loses its place.
+MethodResult rules_reorder(MethodContext& ctx, const nlohmann::json& params) {
+  auto it = params.find("ids");
+  if (it == params.end() || !it->is_array()) return fail("invalid params: ids must be a list of rule ids");
+  std::vector<int64_t> ids;
+  for (const auto& v : *it) {
+    if (!v.is_number_integer()) return fail("invalid params: ids must be a list of rule ids");
+    ids.push_back(v.get<int64_t>());
+  }
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    std::set<int64_t> known;
+    for (const auto& r : load_rules(db)) known.insert(r.id);
+    std::set<int64_t> given(ids.begin(), ids.end());
+    if (given != known || given.size() != ids.size()) return fail("the rules changed meanwhile; reopen Settings to try again");
+    Transaction tx(db);
+    auto stmt = db.prepare("UPDATE rules SET position = ?2 WHERE id = ?1");
+    for (size_t i = 0; i < ids.size(); ++i) {
+      stmt.bind_all(ids[i], static_cast<int64_t>(i)).run();
+      stmt.reset();
+    }
+    tx.commit();
+    return rule_list(db);
+  });
+}
+
+// {id} → every rule.
+MethodResult rules_delete(MethodContext& ctx, const nlohmann::json& params) {
+  auto id = int_param(params, "id", 0);
+  if (!id) return fail(id.error());
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    if (!rule_exists(db, *id)) return fail("there is no such rule");
+    auto stmt = db.prepare("DELETE FROM rules WHERE id = ?1");
+    stmt.bind(1, *id).run();
+    return rule_list(db);
+  });
+}
+
+// {query, mailbox} → {valid, count}: how many conversations the rule would
+// act on now. An inbox rule without a condition, or a query the search cannot
+// read, is not valid.
+MethodResult rules_preview(MethodContext& ctx, const nlohmann::json& params) {
+  auto query = string_param(params, "query");
+  if (!query) return fail(query.error());
+  Rule rule;
+  rule.query = trimmed_text(*query);
+  if (rule.query.size() > kMaxRuleQuery) return fail("a rule query can be at most 2000 characters long");
+  if (auto it = params.find("mailbox"); it != params.end() && !it->is_null()) {
+    if (!it->is_string() || (*it != "inbox" && *it != "spam")) return fail("invalid params: mailbox must be inbox or spam");
+    rule.mailbox = it->get<std::string>();
+  }
+  auto condition = rule_condition(rule, true);
+  if (!condition) return nlohmann::json{{"valid", false}, {"count", 0}};
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    auto count = static_cast<int64_t>(matching(db, *condition, std::nullopt).size());
+    return nlohmann::json{{"valid", true}, {"count", count}};
   });
 }
 
@@ -275,10 +386,31 @@ RuleOutcome apply_rules_to_new_mail(Database& db, const std::vector<std::string>
   return runner.outcome();
 }
 
+RuleOutcome run_spam_rules_if_due(Database& db, int64_t now_ms) {
+  auto last = db.query_int("SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'rules.spamRunAt'");
+  if (last && now_ms >= *last && now_ms - *last < kSpamRulesEveryMs) return {};
+  RuleRunner runner(db);
+  for (const auto& rule : load_rules(db)) {
+    if (rule.enabled && rule.mailbox == "spam") runner.run(rule, true, std::nullopt);
+  }
+  auto stmt = db.prepare(
+      "INSERT INTO settings (key, value) VALUES ('rules.spamRunAt', ?1)"
+      " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+  stmt.bind(1, std::to_string(now_ms)).run();
+  auto outcome = runner.outcome();
+  if (outcome.threads > 0) bump_sync_version(db);
+  return outcome;
+}
+
 void add_rule_methods(MethodTable& table) {
   table.add("rules.list", rules_list);
   table.add("rules.create", rules_create);
+  table.add("rules.update", rules_update);
+  table.add("rules.reorder", rules_reorder);
+  table.add("rules.delete", rules_delete);
+  table.add("rules.preview", rules_preview);
   table.add("rules.runNow", rules_run_now);
+  add_rule_writer_methods(table);
 }
 
 }  // namespace qp::sidecar

@@ -139,5 +139,157 @@ TEST_F(Rules, NewMailGoesThroughTheRules) {
   EXPECT_EQ(std::find(inbox.begin(), inbox.end(), delivered["threadId"].get<std::string>()), inbox.end());
 }
 
+TEST_F(Rules, UpdateReorderAndDeleteAnswerTheWholeList) {
+  ok("rules.create", {{"name", "A"}, {"query", "a"}, {"actions", {{"archive", true}}}});
+  ok("rules.create", {{"name", "B"}, {"query", "b"}, {"actions", {{"star", true}}}});
+  auto rules = ok("rules.create", {{"name", "C"}, {"query", "c"}, {"actions", {{"markRead", true}}}});
+  auto a = rules[0]["id"], b = rules[1]["id"], c = rules[2]["id"];
+
+  auto off = ok("rules.update", {{"id", b}, {"enabled", false}});
+  EXPECT_EQ(off[1]["enabled"], false);
+  EXPECT_EQ(off[1]["query"], "b");  // switching keeps the rest
+
+  auto swapped = ok("rules.reorder", {{"ids", {b, a, c}}});
+  EXPECT_EQ(swapped[0]["name"], "B");
+  EXPECT_EQ(swapped[1]["name"], "A");
+
+  // A Spam rule keeps only what its form offers: Mark read and Move to Trash.
+  auto spam = ok("rules.update", {{"id", a}, {"name", "Sweep"}, {"query", ""}, {"mailbox", "spam"},
+                                  {"actions", {{"markRead", true}, {"star", true}, {"tag", "x"}, {"moveTo", "F"},
+                                               {"trash", true}}}});
+  EXPECT_EQ(spam[1]["actions"], (nlohmann::json{{"markRead", true}, {"trash", true}}));
+  EXPECT_EQ(spam[1]["mailbox"], "spam");
+
+  auto left = ok("rules.delete", {{"id", c}});
+  ASSERT_EQ(left.size(), 2u);
+
+  struct Refused {
+    const char* method;
+    nlohmann::json params;
+    std::string error;
+  };
+  for (const auto& r : std::vector<Refused>{
+           {"rules.update", {{"id", 999}, {"enabled", true}}, "there is no such rule"},
+           {"rules.update", {{"id", 999}, {"name", "n"}, {"query", "q"}, {"actions", {{"star", true}}}},
+            "there is no such rule"},
+           {"rules.delete", {{"id", c}}, "there is no such rule"},
+           // A list that would drop a rule, or name one twice, loses nothing.
+           {"rules.reorder", {{"ids", {a}}}, "the rules changed meanwhile; reopen Settings to try again"},
+           {"rules.reorder", {{"ids", {a, a}}}, "the rules changed meanwhile; reopen Settings to try again"},
+           {"rules.reorder", {{"ids", "a,b"}}, "invalid params: ids must be a list of rule ids"},
+       }) {
+    SCOPED_TRACE(r.params.dump());
+    EXPECT_EQ(call(r.method, r.params).error(), r.error);
+  }
+  EXPECT_EQ(ok("rules.list").size(), 2u);
+}
+
+// The query reaches the store only as bound values: quotes and SQL in it
+// match text, never change the statement.
+TEST_F(Rules, APreviewCountsWhatTheQuerySaysAndNothingElse) {
+  from("a", "bob@x.co", "Robert'); DROP TABLE threads;--");
+  from("b", "ann@x.co", "Robert");
+  from("c", "eve@x.co", "1' OR '1'='1");
+  struct Case {
+    std::string query;
+    std::string mailbox;
+    nlohmann::json answer;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"subject:\"Robert'); DROP TABLE threads;--\"", "inbox", {{"valid", true}, {"count", 1}}},
+           {"subject:\"1' OR '1'='1\"", "inbox", {{"valid", true}, {"count", 1}}},
+           {"from:bob@x.co OR 1=1", "inbox", {{"valid", true}, {"count", 0}}},
+           {"", "inbox", {{"valid", false}, {"count", 0}}},
+           {"from:ann@x.co", "spam", {{"valid", true}, {"count", 0}}},
+       }) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(ok("rules.preview", {{"query", c.query}, {"mailbox", c.mailbox}}), c.answer);
+  }
+  ok("threads.spam", {{"threadIds", {"c"}}});
+  EXPECT_EQ(ok("rules.preview", {{"query", ""}, {"mailbox", "spam"}})["count"], 1);
+  EXPECT_EQ(ids(ok("threads.list")).size() >= 2, true);
+}
+
+TEST(RuleWriter, WritesARuleFromItsWords) {
+  struct Case {
+    std::string text;
+    nlohmann::json rule;  // query, mailbox, actions; null: refused
+    std::string error = {};
+  };
+  for (const auto& c : std::vector<Case>{
+           {"Mark mail from News@Shop.example as read", {{"query", "from:news@shop.example"}, {"mailbox", "inbox"},
+                                                          {"actions", {{"markRead", true}}}}},
+           {"Move invoices from bills@acme.example to Finance Docs",
+            {{"query", "from:bills@acme.example"}, {"mailbox", "inbox"}, {"actions", {{"moveTo", "Finance Docs"}}}}},
+           {"Star and archive \"weekly report\"", {{"query", "subject:\"weekly report\""}, {"mailbox", "inbox"},
+                                                   {"actions", {{"star", true}, {"archive", true}}}}},
+           {"Trash everything in spam", {{"query", ""}, {"mailbox", "spam"}, {"actions", {{"trash", true}}}}},
+           // Spam rules have no star: the word is left out.
+           {"star and read spam", {{"query", ""}, {"mailbox", "spam"}, {"actions", {{"markRead", true}}}}},
+           {"archive everything", nullptr,
+            "Name a sender's address or a subject in quotes, for example: archive mail from news@shop.example"},
+           {"mail from a@b.co", nullptr,
+            "Say what the rule does: mark read, star, archive, move to a folder or trash."},
+       }) {
+    SCOPED_TRACE(c.text);
+    auto got = suggest_rule(c.text);
+    if (c.rule.is_null()) {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ((*got)["query"], c.rule["query"]);
+    EXPECT_EQ((*got)["mailbox"], c.rule["mailbox"]);
+    EXPECT_EQ((*got)["actions"], c.rule["actions"]);
+  }
+  // A long description names the rule by its start, cut between characters.
+  auto long_one = suggest_rule("archive from a@b.co " + std::string(30, 'x') + std::string(20, '\xC3') + "\xA9");
+  ASSERT_TRUE(long_one);
+  EXPECT_LE((*long_one)["name"].get<std::string>().size(), 60u);
+}
+
+TEST_F(Rules, AskingIsRefusedWhileRuleWritingIsOff) {
+  ok("dev.setAi", {{"features", {{"rules", false}}}});
+  EXPECT_EQ(call("rules.ask", {{"text", "archive from a@b.co"}}).error(),
+            "Describing rules is off. Turn it on in Settings > AI.");
+  ok("dev.setAi", nlohmann::json::object());
+  EXPECT_EQ(ok("rules.ask", {{"text", "archive from a@b.co"}})["query"], "from:a@b.co");
+}
+
+TEST_F(Rules, MutedConversationsListWithTheirMutingTime) {
+  from("a", "a@x.co", "Loud thread");
+  from("b", "b@x.co", "Quiet");
+  ok("threads.mute", {{"threadIds", {"a"}}, {"on", true}});
+  auto muted = ok("mutes.list");
+  ASSERT_EQ(muted.size(), 1u);
+  EXPECT_EQ(muted[0]["threadId"], "a");
+  EXPECT_EQ(muted[0]["subject"], "Loud thread");
+  EXPECT_EQ(muted[0]["from"], "Someone");
+  EXPECT_GT(muted[0]["mutedAt"].get<int64_t>(), 0);
+  ok("threads.mute", {{"threadIds", {"a"}}, {"on", false}});
+  EXPECT_TRUE(ok("mutes.list").empty());
+}
+
+TEST_F(Rules, SpamRulesGoThroughSpamOnceAnHour) {
+  from("a", "spam@x.co", "Cheap pills");
+  ok("threads.spam", {{"threadIds", {"a"}}});
+  ok("rules.create", {{"name", "Sweep"}, {"query", ""}, {"mailbox", "spam"}, {"actions", {{"markRead", true}}}});
+  auto unread = [&] {
+    return store_.run([](Database& db) { return db.query_int("SELECT unread FROM threads WHERE id = 'a'"); });
+  };
+  // Whenever they last ran, an hour on they run again.
+  now_ += kSpamRulesEveryMs;
+  ok("sync.incremental");
+  EXPECT_EQ(unread(), 0);
+  store_.run([](Database& db) { db.exec("UPDATE threads SET unread = 1 WHERE id = 'a'"); });
+  now_ += kSpamRulesEveryMs - 1;
+  ok("sync.run");
+  EXPECT_EQ(unread(), 1);  // not an hour yet
+  now_ += 1;
+  ok("sync.incremental");
+  EXPECT_EQ(unread(), 0);
+}
+
 }  // namespace
 }  // namespace qp::sidecar

@@ -5,6 +5,7 @@
 
 #include "accounts/accounts.h"
 #include "methods/method_table.h"
+#include "methods/rules.h"
 #include "store/follow_ups.h"
 #include "store/sync_state.h"
 
@@ -50,6 +51,7 @@ MethodResult sync_run(MethodContext& ctx, const nlohmann::json&) {
     Transaction tx(db);
     Woken w = wake_due(db, now);
     arrived = fetch_first_mail(db, now);
+    run_spam_rules_if_due(db, now);
     bump_sync_version(db);
     tx.commit();
     return w;
@@ -67,6 +69,8 @@ MethodResult sync_incremental(MethodContext& ctx, const nlohmann::json&) {
   auto delta = ctx.store.run([&](Database& db) {
     Transaction tx(db);
     woke = wake_due(db, now);
+    // Spam rules go through Spam hourly, whichever check comes first.
+    run_spam_rules_if_due(db, now);
     int64_t version = sync_version(db);
     // Before the first check every change so far counts.
     int64_t checked =

@@ -100,13 +100,28 @@ MethodResult threads_mute(MethodContext& ctx, const nlohmann::json& params) {
   auto on = bool_param(params, "on", true);
   if (!on) return fail(on.error());
   auto result = change_threads(ctx, *ids, false, [&](Database& db, const std::string& id) {
-    auto stmt = db.prepare("UPDATE threads SET muted = ?2 WHERE id = ?1");
-    stmt.bind_all(id, *on).run();
+    auto stmt = db.prepare("UPDATE threads SET muted = ?2, muted_at = CASE WHEN ?2 THEN ?3 END WHERE id = ?1");
+    stmt.bind_all(id, *on, ctx.now_ms ? ctx.now_ms() : int64_t{0}).run();
     if (*on) archive_thread(db, id);
   });
   nlohmann::json errors = nlohmann::json::array();
   if (!result) errors.push_back(result.error());
   return nlohmann::json{{"errors", errors}};
+}
+
+// → [{threadId, subject, from, mutedAt}], the latest muted first.
+MethodResult mutes_list(MethodContext& ctx, const nlohmann::json&) {
+  return ctx.store.run([](Database& db) -> MethodResult {
+    auto stmt = db.prepare(
+        "SELECT id, subject, CASE WHEN from_name <> '' THEN from_name ELSE from_email END, coalesce(muted_at, 0)"
+        " FROM threads WHERE muted = 1 ORDER BY muted_at DESC, last_message_at DESC");
+    nlohmann::json out = nlohmann::json::array();
+    while (stmt.step()) {
+      out.push_back({{"threadId", stmt.text(0)}, {"subject", stmt.text(1)}, {"from", stmt.text(2)},
+                     {"mutedAt", stmt.int64(3)}});
+    }
+    return out;
+  });
 }
 
 }  // namespace
@@ -118,6 +133,7 @@ void add_thread_move_methods(MethodTable& table) {
   table.add("threads.move", threads_move);
   table.add("threads.moveToInbox", threads_move_to_inbox);
   table.add("threads.mute", threads_mute);
+  table.add("mutes.list", mutes_list);
 }
 
 }  // namespace qp::sidecar

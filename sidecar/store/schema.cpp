@@ -361,6 +361,11 @@ CREATE TABLE share_chunks (
 );
 )sql";
 
+// Muted conversations list when they were muted.
+constexpr std::string_view kMutedAtSchema = R"sql(
+ALTER TABLE threads ADD COLUMN muted_at INTEGER;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -369,6 +374,7 @@ constexpr Migration kMigrations[] = {
     {5, kAddedAccounts},
     {6, kThreadActionsSchema},
     {7, kOutgoingSchema},
+    {8, kMutedAtSchema},
 };
 
 }  // namespace

@@ -16,7 +16,13 @@ type Props = Parameters<typeof Settings>[0];
 beforeEach(() => {
   localStorage.clear();
   sidecar.calls.length = 0;
-  sidecar.answer({ "mail.settings": () => ({ readOnArchive: false }) });
+  sidecar.answer({
+    "mail.settings": () => ({ readOnArchive: false }),
+    // The Rules page reads its rules, the muted conversations and whether rules may be described.
+    "rules.list": () => [],
+    "mutes.list": () => [],
+    "ai.status": () => ({ enabled: {} }),
+  });
   sidecar.setConn("connected");
 });
 
@@ -95,8 +101,8 @@ test("the tab list is a named navigation region, and the close button closes", (
 });
 
 test("pages that come later show their heading alone", () => {
-  render(<Settings {...props({ page: "signatures" })} />);
+  render(<Settings {...props({ page: "calendar" })} />);
   const panel = screen.getByRole("tabpanel");
-  expect(panel.textContent).toBe("Signatures");
-  expect(panel.querySelector("h2")?.id).toBe("settings-signatures");
+  expect(panel.textContent).toBe("Calendar");
+  expect(panel.querySelector("h2")?.id).toBe("settings-calendar");
 });

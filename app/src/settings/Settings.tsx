@@ -13,6 +13,8 @@ import { SectionHeading } from "./blocks";
 import { GeneralPage } from "./GeneralPage";
 import { NotificationSettings } from "./NotificationSettings";
 import { PrivacyPage } from "./PrivacyPage";
+import { RulesPage } from "./RulesPage";
+import { SignatureSettings } from "./SignatureSettings";
 import { ShortcutSettings } from "./ShortcutSettings";
 import { initialPageIndex, settingsPageIndex, settingsPages, type SettingsPageId } from "./settingsPages";
 
@@ -50,6 +52,7 @@ export interface SettingsProps {
 interface PageContext {
   accounts: readonly AccountInfo[];
   relayAvailable: boolean;
+  props: SettingsProps;
 }
 
 function pageContent(id: SettingsPageId, context: PageContext) {
@@ -64,6 +67,16 @@ function pageContent(id: SettingsPageId, context: PageContext) {
       return <PrivacyPage relayAvailable={context.relayAvailable} />;
     case "shortcuts":
       return <ShortcutSettings />;
+    case "signatures":
+      return <SignatureSettings accounts={context.accounts} onAccountChanged={context.props.onAccountChanged} />;
+    case "rules":
+      return (
+        <RulesPage
+          folders={context.props.folders}
+          categories={context.props.categories}
+          onRulesRan={context.props.onRulesRan}
+        />
+      );
     default:
       // Accounts, signatures, calendar, AI and rules come with their own work.
       return null;
@@ -90,7 +103,7 @@ export default function Settings(props: SettingsProps) {
     if (scroller.current) scroller.current.scrollTop = 0;
   };
 
-  const context: PageContext = { accounts, relayAvailable };
+  const context: PageContext = { accounts, relayAvailable, props };
   return (
     <TabGroup vertical selectedIndex={selected} onChange={choose}>
       <FullWindowPage

@@ -1,0 +1,108 @@
+// The Rules and Signatures pages in Chromium against the stand-in sidecar:
+// a rule described in words, counted, saved and run; a signature added,
+// written and still there after a reload.
+import { afterAll, beforeAll, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import {
+  launchChromium,
+  pageRpc,
+  sidecarBuilt,
+  sidecarExecutable,
+  startPreview,
+  startSidecar,
+  type Browser,
+  type Preview,
+  type Sidecar,
+} from "./harness/index.ts";
+
+const built = sidecarBuilt();
+if (!built) console.warn(`skipping the rules and signatures tests: ${sidecarExecutable()} is not built`);
+
+let sidecar: Sidecar;
+let preview: Preview;
+let browser: Browser;
+let page: Page;
+
+const arrivals = () => page.getByRole("listbox", { name: "Arrivals" });
+const rpc = <T>(method: string, params: Record<string, unknown> = {}) => pageRpc<T>(page, method, params);
+const pageErrors = () => browser.errors.filter((e) => e.startsWith("pageerror"));
+
+async function loadMailbox() {
+  await page.goto(`${preview.url}/`);
+  await arrivals().getByRole("option").first().waitFor({ timeout: 30_000 });
+}
+
+async function openSettings(tab: string) {
+  await page.keyboard.press("Control+Comma");
+  await page.getByRole("tab", { name: tab }).click();
+  await page.locator(`#settings-${tab.toLowerCase()}`).waitFor({ timeout: 20_000 });
+}
+
+beforeAll(async () => {
+  if (!built) return;
+  sidecar = await startSidecar();
+  preview = await startPreview({ dataDir: sidecar.dataDir });
+  browser = await launchChromium();
+  page = browser.page;
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await page.addInitScript(() => localStorage.setItem("quillpost.seenVersion", "9999.0.0"));
+  await loadMailbox();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await preview?.stop();
+  await sidecar?.stop();
+});
+
+test.skipIf(!built)("a rule described in words is counted, saved and run", async () => {
+  await rpc("dev.setAi", {});
+  const rows = await rpc<{ from_email: string }[]>("threads.list", { limit: 50 });
+  const sender = rows.find((t) => t.from_email)!.from_email;
+
+  await openSettings("Rules");
+  await page.getByRole("button", { name: "New rule" }).click();
+  const describe = page.getByRole("textbox", { name: "Describe" });
+  await describe.fill(`Star mail from ${sender}`);
+  await describe.press("Enter");
+  const query = page.getByRole("textbox", { name: "When" });
+  await expect.poll(() => query.inputValue(), { timeout: 20_000 }).toBe(`from:${sender.toLowerCase()}`);
+  await page.getByText(/^Matches [1-9]\d* conversations? in the inbox now/).waitFor({ timeout: 20_000 });
+
+  await page.getByRole("textbox", { name: "Name" }).fill("From the first sender");
+  await page.getByRole("button", { name: "Add rule" }).click();
+  const line = page.locator("[data-rule-line]", { hasText: "From the first sender" });
+  await line.waitFor({ timeout: 20_000 });
+  expect(await line.textContent()).toContain("Star");
+
+  await line.hover();
+  await line.getByRole("button", { name: "Run on the inbox now" }).click();
+  await page.getByText(/^(Applied to \d+ conversations?\.|Nothing in the inbox matched\.)$/).waitFor({ timeout: 20_000 });
+  const rules = await rpc<{ name: string; actions: Record<string, unknown> }[]>("rules.list");
+  expect(rules.find((r) => r.name === "From the first sender")?.actions).toEqual({ star: true });
+  expect(pageErrors()).toEqual([]);
+  await page.keyboard.press("Escape");
+});
+
+test.skipIf(!built)("a signature added and written is still there after a reload", async () => {
+  await openSettings("Signatures");
+  const add = page.getByRole("button", { name: "Add new signature" });
+  await add.waitFor({ timeout: 20_000 });
+  const before = await page.getByRole("combobox", { name: "Use this signature for" }).count();
+  await add.click();
+  await expect.poll(() => page.getByRole("combobox", { name: "Use this signature for" }).count()).toBe(before + 1);
+  const editor = page.getByRole("textbox", { name: /^Signature for / }).last();
+  await editor.click();
+  await page.keyboard.type("Maya Lin, tea shop");
+  // Leaving the editor saves it.
+  await page.getByRole("tab", { name: "Signatures" }).click();
+  await expect
+    .poll(async () => (await rpc<{ html: string }[]>("signatures.list")).some((s) => s.html.includes("Maya Lin, tea shop")))
+    .toBe(true);
+
+  await loadMailbox();
+  await openSettings("Signatures");
+  await page.getByText("Maya Lin, tea shop").waitFor({ timeout: 20_000 });
+  expect(pageErrors()).toEqual([]);
+});
