@@ -8,6 +8,7 @@ import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import type { AccountInfo } from "../core/sidecar";
 import { useRelayAvailable } from "../reader/relay";
 import type { AiSwitches } from "./aiFeatures";
+import { AccountsPage } from "./AccountsPage";
 import { AppearancePage } from "./AppearancePage";
 import { SectionHeading } from "./blocks";
 import { GeneralPage } from "./GeneralPage";
@@ -50,6 +51,8 @@ export interface SettingsProps {
 interface PageContext {
   accounts: readonly AccountInfo[];
   relayAvailable: boolean;
+  props: SettingsProps;
+  onPrompt: (config: PromptConfig) => void;
 }
 
 function pageContent(id: SettingsPageId, context: PageContext) {
@@ -64,8 +67,20 @@ function pageContent(id: SettingsPageId, context: PageContext) {
       return <PrivacyPage relayAvailable={context.relayAvailable} />;
     case "shortcuts":
       return <ShortcutSettings />;
+    case "accounts":
+      return (
+        <AccountsPage
+          accounts={context.accounts}
+          addingAccount={context.props.addingAccount}
+          onAddAccount={context.props.onAddAccount}
+          onReconnect={context.props.onReconnect}
+          onAccountRemoved={context.props.onAccountRemoved}
+          onAccountChanged={context.props.onAccountChanged}
+          onPrompt={context.onPrompt}
+        />
+      );
     default:
-      // Accounts, signatures, calendar, AI and rules come with their own work.
+      // Signatures, calendar, AI and rules come with their own work.
       return null;
   }
 }
@@ -90,7 +105,7 @@ export default function Settings(props: SettingsProps) {
     if (scroller.current) scroller.current.scrollTop = 0;
   };
 
-  const context: PageContext = { accounts, relayAvailable };
+  const context: PageContext = { accounts, relayAvailable, props, onPrompt: setPrompt };
   return (
     <TabGroup vertical selectedIndex={selected} onChange={choose}>
       <FullWindowPage
