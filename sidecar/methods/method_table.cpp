@@ -106,6 +106,7 @@ const MethodTable& method_table() {
     add_draft_methods(t);
     add_sending_methods(t);
     add_share_methods(t);
+    add_account_admin_methods(t);
     return t;
   }();
   return table;
