@@ -16,7 +16,11 @@ type Props = Parameters<typeof Settings>[0];
 beforeEach(() => {
   localStorage.clear();
   sidecar.calls.length = 0;
-  sidecar.answer({ "mail.settings": () => ({ readOnArchive: false }) });
+  sidecar.answer({
+    "mail.settings": () => ({ readOnArchive: false }),
+    "ai.status": () => ({ configured: false, chosen: false, features: {}, enabled: {}, providers: [] }),
+    "files.clouds": () => ({ storage: [] }),
+  });
   sidecar.setConn("connected");
 });
 

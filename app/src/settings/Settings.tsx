@@ -9,6 +9,7 @@ import type { AccountInfo } from "../core/sidecar";
 import { useRelayAvailable } from "../reader/relay";
 import type { AiSwitches } from "./aiFeatures";
 import { AccountsPage } from "./AccountsPage";
+import { AiSection } from "./AiSection";
 import { AppearancePage } from "./AppearancePage";
 import { SectionHeading } from "./blocks";
 import { GeneralPage } from "./GeneralPage";
@@ -67,6 +68,8 @@ function pageContent(id: SettingsPageId, context: PageContext) {
       return <PrivacyPage relayAvailable={context.relayAvailable} />;
     case "shortcuts":
       return <ShortcutSettings />;
+    case "ai":
+      return <AiSection onChange={context.props.onAiKeyChanged} />;
     case "accounts":
       return (
         <AccountsPage
@@ -80,7 +83,7 @@ function pageContent(id: SettingsPageId, context: PageContext) {
         />
       );
     default:
-      // Signatures, calendar, AI and rules come with their own work.
+      // Signatures, calendar and rules come with their own work.
       return null;
   }
 }
