@@ -2,6 +2,7 @@
 // methods read it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -20,5 +21,12 @@ bool ai_configured(const nlohmann::json& stored);
 // The feature ("sort", "ask", "rules", "translate") is switched on and usable.
 // Caller holds the store lock.
 bool ai_feature_on(Database& db, std::string_view feature);
+
+}  // namespace qp::sidecar
+
+namespace qp::sidecar {
+
+// Where a provider's API key is kept in the secret store.
+std::string ai_key_secret_key(std::string_view provider);
 
 }  // namespace qp::sidecar

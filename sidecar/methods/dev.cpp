@@ -57,9 +57,10 @@ MethodResult dev_fail(MethodContext& ctx, const nlohmann::json& params) {
 }
 
 
-// dev.setAi {on?, provider?, model?, features?}: the AI choice as if the user
-// had set it up with a key the provider accepted; `on` false clears it. Every
-// feature is on unless `features` names it false. → {ok}.
+// dev.setAi {on?, provider?, model?, features?, refused?}: the AI choice as if
+// the user had set it up with a key the provider accepted (`refused`: that the
+// provider now refuses); `on` false clears it. Every feature is on unless
+// `features` names it false. → {ok}.
 MethodResult dev_set_ai(MethodContext& ctx, const nlohmann::json& params) {
   auto on = bool_param(params, "on", true);
   if (!on) return fail(on.error());
@@ -75,6 +76,7 @@ MethodResult dev_set_ai(MethodContext& ctx, const nlohmann::json& params) {
       }
     }
     choice = {{"provider", provider}, {"model", model}, {"features", features}, {"keys", {{provider, true}}}};
+    if (params.value("refused", false)) choice["refused"] = {{provider, true}};
   }
   ctx.store.run([&](Database& db) {
     if (choice.is_null()) {

@@ -109,6 +109,8 @@ const MethodTable& method_table() {
     add_sending_methods(t);
     add_share_methods(t);
     add_signature_methods(t);
+    add_account_admin_methods(t);
+    add_ai_key_methods(t);
     return t;
   }();
   return table;

@@ -108,5 +108,7 @@ void add_draft_methods(MethodTable& table);
 void add_sending_methods(MethodTable& table);
 void add_share_methods(MethodTable& table);
 void add_signature_methods(MethodTable& table);
+void add_account_admin_methods(MethodTable& table);
+void add_ai_key_methods(MethodTable& table);
 
 }  // namespace qp::sidecar

@@ -1,6 +1,7 @@
 // Files too large to attach go out as links to the user's cloud storage: the
 // page uploads them in chunks and puts the link in the message. The storage is
 // this engine's store; "connecting" one is remembered per account.
+#include "methods/account_admin.h"
 #include "methods/method_table.h"
 #include "methods/outgoing_mail.h"
 #include "methods/params.h"
@@ -135,15 +136,24 @@ MethodResult connect_storage(MethodContext& ctx, const nlohmann::json& params) {
   if (!cloud_of(*cloud)) return fail("invalid params: cloud must be drive or onedrive");
   auto account_id = int_param(params, "accountId", -1);
   if (!account_id) return fail(account_id.error());
-  return ctx.store.run([&](Database& db) -> MethodResult {
+  auto connected = ctx.store.run([&](Database& db) {
     auto connect = db.prepare(
         "INSERT INTO cloud_storage (account_id, cloud, connected_at) SELECT id, ?2, ?3 FROM accounts"
         " WHERE ?1 < 0 OR id = ?1"
-        " ON CONFLICT (account_id) DO UPDATE SET cloud = excluded.cloud, connected_at = excluded.connected_at");
-    connect.bind_all(*account_id, *cloud, ctx.now_ms()).run();
-    if (db.changes() == 0) return fail("this account no longer exists");
-    return nlohmann::json(nullptr);
+        " ON CONFLICT (account_id) DO UPDATE SET cloud = excluded.cloud, connected_at = excluded.connected_at"
+        " RETURNING account_id");
+    connect.bind_all(*account_id, *cloud, ctx.now_ms());
+    std::vector<int64_t> ids;
+    while (connect.step()) ids.push_back(connect.int64(0));
+    return ids;
   });
+  if (connected.empty()) return fail("this account no longer exists");
+  // The drive's access token (made up by this stand-in) is a secret like any
+  // sign-in: kept in the secret store only.
+  for (int64_t id : connected) {
+    if (auto kept = ctx.secrets->put(drive_secret_key(id), random_hex(32)); !kept) return fail(kept.error());
+  }
+  return nlohmann::json(nullptr);
 }
 
 }  // namespace

@@ -119,6 +119,20 @@ test("a failed account check shows its error and is tried again while connected"
   expect(screen.queryByRole("alert")).toBeNull();
 });
 
+// From the account step to the last one: the fetch, AI, look and notify steps each moved past.
+async function throughToKeys() {
+  sidecar.answer({
+    "sync.run": () => ({ synced: 0 }),
+    "ai.status": () => ({ configured: false, chosen: false, features: {}, enabled: {}, providers: [] }),
+  });
+  await screen.findByRole("heading", { name: /Fetching your mail|Your mail is here/ }, { timeout: 10_000 });
+  fireEvent.click(screen.getByRole("button", { name: "Continue" }));
+  fireEvent.click(await screen.findByRole("button", { name: "Skip" }));
+  fireEvent.click(await screen.findByRole("button", { name: "Continue" }));
+  await screen.findByRole("heading", { name: "Stay in the loop" });
+  fireEvent.click(await screen.findByRole("button", { name: "Continue" }));
+}
+
 test("without an account: onboarding, one update check inside the shell, and the seen version on finishing", async () => {
   shell = installFakeShell({
     update_check: () => ({ state: "idle" }),
@@ -138,6 +152,7 @@ test("without an account: onboarding, one update check inside the shell, and the
   // Onboarding stays until it finishes, even once an account exists.
   current = withAccount;
   act(() => sidecar.setConn("connected"));
+  await throughToKeys();
   const finish = await screen.findByRole("button", { name: "Open Arrivals" }, { timeout: 10_000 });
   const asked = sidecar.callsOf("auth.status");
   fireEvent.click(finish);
@@ -156,6 +171,7 @@ test("finishing onboarding while no account exists brings it back", async () => 
   fireEvent.click(await screen.findByRole("button", { name: "Get started" }, { timeout: 10_000 }));
   // Outside the shell: no update check, and Google offered as `configured` says.
   expect(screen.getByText("Type your address, or sign in with Google or Microsoft.")).toBeTruthy();
+  await throughToKeys();
   fireEvent.click(await screen.findByRole("button", { name: "Open Arrivals" }, { timeout: 10_000 }));
   expect(await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 })).toBeTruthy();
   expect(screen.queryByRole("main")).toBeNull();

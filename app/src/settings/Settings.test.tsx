@@ -21,7 +21,8 @@ beforeEach(() => {
     // The Rules page reads its rules, the muted conversations and whether rules may be described.
     "rules.list": () => [],
     "mutes.list": () => [],
-    "ai.status": () => ({ enabled: {} }),
+    "ai.status": () => ({ configured: false, chosen: false, features: {}, enabled: {}, providers: [] }),
+    "files.clouds": () => ({ storage: [] }),
   });
   sidecar.setConn("connected");
 });

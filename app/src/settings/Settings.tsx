@@ -8,6 +8,8 @@ import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
 import type { AccountInfo } from "../core/sidecar";
 import { useRelayAvailable } from "../reader/relay";
 import type { AiSwitches } from "./aiFeatures";
+import { AccountsPage } from "./AccountsPage";
+import { AiSection } from "./AiSection";
 import { AppearancePage } from "./AppearancePage";
 import { SectionHeading } from "./blocks";
 import { GeneralPage } from "./GeneralPage";
@@ -53,6 +55,7 @@ interface PageContext {
   accounts: readonly AccountInfo[];
   relayAvailable: boolean;
   props: SettingsProps;
+  onPrompt: (config: PromptConfig) => void;
 }
 
 function pageContent(id: SettingsPageId, context: PageContext) {
@@ -77,8 +80,22 @@ function pageContent(id: SettingsPageId, context: PageContext) {
           onRulesRan={context.props.onRulesRan}
         />
       );
+    case "ai":
+      return <AiSection onChange={context.props.onAiKeyChanged} />;
+    case "accounts":
+      return (
+        <AccountsPage
+          accounts={context.accounts}
+          addingAccount={context.props.addingAccount}
+          onAddAccount={context.props.onAddAccount}
+          onReconnect={context.props.onReconnect}
+          onAccountRemoved={context.props.onAccountRemoved}
+          onAccountChanged={context.props.onAccountChanged}
+          onPrompt={context.onPrompt}
+        />
+      );
     default:
-      // Accounts, signatures, calendar, AI and rules come with their own work.
+      // The calendar page comes with its own work.
       return null;
   }
 }
@@ -103,7 +120,7 @@ export default function Settings(props: SettingsProps) {
     if (scroller.current) scroller.current.scrollTop = 0;
   };
 
-  const context: PageContext = { accounts, relayAvailable, props };
+  const context: PageContext = { accounts, relayAvailable, props, onPrompt: setPrompt };
   return (
     <TabGroup vertical selectedIndex={selected} onChange={choose}>
       <FullWindowPage
