@@ -5,6 +5,8 @@
 // hooks and parts. This component puts the parts into the frame.
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DayPanel } from "../calendar/DayPanel";
+import { useEventReminders } from "../calendar/reminderCard";
+import { ReminderStack } from "../calendar/ReminderStack";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
@@ -113,6 +115,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   }, [openId]);
 
   useEffect(() => void requestNotificationPermission(), []);
+  const eventReminders = useEventReminders();
   const addAccount = useMemo(
     () =>
       addAccountCallbacks({
@@ -388,6 +391,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
             )}
             <MinimisedComposerBar controls={composer} />
             {actions.overlays}
+            {eventReminders && (
+              <div className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col items-end gap-2 [&>*]:pointer-events-auto">
+                <ReminderStack onOpen={drawer.showDayAt} />
+              </div>
+            )}
           </>
         }
       />
