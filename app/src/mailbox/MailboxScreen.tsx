@@ -7,6 +7,8 @@ import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "rea
 import { DayPanel } from "../calendar/DayPanel";
 import { useEventReminders } from "../calendar/reminderCard";
 import { ReminderStack } from "../calendar/ReminderStack";
+import { TrayAgenda } from "../calendar/TrayAgenda";
+import { useMenuBarAgenda, useMenuBarName, useMenuBarTime } from "../calendar/trayAgenda";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
@@ -116,6 +118,9 @@ export function MailboxScreen(props: MailboxScreenProps) {
 
   useEffect(() => void requestNotificationPermission(), []);
   const eventReminders = useEventReminders();
+  const menuBarAgenda = useMenuBarAgenda();
+  const menuBarName = useMenuBarName();
+  const menuBarTime = useMenuBarTime();
   const addAccount = useMemo(
     () =>
       addAccountCallbacks({
@@ -391,6 +396,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             )}
             <MinimisedComposerBar controls={composer} />
             {actions.overlays}
+            <TrayAgenda on={menuBarAgenda} name={menuBarName} time={menuBarTime} onOpen={drawer.showDayAt} />
             {eventReminders && (
               <div className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col items-end gap-2 [&>*]:pointer-events-auto">
                 <ReminderStack onOpen={drawer.showDayAt} />
