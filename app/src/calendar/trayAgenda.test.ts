@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, test, vi } from "vitest";
+import { describe, expect, test } from "vitest";
 import { formatClock } from "../core/dates";
 import type { CalendarEvent } from "./events";
 import { calendarEvent } from "./testEvents";
