@@ -76,18 +76,20 @@ const buttonWithText = (text) =>
   `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(text)})`;
 
 test('the reminder window loads the query as given and draws its card', async () => {
-  const query = await showCard(card({ place: 'Room 4' }));
+  const query = await showCard(card({ url: null, place: 'Room 4' }));
   assert.equal(await session.url(), `quillpost://localhost/index.html?reminder=${query}`);
   const drawn = await session.execute(`
     const open = document.querySelector('button[title="Open Quillpost"]');
-    const [title, when] = [...open.querySelectorAll('span')].map((s) => s.textContent);
+    const [title, when] = [...open.children].map((s) => s.textContent);
     const stripe = open.previousElementSibling;
     return { title, when, stripe: getComputedStyle(stripe).backgroundColor,
              buttons: [...document.querySelectorAll('button')].map((b) => b.textContent.trim()).filter(Boolean) };`);
   assert.equal(drawn.title, 'Standup');
-  assert.match(drawn.when, / · Room 4$/);
+  assert.match(drawn.when, /^In 1 min · .* · Room 4$/);
   assert.equal(drawn.stripe, 'rgb(59, 130, 246)');
-  assert.deepEqual(drawn.buttons.slice(-2), ['Join', 'Dismiss']);
+  // Without a meeting link: no Join, and the place shows instead.
+  assert.equal(drawn.buttons.includes('Join'), false);
+  assert.equal(await session.execute('return !!document.querySelector(\'button[aria-label="Close"]\')'), true);
   // No mail client in the pop-up.
   assert.equal(await session.execute('return document.querySelector(\'main[aria-label="Mailbox"]\')'), null);
 });
@@ -127,10 +129,12 @@ test('Open Quillpost closes the card and shows the hidden main window', async ()
   assert.equal(await session.waitFor('return document.visibilityState === "visible"'), true);
 });
 
-test('Dismiss closes the card', async () => {
+test('Close closes the card and keeps it closed for the main window', async () => {
   await showCard(card({ url: null }));
   assert.equal(await session.execute(`return !!${buttonWithText('Join')}`), false);
-  await session.execute(`const b = ${buttonWithText('Dismiss')}; setTimeout(() => b.click(), 0); return true;`);
+  assert.equal(await clickLater('button[aria-label="Close"]'), true);
   await session.switchToWindow(mainHandle);
   await reminderWindows(0);
+  const closed = await session.execute('return Object.keys(JSON.parse(localStorage.getItem("quillpost.closedReminders") ?? "{}"))');
+  assert.deepEqual(closed, ['k']);
 });
