@@ -7,6 +7,8 @@ import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "rea
 import { DayPanel } from "../calendar/DayPanel";
 import { useEventReminders } from "../calendar/reminderCard";
 import { ReminderStack } from "../calendar/ReminderStack";
+import { NoticeStack } from "../calendar/NoticeStack";
+import { useInviteNotices } from "../calendar/inviteNotices";
 import { TrayAgenda } from "../calendar/TrayAgenda";
 import { useMenuBarAgenda, useMenuBarName, useMenuBarTime } from "../calendar/trayAgenda";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
@@ -118,6 +120,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
 
   useEffect(() => void requestNotificationPermission(), []);
   const eventReminders = useEventReminders();
+  const inviteNotices = useInviteNotices();
   const menuBarAgenda = useMenuBarAgenda();
   const menuBarName = useMenuBarName();
   const menuBarTime = useMenuBarTime();
@@ -397,11 +400,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
             <MinimisedComposerBar controls={composer} />
             {actions.overlays}
             <TrayAgenda on={menuBarAgenda} name={menuBarName} time={menuBarTime} onOpen={drawer.showDayAt} />
-            {eventReminders && (
-              <div className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col items-end gap-2 [&>*]:pointer-events-auto">
-                <ReminderStack onOpen={drawer.showDayAt} />
-              </div>
-            )}
+            <div className="pointer-events-none fixed right-4 bottom-4 z-40 flex max-w-[calc(100%-2rem)] flex-col items-end gap-2 [&>*]:pointer-events-auto">
+              <NoticeStack invites={inviteNotices} onOpen={drawer.showDayAt} />
+              {eventReminders && <ReminderStack onOpen={drawer.showDayAt} />}
+            </div>
           </>
         }
       />
