@@ -1,5 +1,4 @@
 // The column of calendar notices above the reminder cards.
-import type { NoticeEntry } from "./NoticeCard";
 import { useInvitationNotices } from "./useInvitationNotices";
 
 export function NoticeStack({ invites, onOpen }: { invites: boolean; onOpen: (startMs: number) => void }) {

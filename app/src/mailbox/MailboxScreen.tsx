@@ -400,7 +400,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             <MinimisedComposerBar controls={composer} />
             {actions.overlays}
             <TrayAgenda on={menuBarAgenda} name={menuBarName} time={menuBarTime} onOpen={drawer.showDayAt} />
-            <div className="pointer-events-none fixed right-4 bottom-4 z-40 flex max-w-[calc(100%-2rem)] flex-col items-end gap-2 [&>*]:pointer-events-auto">
+            <div className={`pointer-events-none fixed right-4 z-40 flex ${composer.window?.size === "min" ? "bottom-16" : "bottom-4"} max-w-[calc(100%-2rem)] flex-col items-end gap-2 [&>*]:pointer-events-auto`}>
               <NoticeStack invites={inviteNotices} onOpen={drawer.showDayAt} />
               {eventReminders && <ReminderStack onOpen={drawer.showDayAt} />}
             </div>
