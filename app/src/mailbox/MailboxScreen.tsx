@@ -430,7 +430,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onOpenWeek={week.show}
-          onEventFromEmail={actions.eventFromEmail}
+          onEventFromEmail={actions.makeEventFromEmail}
           onClose={() => setPaletteOpen(false)}
         />
       )}
