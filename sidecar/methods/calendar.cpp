@@ -58,6 +58,31 @@ MethodResult read_calendars(MethodContext& ctx, const nlohmann::json& params) {
   });
 }
 
+// The range scanned for new invitations: the next 60 days.
+constexpr int64_t kInviteScanDays = 60;
+
+// calendar.invites → {events, accounts, to, mailed}: the events from now to
+// `to`, and the uids of invitations whose mail sits in the inbox (the user
+// sees those there, so the page gives them no notice).
+MethodResult calendar_invites(MethodContext& ctx, const nlohmann::json&) {
+  int64_t now = ctx.now_ms();
+  int64_t to = now + kInviteScanDays * 24 * kHourMs;
+  auto scan = read_calendars(ctx, {{"days", kInviteScanDays}});
+  if (!scan) return scan;
+  auto mailed = ctx.store.run([](Database& db) {
+    std::vector<std::string> uids;
+    auto s = db.prepare(
+        "SELECT DISTINCT i.uid FROM invitations i JOIN messages m ON m.id = i.message_id"
+        " JOIN threads t ON t.id = m.thread_id WHERE t.in_inbox = 1");
+    while (s.step()) uids.push_back(s.text(0));
+    return uids;
+  });
+  nlohmann::json answer = std::move(*scan);
+  answer["to"] = to;
+  answer["mailed"] = std::move(mailed);
+  return answer;
+}
+
 // calendar.events {from?, days} → {events, accounts}.
 MethodResult calendar_events(MethodContext& ctx, const nlohmann::json& params) { return read_calendars(ctx, params); }
 
@@ -145,6 +170,7 @@ void add_calendar_methods(MethodTable& table) {
   table.add("calendar.events", calendar_events);
   table.add("calendar.cached", calendar_cached);
   table.add("invite.respond", invite_respond);
+  table.add("calendar.invites", calendar_invites);
 }
 
 }  // namespace qp::sidecar

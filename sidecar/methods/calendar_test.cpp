@@ -282,3 +282,31 @@ TEST_F(Invitations, ANoteOfSpacesIsNoNote) {
 
 }  // namespace
 }  // namespace qp::sidecar
+
+namespace qp::sidecar {
+namespace {
+
+TEST_F(Invitations, TheInvitationScanNamesInvitationsWhoseMailIsInTheInbox) {
+  auto scan = ok("calendar.invites", nlohmann::json::object());
+  EXPECT_EQ(scan["to"], kNow + 60 * 24 * kHour);
+  EXPECT_EQ(scan["mailed"], nlohmann::json::array({"plan@example.com"}));
+  bool asked = false;
+  for (const auto& e : scan["events"]) asked = asked || (e["uid"] == "plan@example.com" && e["response"] == "needs-action");
+  EXPECT_TRUE(asked);
+  store_.run([](Database& db) { db.exec("UPDATE threads SET in_inbox = 0"); });
+  EXPECT_EQ(ok("calendar.invites", nlohmann::json::object())["mailed"], nlohmann::json::array());
+
+  // An invitation without mail, as the demo method makes one.
+  auto made = ok("dev.invite", {{"title", "Budget"}, {"startsInMinutes", 120}});
+  scan = ok("calendar.invites", nlohmann::json::object());
+  const nlohmann::json* found = nullptr;
+  for (const auto& e : scan["events"]) if (e["uid"] == made["uid"]) found = &e;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ((*found)["title"], "Budget");
+  EXPECT_EQ((*found)["response"], "needs-action");
+  EXPECT_EQ((*found)["organizedByMe"], false);
+  EXPECT_EQ(scan["mailed"], nlohmann::json::array());
+}
+
+}  // namespace
+}  // namespace qp::sidecar

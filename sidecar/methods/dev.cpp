@@ -3,7 +3,9 @@
 #include "methods/params.h"
 #include "methods/rules.h"
 #include "protocol/shown_input.h"
+#include "store/calendar_events.h"
 #include "store/demo_data.h"
+#include "store/zone_time.h"
 
 namespace qp::sidecar {
 namespace {
@@ -34,6 +36,52 @@ MethodResult dev_deliver(MethodContext& ctx, const nlohmann::json&) {
                                {"items", {{{"accountId", mail->account_id}, {"from", mail->from}, {"subject", mail->subject}}}},
                            });
   return nlohmann::json{{"threadId", mail->thread_id}};
+}
+
+// dev.invite {title?, startsInMinutes?}: an invitation reaches the first
+// account with a ready calendar without any mail, as when another device or
+// the server's own mail filing took the mail away. → {uid}.
+MethodResult dev_invite(MethodContext& ctx, const nlohmann::json& params) {
+  auto title = params.contains("title") && params["title"].is_string() ? params["title"].get<std::string>() : "Design review";
+  auto minutes = int_param(params, "startsInMinutes", 24 * 60, 0, 60 * 24 * 30);
+  if (!minutes) return fail(minutes.error());
+  int64_t now = ctx.now_ms();
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    std::optional<int64_t> account;
+    for (const auto& a : calendar_access(db)) {
+      if (a.state == "ready" && a.account_id > 0) {
+        account = a.account_id;
+        break;
+      }
+    }
+    if (!account) return fail("there is no ready calendar to invite to");
+    auto cal = db.prepare("SELECT id FROM calendars WHERE account_id = ?1 ORDER BY is_primary DESC, id LIMIT 1");
+    cal.bind(1, *account);
+    if (!cal.step()) return fail("there is no ready calendar to invite to");
+    std::string calendar_id = cal.text(0);
+    int64_t n = db.query_int("SELECT COUNT(*) FROM events").value_or(0);
+    std::string id = "dev-invite-" + std::to_string(now) + "-" + std::to_string(n);
+    std::string uid = id + "@invite.test";
+    int64_t start = (now / 60000 + *minutes) * 60000;
+    int64_t end = start + 30 * 60000;
+    nlohmann::json people = nlohmann::json::array({{{"name", "Dana Lee"}, {"email", "dana@invite.test"}, {"response", "accepted"}}});
+    auto ins = db.prepare(
+        "INSERT INTO events (account_id, id, calendar_id, uid, title, start_at, end_at, start_ms, end_ms, response,"
+        " people, organizer, organized_by_me) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 'needs-action', ?10,"
+        " 'dana@invite.test', 0)");
+    ins.bind(1, *account);
+    ins.bind(2, id);
+    ins.bind(3, calendar_id);
+    ins.bind(4, uid);
+    ins.bind(5, title);
+    ins.bind(6, utc_iso(start));
+    ins.bind(7, utc_iso(end));
+    ins.bind(8, start);
+    ins.bind(9, end);
+    ins.bind(10, people.dump());
+    ins.run();
+    return nlohmann::json{{"uid", uid}};
+  });
 }
 
 // dev.fail {method, message?, delayMs?}: the next call of `method` fails with
@@ -117,6 +165,7 @@ MethodResult dev_set_rights(MethodContext& ctx, const nlohmann::json& params) {
 void add_dev_methods(MethodTable& table) {
   table.add("dev.deliver", dev_deliver);
   table.add("dev.fail", dev_fail);
+  table.add("dev.invite", dev_invite);
   table.add("dev.setAi", dev_set_ai);
   table.add("dev.setRights", dev_set_rights);
 }

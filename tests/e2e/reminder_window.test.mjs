@@ -2,7 +2,7 @@
 // own commands, and its buttons. (windows.test.mjs checks the window itself.)
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { Desktop, invoke, poll } from './desktop.mjs';
+import { Desktop, invoke, poll, reloadWithNotesSeen, sidecarRpc } from './desktop.mjs';
 
 let desktop;
 let session;
@@ -76,18 +76,20 @@ const buttonWithText = (text) =>
   `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${JSON.stringify(text)})`;
 
 test('the reminder window loads the query as given and draws its card', async () => {
-  const query = await showCard(card({ place: 'Room 4' }));
+  const query = await showCard(card({ url: null, place: 'Room 4' }));
   assert.equal(await session.url(), `quillpost://localhost/index.html?reminder=${query}`);
   const drawn = await session.execute(`
     const open = document.querySelector('button[title="Open Quillpost"]');
-    const [title, when] = [...open.querySelectorAll('span')].map((s) => s.textContent);
+    const [title, when] = [...open.children].map((s) => s.textContent);
     const stripe = open.previousElementSibling;
     return { title, when, stripe: getComputedStyle(stripe).backgroundColor,
              buttons: [...document.querySelectorAll('button')].map((b) => b.textContent.trim()).filter(Boolean) };`);
   assert.equal(drawn.title, 'Standup');
-  assert.match(drawn.when, / · Room 4$/);
+  assert.match(drawn.when, /^In 1 min · .* · Room 4$/);
   assert.equal(drawn.stripe, 'rgb(59, 130, 246)');
-  assert.deepEqual(drawn.buttons.slice(-2), ['Join', 'Dismiss']);
+  // Without a meeting link: no Join, and the place shows instead.
+  assert.equal(drawn.buttons.includes('Join'), false);
+  assert.equal(await session.execute('return !!document.querySelector(\'button[aria-label="Close"]\')'), true);
   // No mail client in the pop-up.
   assert.equal(await session.execute('return document.querySelector(\'main[aria-label="Mailbox"]\')'), null);
 });
@@ -127,10 +129,47 @@ test('Open Quillpost closes the card and shows the hidden main window', async ()
   assert.equal(await session.waitFor('return document.visibilityState === "visible"'), true);
 });
 
-test('Dismiss closes the card', async () => {
+test('Close closes the card and keeps it closed for the main window', async () => {
   await showCard(card({ url: null }));
   assert.equal(await session.execute(`return !!${buttonWithText('Join')}`), false);
-  await session.execute(`const b = ${buttonWithText('Dismiss')}; setTimeout(() => b.click(), 0); return true;`);
+  assert.equal(await clickLater('button[aria-label="Close"]'), true);
   await session.switchToWindow(mainHandle);
   await reminderWindows(0);
+  const closed = await session.execute('return Object.keys(JSON.parse(localStorage.getItem("quillpost.closedReminders") ?? "{}"))');
+  assert.deepEqual(closed, ['k']);
+});
+
+test('a reminder due while the main window is hidden opens the reminder window, and its Close clears the main card', async () => {
+  const { accounts } = await sidecarRpc(session, 'calendar.events', { days: 1 });
+  const account = accounts.find((a) => a.state === 'ready' && a.accountId > 0);
+  const start = (Math.floor(Date.now() / 60_000) + 3) * 60_000;
+  await sidecarRpc(session, 'calendar.create', {
+    accountId: account.accountId,
+    title: 'Kiln check',
+    people: [],
+    start: new Date(start).toISOString(),
+    end: new Date(start + 20 * 60_000).toISOString(),
+    timeZone: 'UTC',
+    reminders: [10],
+  });
+  assert.deepEqual(await invoke(session, 'plugin:window|close'), { ok: null });
+  await poll(async () => (await desktop.viewableWindows('Quillpost')).length === 0, { what: 'the main window to hide' });
+  // The hidden page starts again and reads the calendars at once.
+  await reloadWithNotesSeen(session);
+  await session.switchToWindow(await reminderWindows(1));
+  await session.waitFor('return document.querySelector(\'button[title="Open Quillpost"]\')?.textContent.includes("Kiln check")', { timeout: 30_000 });
+  assert.equal(await clickLater('button[aria-label="Close"]'), true);
+  await session.switchToWindow(mainHandle);
+  await reminderWindows(0);
+  // The main window's stack reads the closed key from the shared storage at its next tick.
+  const keys = await session.execute(
+    'return ["quillpost.firedReminders", "quillpost.closedReminders"].map((k) => Object.keys(JSON.parse(localStorage.getItem(k) ?? "{}")))',
+  );
+  const key = `${account.accountId}:`;
+  assert.equal(keys[0].filter((k) => k.startsWith(key) && k.endsWith(`:${start}:10`)).length, 1);
+  assert.equal(keys[1].filter((k) => k.startsWith(key) && k.endsWith(`:${start}:10`)).length, 1);
+  assert.equal(
+    await session.execute('return document.querySelector(\'[role="region"][aria-label="Event reminders"]\')?.textContent.includes("Kiln check") ?? false'),
+    false,
+  );
 });

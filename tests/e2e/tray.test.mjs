@@ -6,7 +6,7 @@ import { execFile } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { Desktop, invoke, poll } from './desktop.mjs';
+import { Desktop, invoke, poll, reloadWithNotesSeen, sidecarRpc } from './desktop.mjs';
 import { trayMenuClient } from './trayMenu.mjs';
 
 const run = promisify(execFile);
@@ -18,7 +18,18 @@ before(async () => {
   desktop = await Desktop.start();
   session = await desktop.open();
   await session.waitFor('return document.documentElement.dataset.booted === "1"');
+  // The page's own agenda stays out of the tests that set one themselves.
+  await reloadWithAgenda(false);
 });
+
+// Reloads the page with the tray agenda switched on or off and waits for the
+// mailbox, whose agenda feed pushes at once.
+async function reloadWithAgenda(on) {
+  await session.execute(`localStorage.setItem('quillpost.menuBarAgenda', '${on ? '1' : '0'}');
+    localStorage.setItem('quillpost.dayPanel', '0'); return true;`);
+  await reloadWithNotesSeen(session);
+  await session.waitFor('return !!document.querySelector(\'main[aria-label="Mailbox"]\')', { timeout: 60_000 });
+}
 
 after(async () => {
   await session?.delete().catch(() => {});
@@ -138,4 +149,32 @@ test('the tray menu as a host sees it, and its choices reach the page', async ()
     return !m.some((e) => e.label === 'Today') && m;
   }, { what: 'the agenda to leave the tray menu' });
   assert.deepEqual(fixed.map((e) => (e.separator ? '---' : e.label)), ['Open Quillpost', 'Settings\u2026', '---', 'Quit Quillpost']);
+});
+
+test("the page puts today's agenda in the tray, and choosing its event shows that day", async () => {
+  const { accounts } = await sidecarRpc(session, 'calendar.events', { days: 1 });
+  const account = accounts.find((a) => a.state === 'ready' && a.accountId > 0);
+  const start = (Math.floor(Date.now() / 60_000) + 3) * 60_000;
+  await sidecarRpc(session, 'calendar.create', {
+    accountId: account.accountId,
+    title: 'Tray check',
+    people: [],
+    start: new Date(start).toISOString(),
+    end: new Date(start + 60_000 * 20).toISOString(),
+    timeZone: 'UTC',
+  });
+  await reloadWithAgenda(true);
+  const name = await trayBusName();
+  const menu = await poll(async () => {
+    const m = await trayMenu(name);
+    return m.some((e) => e.label?.includes('Tray check')) && m;
+  }, { what: "the page's agenda in the tray menu", timeout: 60_000 });
+  assert.match(menu[0].label, /^In [1-3] min$/);
+
+  assert.deepEqual(await invoke(session, 'plugin:window|close'), { ok: null });
+  assert.equal(await session.waitFor('return document.visibilityState === "hidden"'), true);
+  await click(name, menu.find((e) => e.label?.includes('Tray check')).id);
+  assert.equal(await session.waitFor('return document.visibilityState === "visible"'), true);
+  await session.waitFor('return !!document.querySelector(\'[role="region"][aria-label="Day"]\')', { timeout: 30_000 });
+  await reloadWithAgenda(false);
 });

@@ -1,53 +1,39 @@
 // The page of the reminder window: one card, with its meeting link, a way
-// into the application and a way to dismiss it. It never uses the sidecar.
-import { useEffect } from "react";
-import { closedRemindersRecord } from "../core/preferences";
-import { formatClock } from "../core/dates";
-import type { ReminderCard } from "./reminderCard";
-import { joinFromReminder, reminderWindowCommand } from "./reminderWindowCommands";
+// into the application and a way to close it. It never uses the sidecar.
+import { useEffect, useState } from "react";
+import { markReminderClosed, type ReminderCard } from "./reminderCard";
+import { ReminderCardView } from "./ReminderCardView";
+import { reminderWindowCommand, stepBackFromReminder } from "./reminderWindowCommands";
 
 const tickMs = 15_000;
 const cardLingerMs = 10 * 60_000;
 
 export function ReminderWindow({ card }: { card: ReminderCard }) {
+  const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
     const expires = Math.min(card.end, card.start + cardLingerMs);
     const timer = setInterval(() => {
-      if (Date.now() >= expires) reminderWindowCommand("close_reminder");
+      const t = Date.now();
+      setNow(t);
+      if (t >= expires) reminderWindowCommand("close_reminder");
     }, tickMs);
     return () => clearInterval(timer);
   }, [card.end, card.start]);
 
-  const dismiss = () => {
-    closedRemindersRecord.remember([card.key], Date.now());
-    reminderWindowCommand("close_reminder");
-  };
-
   return (
     <div className="fixed inset-0 p-4">
-      <div className="anim-reminder-in flex h-full overflow-hidden rounded-xl border border-line bg-elevated text-ink">
-        <div className="w-[3px] shrink-0" style={{ background: card.colour }} />
-        <button
-          type="button"
-          title="Open Quillpost"
-          className="flex min-w-0 flex-1 flex-col justify-center px-3 text-left"
-          onClick={() => reminderWindowCommand("reminder_open_app")}
-        >
-          <span className="truncate text-sm font-medium">{card.title}</span>
-          <span className="truncate text-xs text-muted">
-            {formatClock(card.start)}–{formatClock(card.end)}
-            {card.place ? ` · ${card.place}` : ""}
-          </span>
-        </button>
-        {card.url ? (
-          <button type="button" className="px-2 text-sm font-medium text-accent" onClick={() => joinFromReminder(card.url!, dismiss)}>
-            Join
-          </button>
-        ) : null}
-        <button type="button" className="px-3 text-sm text-muted" onClick={dismiss}>
-          Dismiss
-        </button>
-      </div>
+      <ReminderCardView
+        card={card}
+        now={now}
+        openTitle="Open Quillpost"
+        className="anim-reminder-in h-full shadow-[0_6px_14px_-4px_rgba(0,0,0,0.35),0_0_0_0.5px_rgba(0,0,0,0.12)]"
+        onOpen={() => reminderWindowCommand("reminder_open_app")}
+        onClose={() => {
+          markReminderClosed(card.key, Date.now());
+          reminderWindowCommand("close_reminder");
+        }}
+        onCopied={stepBackFromReminder}
+      />
     </div>
   );
 }

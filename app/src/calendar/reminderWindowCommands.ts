@@ -1,6 +1,7 @@
 // The reminder window's shell commands, each with its way out when the shell
 // cannot do it.
 import { invokeShell } from "../core/shell";
+import { openExternalLink } from "../reader/links";
 
 export type ReminderWindowCommand = "close_reminder" | "reminder_open_app";
 
@@ -9,20 +10,11 @@ export function reminderWindowCommand(command: ReminderWindowCommand): void {
   invokeShell(command).catch(() => window.close());
 }
 
-function isWebLink(url: string): boolean {
-  try {
-    const { protocol } = new URL(url);
-    return protocol === "https:" || protocol === "http:";
-  } catch {
-    return false;
-  }
-}
-
-// Hands the meeting link to the shell; when the shell cannot, the page opens
-// a web link itself (never another scheme) and closes the card.
+// Hands the meeting link to the shell; when the shell cannot (or the window
+// may not ask it), the page opens the link itself and closes the card.
 export function joinFromReminder(url: string, onClose: () => void): void {
   invokeShell("reminder_join", { url }).catch(() => {
-    if (isWebLink(url)) window.open(url, "_blank", "noopener,noreferrer");
+    openExternalLink(url);
     onClose();
   });
 }

@@ -5,6 +5,12 @@
 // hooks and parts. This component puts the parts into the frame.
 import { Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { DayPanel } from "../calendar/DayPanel";
+import { useEventReminders } from "../calendar/reminderCard";
+import { ReminderStack } from "../calendar/ReminderStack";
+import { NoticeStack } from "../calendar/NoticeStack";
+import { useInviteNotices } from "../calendar/inviteNotices";
+import { TrayAgenda } from "../calendar/TrayAgenda";
+import { useMenuBarAgenda, useMenuBarName, useMenuBarTime } from "../calendar/trayAgenda";
 import { onUnhostedCreateFailure } from "../calendar/useEventCreation";
 import type { InvitationInfo } from "../calendar/invitation";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
@@ -113,6 +119,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
   }, [openId]);
 
   useEffect(() => void requestNotificationPermission(), []);
+  const eventReminders = useEventReminders();
+  const inviteNotices = useInviteNotices();
+  const menuBarAgenda = useMenuBarAgenda();
+  const menuBarName = useMenuBarName();
+  const menuBarTime = useMenuBarTime();
   const addAccount = useMemo(
     () =>
       addAccountCallbacks({
@@ -388,6 +399,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
             )}
             <MinimisedComposerBar controls={composer} />
             {actions.overlays}
+            <TrayAgenda on={menuBarAgenda} name={menuBarName} time={menuBarTime} onOpen={drawer.showDayAt} />
+            <div className={`pointer-events-none fixed right-4 z-40 flex ${composer.window?.size === "min" ? "bottom-16" : "bottom-4"} max-w-[calc(100%-2rem)] flex-col items-end gap-2 [&>*]:pointer-events-auto`}>
+              <NoticeStack invites={inviteNotices} onOpen={drawer.showDayAt} />
+              {eventReminders && <ReminderStack onOpen={drawer.showDayAt} />}
+            </div>
           </>
         }
       />

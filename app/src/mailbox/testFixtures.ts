@@ -50,6 +50,9 @@ export function answerMount(sidecar: FakeSidecar, inbox: ThreadSummary[], more: 
     // Arrivals reads the fired follow-ups; sorting runs once while it is on.
     "reminders.list": () => [],
     "ai.triage": () => ({ annotated: 0, inView: 0 }),
+    // The reminder cards, the tray agenda and the invitation notices read the calendars.
+    "calendar.events": () => ({ events: [], accounts: [] }),
+    "calendar.invites": () => ({ events: [], accounts: [], to: 0, mailed: [] }),
     ...more,
   });
 }
