@@ -9,6 +9,7 @@ import type { AccountInfo } from "../core/sidecar";
 import { useRelayAvailable } from "../reader/relay";
 import type { AiSwitches } from "./aiFeatures";
 import { AppearancePage } from "./AppearancePage";
+import { CalendarSettings } from "./CalendarSettings";
 import { SectionHeading } from "./blocks";
 import { GeneralPage } from "./GeneralPage";
 import { NotificationSettings } from "./NotificationSettings";
@@ -69,6 +70,8 @@ function pageContent(id: SettingsPageId, context: PageContext) {
       return <ShortcutSettings />;
     case "signatures":
       return <SignatureSettings accounts={context.accounts} onAccountChanged={context.props.onAccountChanged} />;
+    case "calendar":
+      return <CalendarSettings accounts={context.accounts} />;
     case "rules":
       return (
         <RulesPage
