@@ -424,7 +424,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
           defaultAccountId={accountFilter}
           layout={layout}
           onClose={week.close}
-          onSettings={() => openSettings()}
+          onSettings={() => {
+            // Settings take the week's place: closing them comes back to the mail.
+            week.close();
+            openSettings();
+          }}
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
