@@ -174,7 +174,6 @@ export function CalendarSettings({ accounts }: CalendarSettingsProps) {
   useEffect(() => {
     void load();
     // Read again only when accounts come or go.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [accounts.length]);
 
   const connect = (entry: CalendarAccountState) => {
