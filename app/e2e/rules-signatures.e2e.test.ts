@@ -1,6 +1,7 @@
 // The Rules and Signatures pages in Chromium against the stand-in sidecar:
 // a rule described in words, counted, saved and run; a signature added,
-// written and still there after a reload.
+// written and still there after a reload; a calendar connected and a
+// calendar preference written from the Calendar page.
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
@@ -104,5 +105,30 @@ test.skipIf(!built)("a signature added and written is still there after a reload
   await loadMailbox();
   await openSettings("Signatures");
   await page.getByText("Maya Lin, tea shop").waitFor({ timeout: 20_000 });
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)("a calendar without access is connected from the Calendar page", async () => {
+  type State = { accountId: number; provider: string; state: string };
+  const { accounts } = await rpc<{ accounts: State[] }>("calendar.events", { days: 7 });
+  const target = accounts.find((a) => a.state === "ready" && (a.provider === "gmail" || a.provider === "outlook"));
+  expect(target).toBeDefined();
+  await rpc("dev.setRights", { accountId: target!.accountId, calendar: "needs-access" });
+
+  await loadMailbox();
+  await openSettings("Calendar");
+  const connect = page.getByRole("button", { name: "Connect" });
+  await connect.waitFor({ timeout: 20_000 });
+  await connect.click();
+  await expect
+    .poll(async () => (await rpc<{ accounts: State[] }>("calendar.events", { days: 7 })).accounts)
+    .toContainEqual(expect.objectContaining({ accountId: target!.accountId, state: "ready" }));
+  await page.getByRole("button", { name: "Connect" }).waitFor({ state: "detached", timeout: 20_000 });
+
+  // A preference written here reaches the calendar's store.
+  await page.getByRole("combobox", { name: "Second time zone" }).selectOption("Asia/Tokyo");
+  await expect
+    .poll(() => page.evaluate(() => JSON.parse(localStorage.getItem("quillpost.calendarPrefs") ?? "{}").secondZone))
+    .toBe("Asia/Tokyo");
   expect(pageErrors()).toEqual([]);
 });

@@ -164,11 +164,35 @@ MethodResult invite_respond(MethodContext& ctx, const nlohmann::json& params) {
   });
 }
 
+// calendar.connect {accountId} → {ok}: asks the account's provider for access
+// to its calendars. The stand-in's provider grants it as soon as it is asked;
+// from then on the account's calendars are read and its last failure is gone.
+MethodResult calendar_connect(MethodContext& ctx, const nlohmann::json& params) {
+  auto account = int_param(params, "accountId", 0, 1);
+  if (!account) return fail(account.error());
+  if (*account == 0) return fail("invalid params: accountId must be an integer");
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    for (const auto& a : calendar_access(db)) {
+      if (a.account_id != *account) continue;
+      if (a.state == "unsupported") return fail("Quillpost reads calendars from Gmail, iCloud and Outlook accounts.");
+      db.prepare(
+            "INSERT INTO calendar_access (account_id, state, error) VALUES (?1, 'ready', NULL)"
+            " ON CONFLICT (account_id) DO UPDATE SET state = 'ready', error = NULL")
+          .bind_all(*account)
+          .run();
+      bump_sync_version(db);
+      return nlohmann::json{{"ok", true}};
+    }
+    return fail("no account with that id");
+  });
+}
+
 }  // namespace
 
 void add_calendar_methods(MethodTable& table) {
   table.add("calendar.events", calendar_events);
   table.add("calendar.cached", calendar_cached);
+  table.add("calendar.connect", calendar_connect);
   table.add("invite.respond", invite_respond);
   table.add("calendar.invites", calendar_invites);
 }

@@ -158,6 +158,38 @@ TEST_F(Calendar, OnlyReadyAccountsAndSubscribedCalendarsAreRead) {
   EXPECT_EQ(ok("calendar.cached", {{"from", "2025-03-03T00:00:00.000Z"}, {"days", 1}}), result);
 }
 
+TEST_F(Calendar, ConnectingGivesAccessBackAndClearsTheFailure) {
+  ok("dev.setRights", {{"accountId", 3}, {"calendar", "needs-access"}});
+  store_.run([](Database& db) { db.exec("UPDATE calendar_access SET error = 'Access was withdrawn.' WHERE account_id = 3"); });
+  auto before = ok("calendar.events", {{"days", 7}})["accounts"][2];
+  EXPECT_EQ(before["state"], "needs-access");
+
+  EXPECT_EQ(ok("calendar.connect", {{"accountId", 3}}), (nlohmann::json{{"ok", true}}));
+  auto after = ok("calendar.events", {{"days", 7}})["accounts"][2];
+  EXPECT_EQ(after["state"], "ready");
+  EXPECT_FALSE(after.contains("error"));
+  // Asking again for an account that already has access changes nothing.
+  EXPECT_EQ(ok("calendar.connect", {{"accountId", 3}}), (nlohmann::json{{"ok", true}}));
+
+  struct Case {
+    nlohmann::json params;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{{"accountId", 2}}, "Quillpost reads calendars from Gmail, iCloud and Outlook accounts."},
+      {{{"accountId", 99}}, "no account with that id"},
+      {nlohmann::json::object(), "invalid params: accountId must be an integer"},
+      {{{"accountId", "3"}}, "invalid params: accountId must be an integer"},
+  };
+  for (const auto& c : cases) {
+    auto result = call("calendar.connect", c.params);
+    ASSERT_FALSE(result.ok()) << c.params.dump();
+    EXPECT_EQ(result.error(), c.error) << c.params.dump();
+  }
+  auto bad = call("dev.setRights", {{"accountId", 3}, {"calendar", "unsupported"}});
+  ASSERT_FALSE(bad.ok());
+}
+
 TEST_F(Calendar, ParamsAreChecked) {
   struct Case {
     nlohmann::json params;

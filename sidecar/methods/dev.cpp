@@ -139,8 +139,10 @@ MethodResult dev_set_ai(MethodContext& ctx, const nlohmann::json& params) {
   return nlohmann::json{{"ok", true}};
 }
 
-// dev.setRights {accountId, canModify?, canSend?}: what the account's sign-in
-// allows, as if the user had granted less (or renewed it). → {ok}.
+// dev.setRights {accountId, canModify?, canSend?, calendar?}: what the
+// account's sign-in allows, as if the user had granted less (or renewed it);
+// `calendar` "needs-access" withdraws its calendar access, "ready" gives it
+// back. → {ok}.
 MethodResult dev_set_rights(MethodContext& ctx, const nlohmann::json& params) {
   auto account = int_param(params, "accountId", -1, 1);
   if (!account) return fail(account.error());
@@ -148,13 +150,28 @@ MethodResult dev_set_rights(MethodContext& ctx, const nlohmann::json& params) {
   if (!can_modify) return fail(can_modify.error());
   auto can_send = bool_param(params, "canSend", true);
   if (!can_send) return fail(can_send.error());
+  std::optional<std::string> calendar;
+  if (auto it = params.find("calendar"); it != params.end() && !it->is_null()) {
+    if (!it->is_string() || (*it != "ready" && *it != "needs-access")) {
+      return fail("invalid params: calendar must be \"ready\" or \"needs-access\"");
+    }
+    calendar = it->get<std::string>();
+  }
   bool found = ctx.store.run([&](Database& db) {
     auto stmt = db.prepare("UPDATE accounts SET can_modify = ?1, can_send = ?2 WHERE id = ?3");
     stmt.bind(1, *can_modify);
     stmt.bind(2, *can_send);
     stmt.bind(3, *account);
     stmt.step();
-    return db.changes() > 0;
+    if (db.changes() == 0) return false;
+    if (calendar) {
+      db.prepare(
+            "INSERT INTO calendar_access (account_id, state, error) VALUES (?1, ?2, NULL)"
+            " ON CONFLICT (account_id) DO UPDATE SET state = excluded.state, error = NULL")
+          .bind_all(*account, *calendar)
+          .run();
+    }
+    return true;
   });
   if (!found) return fail("no account with that id");
   return nlohmann::json{{"ok", true}};

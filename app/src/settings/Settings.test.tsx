@@ -102,8 +102,8 @@ test("the tab list is a named navigation region, and the close button closes", (
 });
 
 test("pages that come later show their heading alone", () => {
-  render(<Settings {...props({ page: "calendar" })} />);
+  render(<Settings {...props({ page: "ai" })} />);
   const panel = screen.getByRole("tabpanel");
-  expect(panel.textContent).toBe("Calendar");
-  expect(panel.querySelector("h2")?.id).toBe("settings-calendar");
+  expect(panel.textContent).toBe("AI");
+  expect(panel.querySelector("h2")?.id).toBe("settings-ai");
 });

@@ -11,6 +11,7 @@ import type { AiSwitches } from "./aiFeatures";
 import { AccountsPage } from "./AccountsPage";
 import { AiSection } from "./AiSection";
 import { AppearancePage } from "./AppearancePage";
+import { CalendarSettings } from "./CalendarSettings";
 import { SectionHeading } from "./blocks";
 import { GeneralPage } from "./GeneralPage";
 import { NotificationSettings } from "./NotificationSettings";
@@ -72,6 +73,8 @@ function pageContent(id: SettingsPageId, context: PageContext) {
       return <ShortcutSettings />;
     case "signatures":
       return <SignatureSettings accounts={context.accounts} onAccountChanged={context.props.onAccountChanged} />;
+    case "calendar":
+      return <CalendarSettings accounts={context.accounts} />;
     case "rules":
       return (
         <RulesPage

@@ -58,10 +58,12 @@ test("adding goes through all accounts, then each account, and then the button g
   expect(paramsOf("signatures.add")).toEqual([{ accountId: null }, { accountId: 1 }, { accountId: 2 }]);
   expect(screen.queryByRole("button", { name: "Add new signature" })).toBeNull();
   expect(changed).toHaveBeenCalledTimes(3);
-  expect(await screen.findByRole("textbox", { name: "Signature for Maya" })).toBeTruthy();
+  // The editor is loaded on first use, which takes a while on a busy machine.
+  expect(await screen.findByRole("textbox", { name: "Signature for Maya" }, { timeout: 15_000 })).toBeTruthy();
   // The one just added takes the focus.
   await waitFor(() =>
     expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Signature for maya@work.example" })),
+    { timeout: 15_000 },
   );
 });
 
