@@ -399,8 +399,6 @@ export function WeekView(props: WeekViewProps) {
   const rowsStyle = {
     transform: `translateX(calc(${(-strip.lead * 100) / columns}% + ${slide.offset}px))`,
     transition: slide.animate ? `transform ${slideSettleMs}ms cubic-bezier(0.16, 1, 0.3, 1)` : "none",
-    // Its own layer: a week step or a slide moves the drawn days instead of painting them again.
-    willChange: "transform",
   };
   const columnWidth = `${100 / columns}%`;
 
@@ -589,7 +587,7 @@ export function WeekView(props: WeekViewProps) {
                       data-day={d}
                       aria-label={formatShortDay(d)}
                       className="relative h-full shrink-0 border-l border-[color-mix(in_oklab,var(--line)_40%,transparent)]"
-                      style={{ width: columnWidth, contain: "size layout style", contentVisibility: "auto" }}
+                      style={{ width: columnWidth, contain: "size layout style" }}
                       onPointerDown={(e) => {
                         if (e.target === e.currentTarget) gesture.onPointerDown(e, d);
                       }}
