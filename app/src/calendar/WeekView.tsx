@@ -32,6 +32,7 @@ import { useCreationGesture } from "./useCreationGesture";
 import { useEventCreation } from "./useEventCreation";
 import { useEventDrag, type EventDrag } from "./useEventDrag";
 import { WeekSidebar, WeekSidebarFooter, WeekSidebarIcons } from "./WeekSidebar";
+import { keepEqualBlocks } from "./keptBlocks";
 import { slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
 
 export { weekOf };
@@ -376,12 +377,13 @@ export function WeekView(props: WeekViewProps) {
     const next = new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>();
     const out = strip.days.map((d) => {
       const before = laidOut.current.get(d);
-      const content =
-        before && before.from.every((v, i) => v === from[i])
-          ? before.content
-          : dayContent({ d, shownDay: d, loaded: { day: d, events }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending });
-      next.set(d, { from, content });
-      return content;
+      let content = before?.content;
+      if (!before || !before.from.every((v, i) => v === from[i])) {
+        const fresh = dayContent({ d, shownDay: d, loaded: { day: d, events }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending });
+        content = { ...fresh, blocks: keepEqualBlocks(before?.content.blocks, fresh.blocks) };
+      }
+      next.set(d, { from, content: content! });
+      return content!;
     });
     laidOut.current = next;
     return out;
@@ -585,7 +587,7 @@ export function WeekView(props: WeekViewProps) {
                       data-day={d}
                       aria-label={formatShortDay(d)}
                       className="relative h-full shrink-0 border-l border-[color-mix(in_oklab,var(--line)_40%,transparent)]"
-                      style={{ width: columnWidth }}
+                      style={{ width: columnWidth, contain: "size layout style" }}
                       onPointerDown={(e) => {
                         if (e.target === e.currentTarget) gesture.onPointerDown(e, d);
                       }}
@@ -701,8 +703,12 @@ const WeekBlock = memo(function WeekBlock({
     height: block.height - 2,
     left: `${(block.column / block.columns) * 100}%`,
     width: `calc(${100 / block.columns}% - 2px)`,
+    // Placed and sized from outside and clipped: its text never moves
+    // another block, and one off screen is not laid out or painted.
+    contain: "strict",
+    contentVisibility: "auto",
     ...look.style,
-  };
+  } as const;
   const className = `absolute overflow-hidden rounded px-1.5 py-0.5 text-left text-[11px] leading-tight text-ink ${look.className}`;
   const event = block.event;
   if (!event) {
