@@ -1,0 +1,15 @@
+// The engine's search methods the dialog uses besides `search` itself.
+import { sidecar } from "../core/sidecar";
+
+export interface SearchTurn {
+  role: "user" | "search";
+  text: string;
+}
+export interface SearchAnswer {
+  query: string;
+  summary: string;
+}
+
+export const suggestAddresses = (field: "from" | "to", prefix: string) =>
+  sidecar.call<string[]>("search.suggest", { field, prefix });
+export const askForSearch = (turns: SearchTurn[]) => sidecar.call<SearchAnswer>("search.ask", { turns });
