@@ -14,7 +14,8 @@ import { requestNotificationPermission } from "../settings/notifications";
 import { SignInWaitDialog } from "../settings/SignInWaitDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
-import type { AiSwitches } from "./api";
+import type { AiSwitches, ThreadSummary } from "./api";
+import { categoryMeta } from "./categoryMeta";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
 import { ComposerPane, MinimisedComposerBar, SendCountdownView } from "./frame/ComposerPane";
@@ -35,12 +36,12 @@ import { ListHeader } from "./list/ListHeader";
 import { saveAsViewPrompt } from "./list/saveAsView";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
-import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs } from "./lazyParts";
+import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs, SearchModalLazy } from "./lazyParts";
 import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
 import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
 import { useMailbox } from "./screenLife";
-import { runSearch as search } from "./searchBox";
+import { openSearchResults, runSearch as search } from "./searchBox";
 import { useShowRoutes } from "./showRoutes";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
 import { useInboxSplits, useRailInboxCache, useSidebarModel } from "./sidebar/railData";
@@ -71,6 +72,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const [searchOpen, setSearchOpen] = useState(false);
   const [addAccountOpen, setAddAccountOpen] = useState(false);
   const [addingAccount, setAddingAccount] = useState(false);
   // Raised by the palette's "Translate email"; the reader translates on each new value.
@@ -173,6 +175,23 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const closeReader = useCallback(() => select(box, -1), [box]);
   const toggleFullView = useCallback(() => setFullView((on) => !on), []);
   const togglePalette = useCallback(() => setPaletteOpen((on) => !on), []);
+  const toggleSearch = useCallback(() => setSearchOpen((on) => !on), []);
+  const closeSearch = useCallback(() => setSearchOpen(false), []);
+  const openFromSearch = useCallback(
+    (query: string, results: ThreadSummary[], threadId: string) => {
+      setSearchOpen(false);
+      openSearchResults(box, query, results, threadId);
+    },
+    [box],
+  );
+  const saveSearchAsView = useCallback(
+    (query: string) => {
+      setSearchOpen(false);
+      layout.expandRail();
+      saveAsView(query);
+    },
+    [layout.expandRail, saveAsView],
+  );
   const toggleSheet = useCallback(() => setSheetOpen((on) => !on), []);
   const { openSettings, keepingSettings } = settings;
   const accountRemoved = useCallback(() => keepingSettings(() => afterAccountRemoved(box)), [box, keepingSettings]);
@@ -209,6 +228,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
         : [],
     [places.ai.sort, places.categories],
   );
+  const searchCategoryIds = useMemo(() => settingsCategories.map((c) => c.id), [settingsCategories]);
   const dayAccounts = useMemo(
     () => places.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, places.accounts) })),
     [places.accounts],
@@ -226,6 +246,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onRefresh: refresh,
     paletteOpen,
     onTogglePalette: togglePalette,
+    searchOpen,
+    onToggleSearch: toggleSearch,
     sheetOpen,
     onToggleSheet: toggleSheet,
     // Read when a key comes: opening Settings does not redraw the screen.
@@ -414,6 +436,19 @@ export function MailboxScreen(props: MailboxScreenProps) {
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
+      {searchOpen && (
+        <Suspense fallback={null}>
+          <SearchModalLazy
+            initialQuery={list.searchText}
+            canAsk={places.ai.ask}
+            categoryIds={searchCategoryIds}
+            resolveCategory={(id) => categoryMeta(id, places.categories)}
+            onClose={closeSearch}
+            onOpen={openFromSearch}
+            onSaveSmartFolder={saveSearchAsView}
+          />
+        </Suspense>
+      )}
       <SettingsHost
         box={box}
         control={settings}
