@@ -107,9 +107,11 @@ test.skipIf(!built)("Save as view puts the query in the rail as a view", async (
   await field().fill("has:attachment type:pdf");
   await dialog().getByRole("button", { name: "Save as view" }).click();
   await dialog().waitFor({ state: "detached" });
-  const prompt = page.getByRole("dialog", { name: "Save as view" });
-  await prompt.getByRole("textbox").fill("PDFs");
-  await prompt.getByRole("button", { name: "Save" }).click();
+  const newView = page.getByRole("dialog", { name: "New view" });
+  await newView.getByText(/conversations? match$/).waitFor(waitLong);
+  await newView.getByRole("textbox", { name: "Name" }).fill("PDFs");
+  await newView.getByRole("textbox", { name: "Name" }).press("Enter");
+  await newView.waitFor({ state: "detached" });
   await page.getByRole("navigation", { name: "Folders" }).getByRole("button", { name: "PDFs" }).first().waitFor(waitLong);
   expect(pageErrors()).toEqual([]);
 });

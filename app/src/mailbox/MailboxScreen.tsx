@@ -33,10 +33,10 @@ import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
 import { ListHeader } from "./list/ListHeader";
-import { saveAsViewPrompt } from "./list/saveAsView";
+import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
-import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs, SearchModalLazy } from "./lazyParts";
+import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs, SearchModalLazy, SmartFolderModalLazy } from "./lazyParts";
 import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
 import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
@@ -73,6 +73,9 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
   const [searchOpen, setSearchOpen] = useState(false);
+  // The query the "New view" dialog is saving, while it is open.
+  const [newViewQuery, setNewViewQuery] = useState<string | null>(null);
+  const creatingView = useRef(false);
   const [addAccountOpen, setAddAccountOpen] = useState(false);
   const [addingAccount, setAddingAccount] = useState(false);
   // Raised by the palette's "Translate email"; the reader translates on each new value.
@@ -166,7 +169,26 @@ export function MailboxScreen(props: MailboxScreenProps) {
   );
   const sendAgain = useCallback((threadId: string, messageId: string) => composerHost.openSendAgain(threadId, messageId), [composerHost]);
   const composeTo = useCallback((to: string) => composerHost.openComposer({ mode: "new", initial: { to } }), [composerHost]);
-  const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
+  const saveAsView = useCallback(
+    (query: string) => {
+      layout.expandRail();
+      setNewViewQuery(query);
+    },
+    [layout.expandRail],
+  );
+  // One creation at a time; the dialog closes whatever the outcome, and a
+  // failure shows in the error banner.
+  const createView = useCallback(
+    (name: string, query: string) => {
+      setNewViewQuery(null);
+      if (creatingView.current) return;
+      creatingView.current = true;
+      void createSmartFolderFromSearch(box, name, query).finally(() => {
+        creatingView.current = false;
+      });
+    },
+    [box],
+  );
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
   const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
@@ -187,10 +209,9 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const saveSearchAsView = useCallback(
     (query: string) => {
       setSearchOpen(false);
-      layout.expandRail();
       saveAsView(query);
     },
-    [layout.expandRail, saveAsView],
+    [saveAsView],
   );
   const toggleSheet = useCallback(() => setSheetOpen((on) => !on), []);
   const { openSettings, keepingSettings } = settings;
@@ -237,7 +258,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen || actions.dialogOpen,
+    overlayOpen: snoozing !== null || prompt !== null || newViewQuery !== null || addAccountOpen || actions.dialogOpen,
     onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
@@ -436,6 +457,16 @@ export function MailboxScreen(props: MailboxScreenProps) {
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
+      {newViewQuery !== null && (
+        <Suspense fallback={null}>
+          <SmartFolderModalLazy
+            lockedQuery={newViewQuery}
+            allTags={places.tags}
+            onClose={() => setNewViewQuery(null)}
+            onCreate={createView}
+          />
+        </Suspense>
+      )}
       {searchOpen && (
         <Suspense fallback={null}>
           <SearchModalLazy

@@ -20,6 +20,7 @@ function readyWhenFetched<P extends object>(load: () => Promise<{ default: Compo
 export const loadReader = () => import("../reader/Reader");
 const settingsPart = readyWhenFetched(() => import("../settings/Settings"));
 export const loadSettings = settingsPart.fetch;
+export const loadSmartFolderModal = () => import("../search/SmartFolderModal");
 export const loadAddAccountDialog = () => import("../settings/AddAccountDialog");
 export const loadCommandPalette = () => import("../core/CommandPalette");
 export const loadSearchModal = () => import("../search/SearchModal");
@@ -28,6 +29,7 @@ export const loadShortcuts = () => import("../core/Shortcuts");
 
 export const ReaderLazy = lazy(loadReader);
 export const SettingsLazy = settingsPart.Lazy;
+export const SmartFolderModalLazy = lazy(loadSmartFolderModal);
 export const AddAccountDialogLazy = lazy(loadAddAccountDialog);
 export const CommandPaletteLazy = lazy(loadCommandPalette);
 export const SearchModalLazy = lazy(loadSearchModal);
@@ -40,6 +42,7 @@ export const fetchAheadDelayMs = 1500;
 const fetchedAhead = [
   loadReader,
   loadSettings,
+  loadSmartFolderModal,
   loadAddAccountDialog,
   loadCommandPalette,
   loadSearchModal,
