@@ -24,13 +24,74 @@ MethodResult search(MethodContext& ctx, const nlohmann::json& params) {
   auto condition = search_condition(terms, ctx.now_ms());
   if (!condition) return fail(condition.error());
   return ctx.store.run([&](Database& db) -> MethodResult {
-    auto stmt = db.prepare(kThreadSummarySelect + " WHERE " + condition->where + " ORDER BY t.last_message_at DESC LIMIT ?" +
-                           std::to_string(condition->binds.size() + 1));
+    // Mail held on the server only is not searched here; the server search finds it.
+    auto stmt = db.prepare(kThreadSummarySelect + " WHERE " + condition->where +
+                           " AND NOT EXISTS (SELECT 1 FROM server_held h WHERE h.thread_id = t.id)"
+                           " ORDER BY t.last_message_at DESC LIMIT ?" + std::to_string(condition->binds.size() + 1));
     bind_condition(stmt, *condition);
     stmt.bind(static_cast<int>(condition->binds.size()) + 1, kMaxResults);
     nlohmann::json rows = nlohmann::json::array();
     while (stmt.step()) rows.push_back(thread_summary_from_row(stmt));
     return rows;
+  });
+}
+
+// The newest matches a mail server returns to one search.
+constexpr int64_t kServerCap = 50;
+
+// Operators that exist only in the local store: the servers are not asked.
+bool local_only(const std::vector<SearchTerm>& terms) {
+  return std::any_of(terms.begin(), terms.end(), [](const SearchTerm& t) {
+    return t.op == "category" || t.op == "cat" || t.op == "tag" || t.op == "label";
+  });
+}
+
+// {q} → {threads, failed, capped, localOnly}: the stand-in's mail servers
+// answer from every stored thread, the ones held on the server included, which
+// are kept locally once found. Accounts marked unreachable are named in
+// `failed` and their mail is left out.
+MethodResult server_search(MethodContext& ctx, const nlohmann::json& params) {
+  auto q = string_param(params, "q");
+  if (!q) return fail(q.error());
+  auto terms = parse_search_query(*q);
+  nlohmann::json answer = {{"threads", nlohmann::json::array()}, {"failed", nlohmann::json::array()},
+                           {"capped", false}, {"localOnly", local_only(terms)}};
+  if (terms.empty()) return answer;
+  if (answer["localOnly"]) {
+    auto rows = search(ctx, params);
+    if (!rows) return rows;
+    answer["threads"] = std::move(*rows);
+    return answer;
+  }
+  auto condition = search_condition(terms, ctx.now_ms());
+  if (!condition) return fail(condition.error());
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    nlohmann::json unreachable = nlohmann::json::array();
+    auto accounts = db.prepare("SELECT id, name, email FROM accounts ORDER BY id");
+    while (accounts.step()) {
+      if (!ctx.faults->unreachable(accounts.int64(0))) continue;
+      unreachable.push_back(accounts.int64(0));
+      answer["failed"].push_back(accounts.text(1).empty() ? accounts.text(2) : accounts.text(1));
+    }
+    size_t n = condition->binds.size();
+    auto stmt = db.prepare(kThreadSummarySelect + " WHERE " + condition->where + " AND t.account_id NOT IN (SELECT value FROM json_each(?" +
+                           std::to_string(n + 1) + ")) ORDER BY t.last_message_at DESC LIMIT ?" + std::to_string(n + 2));
+    bind_condition(stmt, *condition);
+    stmt.bind(static_cast<int>(n) + 1, unreachable.dump());
+    stmt.bind(static_cast<int>(n) + 2, kServerCap + 1);
+    auto keep = db.prepare("DELETE FROM server_held WHERE thread_id = ?1");
+    while (stmt.step()) {
+      if (static_cast<int64_t>(answer["threads"].size()) == kServerCap) {
+        answer["capped"] = true;
+        break;
+      }
+      auto row = thread_summary_from_row(stmt);
+      keep.reset();
+      keep.bind(1, row["id"].get<std::string>());
+      keep.step();
+      answer["threads"].push_back(std::move(row));
+    }
+    return answer;
   });
 }
 
@@ -203,6 +264,7 @@ void add_search_methods(MethodTable& table) {
   table.add("search", search);
   table.add("search.suggest", suggest);
   table.add("search.ask", ask);
+  table.add("search.server", server_search);
 }
 
 }  // namespace qp::sidecar

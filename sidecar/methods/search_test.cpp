@@ -170,5 +170,37 @@ TEST_F(Search, AskTurnsWordsIntoOperatorsAndRefinesTheLastSearch) {
   EXPECT_FALSE(call("search.ask", {{"turns", {{{"role", "user"}}}}}).ok());
 }
 
+TEST_F(Search, TheServerSearchFindsHeldMailKeepsItAndNamesUnreachableAccounts) {
+  add("local", 1, {"INBOX"}, 1);
+  add("held", 1, {"INBOX"}, 2);
+  add("other", 2, {"INBOX"}, 3);
+  store_.run([](Database& db) { db.exec("INSERT INTO server_held (thread_id) VALUES ('held')"); });
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(ids(ok("search", {{"q", "subject"}})), (Ids{"local", "other"}));
+  ASSERT_TRUE(call("dev.setUnreachable", {{"accountId", 2}}).ok());
+  auto found = ok("search.server", {{"q", "subject"}});
+  EXPECT_EQ(ids(found["threads"]), (Ids{"local", "held"}));
+  EXPECT_EQ(found["failed"], nlohmann::json::array({"Lindqvist Studio"}));
+  EXPECT_EQ(found["capped"], false);
+  EXPECT_EQ(found["localOnly"], false);
+  // Found once, the held thread is local from then on.
+  EXPECT_EQ(ids(ok("search", {{"q", "subject"}})), (Ids{"local", "held", "other"}));
+  ASSERT_TRUE(call("dev.setUnreachable", {{"accountId", 2}, {"unreachable", false}}).ok());
+  EXPECT_EQ(ok("search.server", {{"q", "subject"}})["failed"], nlohmann::json::array());
+  EXPECT_FALSE(call("dev.setUnreachable", {{"accountId", 99}}).ok());
+}
+
+TEST_F(Search, TheServerSearchIsCappedAndLeavesLocalOnlyFiltersToTheStore) {
+  for (int i = 0; i < 51; ++i) add("t" + std::to_string(i), 1, {"INBOX"}, i + 1);
+  store_.run([](Database& db) { db.exec("INSERT INTO server_held (thread_id) VALUES ('t50')"); });
+  auto capped = ok("search.server", {{"q", "subject"}});
+  EXPECT_EQ(capped["threads"].size(), 50u);
+  EXPECT_EQ(capped["capped"], true);
+  auto tagged = ok("search.server", {{"q", "subject tag:taxes"}});
+  EXPECT_EQ(tagged["localOnly"], true);
+  EXPECT_EQ(tagged["threads"], nlohmann::json::array());
+  EXPECT_EQ(ok("search.server", {{"q", "  "}})["threads"], nlohmann::json::array());
+}
+
 }  // namespace
 }  // namespace qp::sidecar

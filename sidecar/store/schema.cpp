@@ -361,6 +361,14 @@ CREATE TABLE share_chunks (
 );
 )sql";
 
+// Threads the stand-in holds "on the server only": the local search leaves
+// them out until a server search finds and keeps them.
+constexpr std::string_view kServerHeldSchema = R"sql(
+CREATE TABLE server_held (
+  thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -369,6 +377,7 @@ constexpr Migration kMigrations[] = {
     {5, kAddedAccounts},
     {6, kThreadActionsSchema},
     {7, kOutgoingSchema},
+    {8, kServerHeldSchema},
 };
 
 }  // namespace
