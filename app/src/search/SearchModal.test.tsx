@@ -176,6 +176,25 @@ test("the cycle key shows the next alternative and the counter follows it", () =
   expect(field().value).toBe("after:");
 });
 
+test("Enter on the server row adds older threads once; opening then passes the merged list", async () => {
+  const local = [thread("a"), thread("b")];
+  sidecar.answer({
+    search: () => local,
+    "search.server": () => ({ threads: [thread("b"), thread("old1"), thread("old2")], failed: [], capped: false, localOnly: false }),
+  });
+  const calls = show({ initialQuery: "invoice" });
+  await act(async () => vi.advanceTimersByTime(150));
+  key("ArrowUp");
+  key("Enter");
+  await flush();
+  expect(sidecar.callsOf("search.server")).toBe(1);
+  expect(screen.getAllByText("Added 2 from the server.").length).toBeGreaterThan(0);
+  // The done block leaves the rows; the highlight stays on the first added thread.
+  key("ArrowDown");
+  key("Enter");
+  expect(calls.open).toHaveBeenCalledWith("invoice", [...local, thread("old1"), thread("old2")], "old2");
+});
+
 describe("Enter", () => {
   test("on an empty query inserts the highlighted filter", () => {
     show();
@@ -192,7 +211,7 @@ describe("Enter", () => {
     const calls = show({ initialQuery: " invoice " });
     await act(async () => vi.advanceTimersByTime(150));
     expect(screen.getByText("Receipts")).toBeTruthy();
-    key("ArrowUp");
+    key("ArrowDown");
     key("Enter");
     expect(calls.open).toHaveBeenCalledWith("invoice", list, "b");
     fireEvent.click(screen.getByRole("button", { name: "Save as view" }));

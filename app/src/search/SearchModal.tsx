@@ -9,6 +9,7 @@ import { formatListDate } from "../core/dates";
 import { participantsText } from "../core/dates/names";
 import { searchThreads, type ThreadSummary } from "../mailbox/api";
 import { askForSearch, suggestAddresses, type SearchTurn } from "./api";
+import { ServerSearch } from "./ServerSearch";
 import {
   acceptCompletion,
   askExamples,
@@ -75,6 +76,10 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
   const [asking, setAsking] = useState(false);
   const [askError, setAskError] = useState("");
   const [scrollLeft, setScrollLeft] = useState(0);
+  const [serverRun, setServerRun] = useState(0);
+  const [serverAvailable, setServerAvailable] = useState(false);
+  const resultsRef = useRef(results);
+  resultsRef.current = results;
   const searchSeq = useRef(0);
   const suggestSeq = useRef(0);
   const closed = useRef(false);
@@ -144,7 +149,15 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
   const completion = caretAtEnd && !askMode ? completeLastWord(query, cycle, { categoryIds, senders }) : null;
   const trimmed = query.trim();
   const showExamples = askMode && query === "" && exchanges.length === 0 && !asking;
-  const rowCount = showExamples ? askExamples.length : trimmed !== "" ? results.length : askMode ? 0 : filterRows.length;
+  const serverShown = trimmed !== "" && !searching && !trimmed.endsWith(":");
+  const serverRow = serverShown && serverAvailable;
+  const rowCount = showExamples
+    ? askExamples.length
+    : trimmed !== ""
+      ? results.length + (serverRow ? 1 : 0)
+      : askMode
+        ? 0
+        : filterRows.length;
   const shownHighlight = Math.min(highlight, Math.max(0, rowCount - 1));
 
   const virtualizer = useVirtualizer({
@@ -186,10 +199,22 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     setScrollLeft(input.scrollLeft);
   };
 
+  // Opens the highlighted result, or starts the server search on its row.
   const open = (index: number) => {
     const row = results[index];
     if (row) onOpen(trimmed, results, row.id);
+    else if (index === results.length && serverRow) setServerRun((n) => n + 1);
   };
+
+  const addFound = useCallback((found: ThreadSummary[]) => {
+    const have = new Set(resultsRef.current.map((t) => t.id));
+    const added = found.filter((t) => !have.has(t.id));
+    if (added.length > 0) {
+      resultsRef.current = [...resultsRef.current, ...added];
+      setResults(resultsRef.current);
+    }
+    return added.length;
+  }, []);
 
   const ask = (text: string) => {
     if (asking || text.trim() === "") return;
@@ -447,6 +472,21 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
           </>
         )}
       </div>
+
+      {serverShown && (
+        <ServerSearch
+          key={query}
+          query={trimmed}
+          run={serverRun}
+          onFound={addFound}
+          navIndex={results.length}
+          keepFocus
+          active={shownHighlight === results.length && serverAvailable}
+          onHover={() => setHighlight(results.length)}
+          onAvailable={setServerAvailable}
+          className="border-t border-line"
+        />
+      )}
 
       {trimmed !== "" && onSaveSmartFolder && (
         <div className="flex items-center justify-between border-t border-line px-4 py-2 text-xs text-muted">
