@@ -93,6 +93,8 @@ const MethodTable& method_table() {
     add_reader_methods(t);
     add_calendar_methods(t);
     add_calendar_change_methods(t);
+    add_calendar_list_methods(t);
+    add_calendar_search_methods(t);
     add_contact_methods(t);
     add_mail_settings_methods(t);
     add_translate_methods(t);

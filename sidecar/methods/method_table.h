@@ -92,6 +92,8 @@ void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
 void add_calendar_methods(MethodTable& table);
 void add_calendar_change_methods(MethodTable& table);
+void add_calendar_list_methods(MethodTable& table);
+void add_calendar_search_methods(MethodTable& table);
 void add_contact_methods(MethodTable& table);
 void add_mail_settings_methods(MethodTable& table);
 void add_translate_methods(MethodTable& table);

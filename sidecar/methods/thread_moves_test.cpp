@@ -99,8 +99,8 @@ TEST_F(Moves, TheEngineChecksTheRightToChangeMailAgain) {
     EXPECT_NE(refused.error().find("Reconnect the account"), std::string::npos) << method;
   }
   EXPECT_EQ(inbox(), (Ids{"a", "b"}));
-  // auth.start stands in for a fresh consent: the rights come back.
-  ok("auth.start");
+  // Once the rights are back (a fresh consent gives them), the same call goes through.
+  ok("dev.setRights", {{"accountId", 2}, {"canModify", true}});
   EXPECT_EQ(ok("auth.status")["canModify"], true);
   ok("threads.archive", {{"threadIds", {"a", "b"}}});
   EXPECT_EQ(inbox(), Ids{});

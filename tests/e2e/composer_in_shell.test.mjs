@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Desktop, poll } from './desktop.mjs';
+import { Desktop, poll, reloadWithNotesSeen } from './desktop.mjs';
 
 let desktop;
 let session;
@@ -14,6 +14,7 @@ before(async () => {
   desktop = await Desktop.start();
   session = await desktop.open();
   await session.waitFor('return document.documentElement.dataset.booted === "1"');
+  await reloadWithNotesSeen(session);
 });
 
 after(async () => {

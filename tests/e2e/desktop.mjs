@@ -326,19 +326,23 @@ export function sidecarRpc(session, method, params = {}) {
   );
 }
 
-// Reloads the page (which then reads what the engine was told since) and
-// opens the thread's row once the start screen has stepped aside.
-export async function reloadAndOpenThread(session, threadId) {
-  // A fresh profile has seen no release notes, so what's new would open over
-  // the list: the running version counts as seen. The old document is marked
-  // so the wait is for the new one.
+// Reloads the page with the running version's release notes counted as seen:
+// a fresh profile has seen none, so what's new would open over the mailbox.
+// The old document is marked so the wait is for the new one.
+export async function reloadWithNotesSeen(session) {
   await session.execute(
     `localStorage.setItem('quillpost.seenVersion', await window.__quillpost.invoke('plugin:app|version', {}));
      window.qpOldPage = true;
      location.reload();
      return true`,
   );
-  await session.waitFor('return !window.qpOldPage && document.documentElement.dataset.booted === "1"');
+  await session.waitFor('return !window.qpOldPage && document.documentElement.dataset.booted === "1"', { timeout: 60_000 });
+}
+
+// Reloads the page (which then reads what the engine was told since) and
+// opens the thread's row once the start screen has stepped aside.
+export async function reloadAndOpenThread(session, threadId) {
+  await reloadWithNotesSeen(session);
   const row = `[role="option"][data-thread-id="${threadId}"] > button`;
   // Wait until the row itself is under its centre, not the start screen.
   await session.waitFor(

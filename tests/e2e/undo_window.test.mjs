@@ -7,7 +7,7 @@ import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { Desktop, buildDir, poll, sidecarRpc } from './desktop.mjs';
+import { Desktop, buildDir, poll, reloadWithNotesSeen, sidecarRpc } from './desktop.mjs';
 
 const run = promisify(execFile);
 const closeTool = process.env.QP_WM_CLOSE ?? join(buildDir(), 'tests', 'e2e', 'quillpost-e2e-close');
@@ -20,6 +20,7 @@ before(async () => {
   desktop = await Desktop.start();
   session = await desktop.open();
   await session.waitFor('return document.documentElement.dataset.booted === "1"');
+  await reloadWithNotesSeen(session);
   // Real rows, not the unseen ones laid out while the first list is on its way.
   await session.waitFor(
     'return [...document.querySelectorAll(\'[role="option"][data-thread-id]\')].some((r) => !r.dataset.threadId.startsWith("warm-up"))',

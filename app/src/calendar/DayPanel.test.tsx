@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, createEvent, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
 import { deferred } from "../reader/testMessages";
@@ -300,5 +300,144 @@ describe("selection and Escape", () => {
     clickGrid(15);
     expect(detail()).toBeNull();
     expect(form()).toBeNull();
+  });
+});
+
+describe("dragging an event in the day panel", () => {
+  test("moves it by quarter hours on its own day and sends the change", async () => {
+    sidecar.answer({ "calendar.update": () => ({ ok: true }) });
+    live = () => result([event("Review", 12, 14, 15, { organizedByMe: true })]);
+    show();
+    await flush();
+    const target = block("Review");
+    fireEvent.pointerDown(target, { button: 0, clientX: 0, clientY: 0 });
+    fireEvent.pointerMove(window, { clientX: 300, clientY: 33 });
+    fireEvent.pointerUp(window, { clientX: 300, clientY: 33 });
+    fireEvent.click(target);
+    await flush();
+    const sent = sidecar.calls.filter((c) => c.method === "calendar.update").map((c) => c.params);
+    expect(sent).toEqual([expect.objectContaining({ start: iso(12, 14, 45), end: iso(12, 15, 45) })]);
+    expect(detail()).toBeNull();
+    expect(screen.getByRole("status").textContent).toContain("Moved to");
+  });
+});
+
+describe("swiping between days", () => {
+  const stripWidth = 300;
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["Date", "setTimeout", "clearTimeout"] });
+    vi.setSystemTime(at(12, 10, 7));
+    Object.defineProperty(HTMLElement.prototype, "clientWidth", {
+      configurable: true,
+      get(this: HTMLElement) {
+        return this.dataset.testid === "day-strip" ? stripWidth : 0;
+      },
+    });
+  });
+  afterEach(() => {
+    delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth;
+    vi.unstubAllGlobals();
+  });
+
+  const strip = () => screen.getByTestId("day-strip");
+  // Feeds recorded wheel events [dx, dy, ms]; says which ones the panel kept from the page.
+  function wheel(sequence: [number, number, number][], target: Element = grid(), init: Partial<WheelEventInit> = {}) {
+    return sequence.map(([deltaX, deltaY, ms]) => {
+      const e = createEvent.wheel(target, { deltaX, deltaY, cancelable: true, bubbles: true, ...init });
+      Object.defineProperty(e, "timeStamp", { value: 10_000 + ms });
+      fireEvent(target, e);
+      return e.defaultPrevented;
+    });
+  }
+  const fling: [number, number, number][] = [
+    [20, 1, 0],
+    [34, 2, 16],
+    [40, 0, 32],
+    [30, 0, 48],
+    [18, 0, 64],
+    [9, 0, 80],
+    [4, 0, 96],
+    [2, 0, 112],
+  ];
+
+  test("a vertical scroll that drifts sideways later never changes the day nor holds back the page", async () => {
+    const { onDay } = show();
+    await flush();
+    const kept = wheel([
+      [0, 12, 0],
+      [1, 20, 16],
+      [30, 4, 32],
+      [60, 0, 48],
+      [80, 0, 64],
+    ]);
+    expect(onDay).not.toHaveBeenCalled();
+    expect(kept).toEqual([false, false, false, false, false]);
+  });
+
+  test("one fling moves exactly one day, the same hour stays at the same height, and the new day slides in", async () => {
+    const view = show();
+    await flush();
+    scroller().scrollTop = 300;
+    expect(wheel(fling).every(Boolean)).toBe(true);
+    expect(view.onDay.mock.calls).toEqual([[at(13)]]);
+    view.again({ day: at(13) });
+    await flush();
+    expect(scroller().scrollTop).toBe(300);
+    expect(strip().style.transform).toBe("translateX(0px)");
+    expect(strip().style.transition).toContain("480ms");
+    // A new push after the fling has died down is a second step.
+    wheel([
+      [30, 0, 140],
+      [40, 0, 156],
+    ]);
+    expect(view.onDay.mock.calls).toEqual([[at(13)], [at(14)]]);
+  });
+
+  test("a slow pull moves the grid with the fingers and springs back without changing the day", async () => {
+    const { onDay } = show();
+    await flush();
+    wheel([
+      [5, 0, 0],
+      [5, 0, 30],
+      [5, 0, 60],
+      [5, 0, 90],
+      [5, 0, 120],
+      [5, 0, 150],
+    ]);
+    expect(strip().style.transform).toBe("translateX(-30px)");
+    act(() => void vi.advanceTimersByTime(139));
+    expect(strip().style.transform).toBe("translateX(-30px)");
+    act(() => void vi.advanceTimersByTime(1));
+    expect(strip().style.transform).toBe("translateX(0px)");
+    expect(onDay).not.toHaveBeenCalled();
+  });
+
+  test("with reduced motion a fling still changes the day, without sliding, and a pull does not move the grid", async () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: query.includes("reduce"), media: query }));
+    const view = show();
+    await flush();
+    wheel([
+      [10, 0, 0],
+      [10, 0, 20],
+    ]);
+    expect(strip().style.transform).not.toContain("-");
+    wheel(fling.map(([dx, dy, ms]) => [dx, dy, ms + 400]));
+    expect(view.onDay).toHaveBeenCalledWith(at(13));
+    view.again({ day: at(13) });
+    expect(strip().style.transform).toBe("translateX(0px)");
+    expect(strip().style.transition).toBe("none");
+  });
+
+  test("a pinch, a wheel with a button held and a wheel over the new-event form are left to the page", async () => {
+    const { onDay } = show();
+    await flush();
+    const drawerArea = document.querySelector("[data-no-day-swipe]")!;
+    const kept = [
+      ...wheel(fling, grid(), { ctrlKey: true }),
+      ...wheel(fling.map(([dx, dy, ms]) => [dx, dy, ms + 400]), grid(), { buttons: 1 }),
+      ...wheel(fling.map(([dx, dy, ms]) => [dx, dy, ms + 800]), drawerArea),
+    ];
+    expect(kept.some(Boolean)).toBe(false);
+    expect(onDay).not.toHaveBeenCalled();
   });
 });

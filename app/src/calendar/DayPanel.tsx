@@ -37,8 +37,12 @@ import { ResponseOutline } from "./ResponseOutline";
 import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
 import { dayStart, useToday } from "./today";
 import { UndoToast } from "./UndoToast";
+import { useDaySwipe } from "./useDaySwipe";
 import { useCreationGesture } from "./useCreationGesture";
 import { useEventCreation } from "./useEventCreation";
+import { useEventDrag, type EventDrag } from "./useEventDrag";
+import { canMoveTimed } from "./eventDrag";
+import { DragGhost, ResizeHandle } from "./DragGhost";
 
 export type { AccountChoice };
 
@@ -119,6 +123,7 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
   const names = useRef(new Map<string, string>());
   const panel = useRef<HTMLDivElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
+  const strip = useRef<HTMLDivElement>(null);
   const drawer = useRef<HTMLDivElement>(null);
   const liveFor = useRef<number | null>(null);
   const dayRef = useRef(day);
@@ -248,21 +253,34 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
     },
   });
 
+  const drag = useEventDrag({
+    providers,
+    onSaved: () => setRefresh((n) => n + 1),
+    onCopy: (event, start, end) => openDraft({ start, end, fields: eventCopyFields(event) }),
+  });
+  const shownLoaded = useMemo(() => (loaded ? { ...loaded, events: drag.apply(loaded.events) } : null), [loaded, drag.apply]);
+
   // What the three days show.
   const days = [shiftDay(day, -1), day, shiftDay(day, 1)];
   const contents = days.map((d) =>
-    dayContent({ d, shownDay: day, loaded, hidden: prefs.hidden, invite, draft, dragRange: gesture.range, pending }),
+    dayContent({ d, shownDay: day, loaded: shownLoaded, hidden: prefs.hidden, invite, draft, dragRange: gesture.range, pending }),
   );
   const shown = contents[1]!;
   const inviteBlock = shown.blocks.find((b) => b.invite) ?? null;
 
   // Scroll rule 1: each newly shown day (drawn from the range already loaded
   // when that covers it), and again when the first answer for that day comes.
+  const swipe = useDaySwipe({ panel, strip, scroller, day, onDay });
   const firstScroll = useRef<{ day: number; withEvents: boolean } | null>(null);
   const answeredForDay = loaded?.day === day;
   useLayoutEffect(() => {
     const el = scroller.current;
     if (!el) return;
+    // A swipe keeps the hours where they were, also when the day's answer comes.
+    if (swipe.keepsScroll(day)) {
+      firstScroll.current = { day, withEvents: true };
+      return;
+    }
     const seen = firstScroll.current;
     if (seen && seen.day === day && (seen.withEvents || !answeredForDay)) return;
     el.scrollTo({ top: firstScrollTop(shown.blocks, day, today, Date.now()) });
@@ -416,7 +434,7 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
           if (e.target === e.currentTarget && !drawerOpen) setClosingDraft(null);
         }}
       >
-        <div ref={drawer} className="min-h-0 overflow-hidden" style={{ maxHeight: "62vh", overflowY: drawerOpen ? "auto" : "hidden" }}>
+        <div ref={drawer} data-no-day-swipe className="min-h-0 overflow-hidden" style={{ maxHeight: "62vh", overflowY: drawerOpen ? "auto" : "hidden" }}>
           {formDraft && (
             <NewEventForm
               draft={formDraft}
@@ -491,18 +509,29 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
                   <div className="mt-[21px] h-px bg-[color-mix(in_oklab,var(--line)_20%,transparent)]" />
                 </div>
               ))}
-              {contents.map((content, i) => (
-                <DayColumn
-                  key={days[i]}
-                  offset={i - 1}
-                  blocks={content.blocks}
-                  selected={draft ? null : selectedKey}
-                  onSelect={setSelected}
-                />
-              ))}
-              {nowTop !== null && (
-                <div aria-hidden className="pointer-events-none absolute right-2 left-0 h-0.5 bg-danger" style={{ top: nowTop - 1 }} />
-              )}
+              <div className="pointer-events-none absolute inset-0 overflow-hidden">
+                <div ref={strip} className="absolute inset-0" data-testid="day-strip">
+                  {contents.map((content, i) => (
+                    <DayColumn
+                      key={days[i]}
+                      offset={i - 1}
+                      blocks={content.blocks}
+                      selected={draft ? null : selectedKey}
+                      onSelect={setSelected}
+                      drag={drag}
+                      providers={providers}
+                    />
+                  ))}
+                  {drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === day && (
+                    <div className="pointer-events-none absolute inset-y-0 right-2 left-0">
+                      <DragGhost proposal={drag.ghost} day={day} />
+                    </div>
+                  )}
+                  {nowTop !== null && (
+                    <div aria-hidden className="pointer-events-none absolute right-2 left-0 h-0.5 bg-danger" style={{ top: nowTop - 1 }} />
+                  )}
+                </div>
+              </div>
             </div>
           </div>
         </div>
@@ -521,7 +550,7 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
         )}
       </div>
       {selected && (
-        <div className="max-h-[55%] shrink-0 overflow-y-auto border-t border-line">
+        <div data-no-day-swipe className="max-h-[55%] shrink-0 overflow-y-auto border-t border-line">
           <EventDetail
             key={eventKeyText(selected)}
             event={selected}
@@ -534,38 +563,65 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
         </div>
       )}
       {pending && <UndoToast seconds={pending.seconds} onUndo={creation.undo} />}
+      {drag.ui}
     </div>
   );
 }
 
-// One day's blocks; the days either side wait beside the shown one, out of
-// sight, for the swipe between days.
+// One day's blocks; the days either side wait beside the shown one, seen only
+// while a swipe pulls them in, and never take the pointer or the focus.
 function DayColumn({
   offset,
   blocks,
   selected,
   onSelect,
+  drag,
+  providers,
 }: {
   offset: number;
   blocks: readonly TimeBlock[];
   selected: string | null;
   onSelect: (event: CalendarEvent) => void;
+  drag: EventDrag;
+  providers: ReadonlyMap<number, string>;
 }) {
   const shownDay = offset === 0;
   return (
     <div
       aria-hidden={!shownDay}
-      className={`pointer-events-none absolute inset-y-0 right-2 left-0 ${shownDay ? "" : "invisible"}`}
+      className="pointer-events-none absolute inset-y-0 right-2 left-0"
       style={offset === 0 ? undefined : { transform: `translateX(calc(${offset * 100}% + ${offset * 12}px))` }}
     >
       {blocks.map((block) => (
-        <GridBlock key={block.key} block={block} selected={!!block.event && eventKeyText(block.event) === selected} onSelect={onSelect} />
+        <GridBlock
+          key={block.key}
+          block={block}
+          selected={!!block.event && eventKeyText(block.event) === selected}
+          onSelect={onSelect}
+          drag={shownDay ? drag : null}
+          live={shownDay}
+          movable={shownDay && !!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
+        />
       ))}
     </div>
   );
 }
 
-function GridBlock({ block, selected, onSelect }: { block: TimeBlock; selected: boolean; onSelect: (event: CalendarEvent) => void }) {
+function GridBlock({
+  block,
+  selected,
+  onSelect,
+  drag,
+  live,
+  movable,
+}: {
+  block: TimeBlock;
+  selected: boolean;
+  onSelect: (event: CalendarEvent) => void;
+  drag: EventDrag | null;
+  live: boolean;
+  movable: boolean;
+}) {
   const look = dayBlockLook(block, selected);
   const place = {
     top: block.top + 1,
@@ -574,7 +630,7 @@ function GridBlock({ block, selected, onSelect }: { block: TimeBlock; selected: 
     width: `calc(${100 / block.columns}% - 2px)`,
     ...look.style,
   };
-  const className = `pointer-events-auto absolute overflow-hidden rounded px-1.5 py-0.5 text-left text-[11px] leading-tight text-ink ${look.className}`;
+  const className = `${live ? "pointer-events-auto" : "pointer-events-none"} absolute overflow-hidden rounded px-1.5 py-0.5 text-left text-[11px] leading-tight text-ink ${look.className}`;
   const event = block.event;
   if (!event) {
     return (
@@ -588,13 +644,20 @@ function GridBlock({ block, selected, onSelect }: { block: TimeBlock; selected: 
       type="button"
       data-block={block.key}
       aria-pressed={selected}
+      tabIndex={live ? undefined : -1}
       title={`${event.title || "Busy"} ${blockTimeText(block)}${responseSuffix(event.response)}`}
       className={className}
-      style={place}
-      onPointerDown={(e) => e.stopPropagation()}
-      onClick={() => onSelect(event)}
+      style={drag?.isMoving(event) ? { ...place, opacity: 0.35 } : place}
+      onPointerDown={(e) => {
+        e.stopPropagation();
+        drag?.start(e, event, { hourPx: hourHeight, columns: false, edge: false });
+      }}
+      onClick={() => {
+        if (!drag?.justDragged()) onSelect(event);
+      }}
     >
       <BlockContent block={block} />
+      {movable && drag && <ResizeHandle block={block} event={event} drag={drag} columns={false} />}
     </button>
   );
 }

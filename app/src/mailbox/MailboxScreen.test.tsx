@@ -262,7 +262,8 @@ test("while the first list is on its way no row is exposed; then its rows alone,
   render(<MailboxScreen canModify canSend />);
   await act(settle);
   expect(screen.getByText("Loading Arrivals…")).toBeTruthy();
-  expect(screen.queryAllByRole("option")).toEqual([]);
+  // No row is exposed (the day drawer's account choice has options of its own).
+  expect(within(screen.getByRole("region", { name: "Threads" })).queryAllByRole("option")).toEqual([]);
   expect(headings()).toEqual([]);
 
   await act(async () => {

@@ -25,6 +25,7 @@ import { ReaderPane } from "./frame/ReaderPane";
 import { ToastView } from "./frame/ToastView";
 import { useComposerHost } from "./frame/useComposerHost";
 import { useDayDrawer } from "./frame/useDayDrawer";
+import { useWeekPage, WeekPage } from "./frame/WeekPage";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
 import { useRights } from "./frame/useRights";
 import { SettingsHost } from "./frame/SettingsHost";
@@ -81,6 +82,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
   // Raised by the palette's "Translate email"; the reader translates on each new value.
   const [translateTick, setTranslateTick] = useState(0);
   const drawer = useDayDrawer(narrow, readerInvite);
+  const week = useWeekPage();
   // A new event sent after the day panel closed reports its failure here.
   useEffect(() => onUnhostedCreateFailure((message) => box.notices.showError(`Couldn't add the event: ${message}`)), [box]);
 
@@ -258,11 +260,13 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null || newViewQuery !== null || addAccountOpen || actions.dialogOpen,
+    overlayOpen:
+      snoozing !== null || prompt !== null || newViewQuery !== null || addAccountOpen || actions.dialogOpen || week.open,
     onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
     onToggleDayPanel: narrow ? undefined : drawer.toggleDayPanel,
+    onOpenWeek: week.show,
     onCloseComposer: composer.shown ? () => composerHost.closeComposer() : undefined,
     onRefresh: refresh,
     paletteOpen,
@@ -296,6 +300,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             onOpen={changeView}
             onCompose={openComposer}
             onPrompt={setPrompt}
+            onOpenCalendar={week.show}
             onToggleSettings={settings.toggleSettings}
             draggedThreads={actions.drag.dragged}
             onDropOnFolder={actions.drag.dropOnFolder}
@@ -452,8 +457,18 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onOpenSettings={openSettings}
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
+          onOpenWeek={week.show}
           onEventFromEmail={actions.eventFromEmail}
           onClose={() => setPaletteOpen(false)}
+        />
+      )}
+      {week.open && (
+        <WeekPage
+          accounts={dayAccounts}
+          defaultAccountId={accountFilter}
+          layout={layout}
+          onClose={week.close}
+          onSettings={() => openSettings()}
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}

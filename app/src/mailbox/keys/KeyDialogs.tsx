@@ -28,6 +28,7 @@ export interface MailboxPaletteProps {
   onOpenSettings: (page?: string) => void;
   onTranslate: () => void;
   onToggleDayPanel: () => void;
+  onOpenWeek?: () => void;
   onEventFromEmail: (threadId: string) => void;
   onClose: () => void;
 }
@@ -63,6 +64,7 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           addAccount: p.onAddAccount,
           openSettings: p.onOpenSettings,
           toggleDayPanel: p.onToggleDayPanel,
+          openWeek: p.onOpenWeek,
           toggleTheme,
           toggleRemoteImages: () => loadRemoteImagesStore.set(!loadRemoteImagesStore.get()),
           setUnreadOnly,

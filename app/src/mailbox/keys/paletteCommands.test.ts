@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from "vitest";
 import { aiFeaturesOff, type AccountInfo, type ThreadSummary } from "../api";
 import { paletteCommands, type PaletteContext } from "./paletteCommands";

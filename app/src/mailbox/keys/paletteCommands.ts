@@ -35,6 +35,7 @@ export interface PaletteContext {
   whatsNew: () => void;
   openSettings?: (page?: string) => void;
   toggleDayPanel: () => void;
+  openWeek?: () => void;
   toggleTheme: () => void;
   toggleRemoteImages: () => void;
   setUnreadOnly: (on: boolean) => void;
@@ -108,6 +109,10 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
   }
   if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
+  if (c.openWeek) {
+    const hint = shortcutHint("weekView") || undefined;
+    out.push({ id: "week", section: "Go to", label: "Open my week", run: c.openWeek, hint, keywords: "calendar week schedule events" });
+  }
   const { openSettings } = c;
   if (openSettings) {
     action("settings", "Open settings", () => openSettings(), "settings", "preferences options theme appearance images accounts");

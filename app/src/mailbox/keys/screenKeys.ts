@@ -66,6 +66,8 @@ export interface ScreenKeyHost {
   // The rail's next mode and the day panel; absent, the keys do nothing.
   onCycleRail?: () => void;
   onToggleDayPanel?: () => void;
+  // Opens the week page.
+  onOpenWeek?: () => void;
   // A composer shown (not minimised) closes on Escape.
   onCloseComposer?: () => void;
   // "Get new mail and events".
@@ -240,6 +242,11 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
   if (host.onToggleDayPanel && fires("dayPanel")) {
     event.preventDefault();
     host.onToggleDayPanel();
+    return;
+  }
+  if (host.onOpenWeek && fires("weekView")) {
+    event.preventDefault();
+    host.onOpenWeek();
     return;
   }
   if (s.shown.length === 0) return;

@@ -1,0 +1,813 @@
+// The week page: seven days side by side on the hour grid, an all-day row,
+// the side bar, the event search in the header and the new-event form or an
+// event's details, floating beside its day or docked at the right. A
+// horizontal wheel slides the days sideways.
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
+import { formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
+import { zoneShortName } from "../core/dates/zones";
+import { FullWindowPage, PageSidePanel, type SidebarMode } from "../core/FullWindowPage";
+import { IconButton } from "../core/IconButton";
+import { matchesShortcut, shortcutHint, useKeymapVersion } from "../core/keymap";
+import { BlockContent, dayBlockLook } from "./BlockContent";
+import { calendarKey, eventBlockStyle, responseSuffix } from "./calendarColours";
+import { defaultCalendarAccount, setDockDetails, useCalendarPrefs } from "./calendarPrefs";
+import { calendarRange, loadCachedEvents, loadCalendarEvents, type CalendarEventsResult } from "./calendarSidecar";
+import { dayContent, duplicateRequest, movedDraft, newDraft, shiftDay, type DraftRequest } from "./dayPanelModel";
+import { draftTimes, eventCopyFields, type EventDraft } from "./drafts";
+import { validateEventDraft } from "./eventCreation";
+import { EventDetail } from "./EventDetail";
+import { EventSearch } from "./EventSearch";
+import { dedupeEvents, eventKeyText, type CalendarEvent } from "./events";
+import { eventTime } from "./eventTime";
+import { onLookForNew } from "./lookForNew";
+import { NewEventForm, type AccountChoice } from "./NewEventForm";
+import { ResponseOutline } from "./ResponseOutline";
+import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
+import { canMoveTimed } from "./eventDrag";
+import { DragGhost, ResizeHandle } from "./DragGhost";
+import { dayStart, useDayChange, useToday } from "./today";
+import { UndoToast } from "./UndoToast";
+import { useCreationGesture } from "./useCreationGesture";
+import { useEventCreation } from "./useEventCreation";
+import { useEventDrag, type EventDrag } from "./useEventDrag";
+import { WeekSidebar, WeekSidebarFooter, WeekSidebarIcons } from "./WeekSidebar";
+import { slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
+
+export { weekOf };
+
+export interface WeekViewProps {
+  accounts: readonly AccountChoice[];
+  defaultAccountId?: number | null;
+  onClose: () => void;
+  onSettings?: () => void;
+  start?: number;
+  railMode?: SidebarMode;
+  hoverExpand?: boolean;
+  onCycleRail?: () => void;
+  sidebarWidth?: number;
+  onResizeSidebar?: (deltaX: number) => void;
+  onResizeSidebarStart?: () => void;
+}
+
+const minuteClockMs = 60_000;
+const halfHourMs = 1_800_000;
+const gutterPx = 48;
+
+// The second zone of the preferences, when the platform knows it.
+function knownZone(zone: string | null): string | null {
+  if (!zone) return null;
+  try {
+    new Intl.DateTimeFormat(undefined, { timeZone: zone });
+    return zone;
+  } catch {
+    return null;
+  }
+}
+
+function localZone(): string {
+  return Intl.DateTimeFormat().resolvedOptions().timeZone;
+}
+const firstScrollPx = 7.5 * hourHeight;
+const slideIdleMs = 140;
+const slideSettleMs = 480;
+const popoverWidth = 320;
+const pickScrollDelayMs = 50;
+const popoverMaxTop = dayColumnHeight - 320;
+
+interface Loaded {
+  week: number;
+  events: CalendarEvent[];
+}
+
+interface AccountsState {
+  readyIds: number[];
+  providers: Map<number, string>;
+}
+
+function accountsOf(result: CalendarEventsResult): AccountsState {
+  return {
+    readyIds: result.accounts.filter((a) => a.state === "ready").map((a) => a.accountId),
+    providers: new Map(result.accounts.map((a) => [a.accountId, a.provider])),
+  };
+}
+
+function isTyping(element: Element | null): boolean {
+  return !!element?.closest("input, textarea, select, [contenteditable=''], [contenteditable='true']");
+}
+
+function reducedMotion(): boolean {
+  return typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches;
+}
+
+export function WeekView(props: WeekViewProps) {
+  const { accounts, defaultAccountId, onClose } = props;
+  useKeymapVersion();
+  const prefs = useCalendarPrefs();
+  const today = useToday();
+  const [weekStart, setWeekStart] = useState(() => weekOf(props.start ?? Date.now()));
+  const [loaded, setLoaded] = useState<Loaded | null>(null);
+  const [accountState, setAccountState] = useState<AccountsState>({ readyIds: [], providers: new Map() });
+  const [draft, setDraft] = useState<EventDraft | null>(null);
+  const [createError, setCreateError] = useState<string | null>(null);
+  const [selected, setSelected] = useState<CalendarEvent | null>(null);
+  const [refresh, setRefresh] = useState(0);
+  const [now, setNow] = useState(() => Date.now());
+  const [slide, setSlide] = useState({ offset: 0, moving: false, animate: false });
+  const [view, setView] = useState({ top: firstScrollPx, height: 0 });
+  const [holdSidebar, setHoldSidebar] = useState(false);
+  const scroller = useRef<HTMLDivElement>(null);
+  const columnsArea = useRef<HTMLDivElement>(null);
+  const liveFor = useRef<number | null>(null);
+  const weekRef = useRef(weekStart);
+  weekRef.current = weekStart;
+
+  const creation = useEventCreation(
+    () => setRefresh((n) => n + 1),
+    (message) => setCreateError(message),
+  );
+  const pending = creation.pending;
+
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), minuteClockMs);
+    return () => clearInterval(timer);
+  }, []);
+
+  // A week that showed the old today follows the clock to the new one.
+  useDayChange((previous, next) => {
+    setWeekStart((start) => (start === weekOf(previous) ? weekOf(next) : start));
+  });
+
+  // Loading: what the engine holds at once, then the live events.
+  useEffect(() => {
+    let current = true;
+    loadCachedEvents(calendarRange(shiftDay(weekStart, -7), 21)).then(
+      (result) => {
+        if (!current || liveFor.current === weekStart) return;
+        setLoaded({ week: weekStart, events: result.events });
+        setAccountState(accountsOf(result));
+      },
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, [weekStart]);
+
+  useEffect(() => {
+    let current = true;
+    let asked = 0;
+    let applied = 0;
+    const load = () => {
+      const n = ++asked;
+      loadCalendarEvents(calendarRange(shiftDay(weekStart, -7), 21)).then(
+        (result) => {
+          if (!current || n < applied) return;
+          applied = n;
+          liveFor.current = weekStart;
+          setLoaded({ week: weekStart, events: result.events });
+          setAccountState(accountsOf(result));
+          setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
+        },
+        () => {},
+      );
+    };
+    load();
+    window.addEventListener("focus", load);
+    const stopLooking = onLookForNew(load);
+    return () => {
+      current = false;
+      window.removeEventListener("focus", load);
+      stopLooking();
+    };
+  }, [weekStart, refresh]);
+
+  const { readyIds, providers } = accountState;
+  const canCreate = readyIds.length > 0;
+  const shownDays = useMemo(() => visibleDays(weekStart, prefs.hideWeekends), [weekStart, prefs.hideWeekends]);
+  const strip = useMemo(() => weekStrip(weekStart, prefs.hideWeekends), [weekStart, prefs.hideWeekends]);
+  const columns = shownDays.length;
+
+  const scrollToHour = (t: number) => {
+    const top = Math.max(0, gridOffset(t, dayStart(t)) - hourHeight);
+    scroller.current?.scrollTo({ top: Math.floor(top / hourHeight) * hourHeight, behavior: "smooth" });
+  };
+
+  const pickFound = (event: CalendarEvent) => {
+    const start = eventTime(event.start, event.allDay);
+    setDraft(null);
+    setCreateError(null);
+    setWeekStart(weekOf(start));
+    setSelected(event);
+    // After the week has been drawn, so the scroll lands on the new grid.
+    if (!event.allDay) setTimeout(() => scrollToHour(start), pickScrollDelayMs);
+  };
+
+  const openDraft = useCallback(
+    (request: DraftRequest = {}) => {
+      if (readyIds.length === 0) return;
+      if (draft && request.start !== undefined && !request.fields) {
+        setDraft(movedDraft(draft, request.start, request.end));
+        return;
+      }
+      const t = Date.now();
+      const start =
+        request.start ??
+        (t >= weekStart && t < shiftDay(weekStart, 7) ? Math.ceil(t / halfHourMs) * halfHourMs : weekStart + 9 * 3_600_000);
+      const accountId = defaultCalendarAccount(readyIds, request.fields?.accountId, defaultAccountId) ?? readyIds[0]!;
+      setDraft(newDraft(start, request.end, request.fields, accountId));
+      setCreateError(null);
+      setSelected(null);
+      if (request.start === undefined) scrollToHour(start);
+    },
+    [draft, weekStart, readyIds, defaultAccountId],
+  );
+
+  const save = () => {
+    if (!draft) return;
+    const result = validateEventDraft(draft);
+    if (typeof result === "string") {
+      setCreateError(result);
+      return;
+    }
+    creation.queue(result);
+    setCreateError(null);
+    setDraft(null);
+  };
+
+  const drag = useEventDrag({
+    providers,
+    onSaved: () => setRefresh((n) => n + 1),
+    onCopy: (event, start, end) => openDraft({ start, end, fields: eventCopyFields(event) }),
+  });
+
+  const gesture = useCreationGesture({
+    enabled: canCreate,
+    onRange: (start, end) => openDraft({ start, end }),
+    onClick: (halfHour) => {
+      if (selected && !draft) setSelected(null);
+      else openDraft({ start: halfHour });
+    },
+  });
+
+  // Keys, watched before anything else on the page while the week is open.
+  const searchField = useRef<HTMLInputElement>(null);
+  const search = useRef<() => void>(() => searchField.current?.focus());
+  const keyState = useRef({ draft, selected, openDraft, onClose, onCycleRail: props.onCycleRail, canCreate });
+  keyState.current = { draft, selected, openDraft, onClose, onCycleRail: props.onCycleRail, canCreate };
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || isTyping(document.activeElement)) return;
+      const s = keyState.current;
+      const consume = () => {
+        event.preventDefault();
+        event.stopPropagation();
+      };
+      if (s.onCycleRail && matchesShortcut(event, "toggleRail")) {
+        consume();
+        s.onCycleRail();
+        return;
+      }
+      if (matchesShortcut(event, "compose")) {
+        consume();
+        if (s.canCreate) s.openDraft();
+        return;
+      }
+      if (event.metaKey || event.ctrlKey || event.altKey) return;
+      switch (event.key) {
+        case "Escape":
+          consume();
+          if (s.draft) setDraft(null);
+          else if (s.selected) setSelected(null);
+          else s.onClose();
+          return;
+        case "=":
+        case "j":
+        case "J":
+          consume();
+          setWeekStart((w) => shiftDay(w, 7));
+          return;
+        case "-":
+        case "k":
+        case "K":
+          consume();
+          setWeekStart((w) => shiftDay(w, -7));
+          return;
+        case "t":
+        case "T":
+          consume();
+          setWeekStart(weekOf(Date.now()));
+          return;
+        case "2":
+          consume();
+          s.onClose();
+          return;
+        case "/":
+          consume();
+          search.current();
+          return;
+      }
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, []);
+
+  // 7:30 at the top when the page opens.
+  useLayoutEffect(() => {
+    if (scroller.current) scroller.current.scrollTop = firstScrollPx;
+  }, []);
+
+  // The sideways slide: the rows follow the wheel, then settle on whole columns.
+  const slideRef = useRef({ offset: 0, idle: 0 as ReturnType<typeof setTimeout> | 0, settle: 0 as ReturnType<typeof setTimeout> | 0 });
+  const hideWeekendsRef = useRef(prefs.hideWeekends);
+  hideWeekendsRef.current = prefs.hideWeekends;
+  const columnsRef = useRef(columns);
+  columnsRef.current = columns;
+  const content = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = content.current;
+    if (!element) return;
+    const s = slideRef.current;
+    const moveBy = (f: number) => setWeekStart((w) => slidWeekStart(w, hideWeekendsRef.current, f));
+    const onWheel = (event: WheelEvent) => {
+      if (event.ctrlKey || Math.abs(event.deltaX) <= Math.abs(event.deltaY)) return;
+      event.preventDefault();
+      const width = (columnsArea.current?.clientWidth ?? 0) / columnsRef.current;
+      if (width <= 0) return;
+      clearTimeout(s.settle);
+      s.offset -= event.deltaX;
+      const f = wholeColumns(s.offset, width);
+      if (Math.abs(f) >= columnsRef.current) {
+        s.offset -= f * width;
+        moveBy(f);
+      }
+      setSlide({ offset: s.offset, moving: true, animate: false });
+      clearTimeout(s.idle);
+      s.idle = setTimeout(() => {
+        const b = Math.round(s.offset / width);
+        const finish = () => {
+          s.offset = 0;
+          if (b !== 0) moveBy(b);
+          setSlide({ offset: 0, moving: false, animate: false });
+        };
+        if (reducedMotion()) {
+          finish();
+          return;
+        }
+        setSlide({ offset: b * width, moving: true, animate: true });
+        s.settle = setTimeout(finish, slideSettleMs);
+      }, slideIdleMs);
+    };
+    element.addEventListener("wheel", onWheel, { passive: false });
+    return () => {
+      element.removeEventListener("wheel", onWheel);
+      clearTimeout(s.idle);
+      clearTimeout(s.settle);
+    };
+  }, []);
+
+  // What the strip days show.
+  const events = useMemo(() => drag.apply(loaded?.events ?? []), [drag.apply, loaded]);
+  // A day's layout is worked out again only when what it draws from changed,
+  // so a week step or a drag redraws only what moved.
+  const laidOut = useRef(new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>());
+  const contents = useMemo(() => {
+    const from = [events, prefs.hidden, draft, gesture.range, pending] as const;
+    const next = new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>();
+    const out = strip.days.map((d) => {
+      const before = laidOut.current.get(d);
+      const content =
+        before && before.from.every((v, i) => v === from[i])
+          ? before.content
+          : dayContent({ d, shownDay: d, loaded: { day: d, events }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending });
+      next.set(d, { from, content });
+      return content;
+    });
+    laidOut.current = next;
+    return out;
+  }, [strip.days, events, prefs.hidden, draft, gesture.range, pending]);
+  // The blocks keep one drag handle across renders; each press reaches the current drag.
+  const dragNow = useRef(drag);
+  dragNow.current = drag;
+  const blockDrag = useMemo<BlockDrag>(
+    () => ({ start: (...args) => dragNow.current.start(...args), justDragged: () => dragNow.current.justDragged() }),
+    [],
+  );
+  const selectedKey = draft ? null : selected ? eventKeyText(selected) : null;
+  const rowsStyle = {
+    transform: `translateX(calc(${(-strip.lead * 100) / columns}% + ${slide.offset}px))`,
+    transition: slide.animate ? `transform ${slideSettleMs}ms cubic-bezier(0.16, 1, 0.3, 1)` : "none",
+  };
+  const columnWidth = `${100 / columns}%`;
+
+  const onScroll = () => {
+    const el = scroller.current;
+    if (el) setView({ top: el.scrollTop, height: el.clientHeight });
+  };
+  useEffect(onScroll, []);
+
+  // The details or the form, docked or floating beside the anchor's day.
+  const detailsContent = draft ? (
+    <NewEventForm
+      draft={draft}
+      onChange={setDraft}
+      onSave={save}
+      onCancel={() => setDraft(null)}
+      accountIds={readyIds}
+      accounts={accounts}
+      providers={providers}
+      names={new Map()}
+      error={createError}
+      dock={{ docked: prefs.dockDetails, toggle: () => setDockDetails(!prefs.dockDetails) }}
+    />
+  ) : selected ? (
+    <EventDetail
+      key={eventKeyText(selected)}
+      event={selected}
+      provider={providers.get(selected.accountId)}
+      accounts={accounts}
+      onClose={() => setSelected(null)}
+      onChanged={() => setRefresh((n) => n + 1)}
+      onDuplicate={() => openDraft(duplicateRequest(selected, eventCopyFields(selected)))}
+      dock={{ docked: prefs.dockDetails, toggle: () => setDockDetails(!prefs.dockDetails) }}
+    />
+  ) : null;
+  const anchor = draft ? { start: draftTimes(draft).start, allDay: draft.allDay } : selected ? { start: eventTime(selected.start, selected.allDay), allDay: selected.allDay } : null;
+  const anchorColumn = anchor ? shownDays.indexOf(dayStart(anchor.start)) : -1;
+
+  const range = `${formatDayMonth(shownDays[0]!)} – ${formatDayMonth(shownDays[shownDays.length - 1]!)}`;
+  const railHint = shortcutHint("toggleRail");
+  const composeHint = shortcutHint("compose");
+  const hours = useMemo(() => Array.from({ length: 23 }, (_, i) => i + 1), []);
+  const secondZone = knownZone(prefs.secondZone);
+  const gutter = secondZone ? 2 * gutterPx : gutterPx;
+  const firstShown = shownDays[0] ?? weekStart;
+  const hourOnFirstDay = (hour: number) => {
+    const t = new Date(firstShown);
+    t.setHours(hour, 0, 0, 0);
+    return t.getTime();
+  };
+
+  return (
+    <FullWindowPage
+      title="Week"
+      onClose={onClose}
+      headerCenter={<EventSearch onPick={pickFound} inputRef={searchField} />}
+      closeButton={false}
+      sidebar={
+        <WeekSidebar
+          accounts={accounts}
+          events={loaded?.events ?? []}
+          providers={providers}
+          weekStart={weekStart}
+          onWeek={setWeekStart}
+          canCreate={canCreate}
+          onNewEvent={() => openDraft()}
+          onChanged={() => setRefresh((n) => n + 1)}
+          onHold={setHoldSidebar}
+        />
+      }
+      sidebarIcons={<WeekSidebarIcons canCreate={canCreate} onNewEvent={() => openDraft()} onClose={onClose} onSettings={props.onSettings} />}
+      sidebarFooter={<WeekSidebarFooter onClose={onClose} onSettings={props.onSettings} />}
+      holdSidebar={holdSidebar}
+      sidebarMode={props.railMode}
+      hoverExpand={props.hoverExpand}
+      sidebarWidth={props.sidebarWidth}
+      onResizeSidebar={props.onResizeSidebar}
+      onResizeSidebarStart={props.onResizeSidebarStart}
+      right={<PageSidePanel>{prefs.dockDetails ? detailsContent : null}</PageSidePanel>}
+    >
+      <div ref={content} className="flex h-full min-h-0 flex-col" data-testid="week-content">
+        <div className="flex shrink-0 items-center gap-1 px-3 py-2">
+          {props.onCycleRail && (
+            <IconButton
+              size="sm"
+              label={railHint ? `Side bar: full, icons, hidden (${railHint})` : "Side bar: full, icons, hidden"}
+              ariaLabel="Side bar: full, icons, hidden"
+              icon={PanelLeft}
+              onClick={props.onCycleRail}
+            />
+          )}
+          {props.railMode === "hidden" && canCreate && (
+            <IconButton
+              size="sm"
+              label={composeHint ? `New event (${composeHint})` : "New event"}
+              ariaLabel="New event"
+              icon={Plus}
+              onClick={() => openDraft()}
+            />
+          )}
+          <button
+            type="button"
+            title="This week (T)"
+            onClick={() => setWeekStart(weekOf(Date.now()))}
+            className="h-7 rounded-md px-2 text-xs text-muted hover:bg-hover hover:text-ink"
+          >
+            Today
+          </button>
+          <IconButton size="sm" label="Previous week (K)" icon={ChevronLeft} onClick={() => setWeekStart((w) => shiftDay(w, -7))} />
+          <IconButton size="sm" label="Next week (J)" icon={ChevronRight} onClick={() => setWeekStart((w) => shiftDay(w, 7))} />
+          <h2 className="ml-1 text-sm font-semibold text-ink" data-testid="week-range">
+            {range}
+          </h2>
+          {prefs.weekNumbers && <span className="ml-2 text-xs text-muted">Week {isoWeekNumber(weekStart)}</span>}
+          {createError && !draft && <span className="ml-3 text-xs text-danger">{createError}</span>}
+        </div>
+        <div className="flex shrink-0 border-b border-line">
+          <div className="flex shrink-0 items-end pb-1 text-[10px] text-muted" style={{ width: gutter }}>
+            {secondZone && (
+              <>
+                <span className="w-12 truncate pr-1.5 text-right opacity-70" title={secondZone} data-testid="second-zone-name">
+                  {zoneShortName(secondZone, firstShown)}
+                </span>
+                <span className="w-12 truncate pr-1.5 text-right">{zoneShortName(localZone(), firstShown)}</span>
+              </>
+            )}
+          </div>
+          <div className="relative min-w-0 flex-1 overflow-hidden" style={{ marginRight: 16 }}>
+            <div className="flex" style={rowsStyle}>
+              {strip.days.map((d) => (
+                <AllDayCell
+                  key={d}
+                  day={d}
+                  width={columnWidth}
+                  today={d === today}
+                  events={events}
+                  hidden={prefs.hidden}
+                  draft={draft}
+                  pending={pending}
+                  selected={selectedKey}
+                  onSelect={setSelected}
+                  drag={drag}
+                />
+              ))}
+            </div>
+          </div>
+        </div>
+        <div className="relative min-h-0 flex-1">
+          <div ref={scroller} onScroll={onScroll} className="absolute inset-0 overflow-x-hidden overflow-y-auto" data-testid="week-scroller">
+            <div className="relative flex" style={{ height: dayColumnHeight }}>
+              {secondZone && (
+                <div className="relative shrink-0 opacity-70" style={{ width: gutterPx }} data-testid="second-zone-hours">
+                  {hours.map((hour) => (
+                    <span
+                      key={hour}
+                      className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
+                      style={{ top: hour * hourHeight }}
+                    >
+                      {formatClockInZone(hourOnFirstDay(hour), secondZone)}
+                    </span>
+                  ))}
+                </div>
+              )}
+              <div className="relative shrink-0" style={{ width: gutterPx }}>
+                {hours.map((hour) => (
+                  <span
+                    key={hour}
+                    className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
+                    style={{ top: hour * hourHeight }}
+                  >
+                    {formatHourLabel(hour)}
+                  </span>
+                ))}
+              </div>
+              <div ref={columnsArea} data-testid="week-columns" className="relative min-w-0 flex-1 overflow-hidden" style={{ marginRight: 16 }}>
+                {Array.from({ length: 24 }, (_, h) => (
+                  <div key={h} className="pointer-events-none absolute inset-x-0" style={{ top: h * hourHeight }}>
+                    <div className="h-px bg-[color-mix(in_oklab,var(--line)_40%,transparent)]" />
+                    <div className="mt-[21px] h-px bg-[color-mix(in_oklab,var(--line)_20%,transparent)]" />
+                  </div>
+                ))}
+                <div className="absolute inset-0 flex" style={rowsStyle}>
+                  {strip.days.map((d, i) => (
+                    <div
+                      key={d}
+                      data-day={d}
+                      aria-label={formatShortDay(d)}
+                      className="relative h-full shrink-0 border-l border-[color-mix(in_oklab,var(--line)_40%,transparent)]"
+                      style={{ width: columnWidth }}
+                      onPointerDown={(e) => {
+                        if (e.target === e.currentTarget) gesture.onPointerDown(e, d);
+                      }}
+                    >
+                      {contents[i]!.blocks.map((block) => (
+                        <WeekBlock
+                          key={block.key}
+                          block={block}
+                          selected={!!block.event && eventKeyText(block.event) === selectedKey}
+                          onSelect={setSelected}
+                          drag={blockDrag}
+                          moving={!!block.event && drag.isMoving(block.event)}
+                          movable={!!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
+                        />
+                      ))}
+                      {drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d && <DragGhost proposal={drag.ghost} day={d} />}
+                      {d === today && (
+                        <div aria-hidden className="pointer-events-none absolute inset-x-0 h-0.5 bg-danger" style={{ top: gridOffset(now, d) - 1 }} />
+                      )}
+                    </div>
+                  ))}
+                </div>
+                {!prefs.dockDetails && detailsContent && anchor && anchorColumn >= 0 && !slide.moving && (
+                  <WeekPopover
+                    column={anchorColumn}
+                    columns={columns}
+                    top={anchor.allDay ? 0 : Math.min(popoverMaxTop, Math.max(0, gridOffset(anchor.start, dayStart(anchor.start))))}
+                    view={view}
+                  >
+                    {detailsContent}
+                  </WeekPopover>
+                )}
+              </div>
+            </div>
+          </div>
+        </div>
+        {pending && <UndoToast seconds={pending.seconds} onUndo={creation.undo} />}
+        {drag.ui}
+      </div>
+    </FullWindowPage>
+  );
+}
+
+// Which side of its column the floating card opens on: left of the last two.
+export function popoverSide(column: number, columns: number): { left?: string; right?: string } {
+  if (column >= columns - 2) return { right: `calc(${((columns - column) / columns) * 100}% + 8px)` };
+  return { left: `calc(${((column + 1) / columns) * 100}% + 8px)` };
+}
+
+export function WeekPopover({
+  column,
+  columns,
+  top,
+  view,
+  children,
+}: {
+  column: number;
+  columns: number;
+  top: number;
+  view: { top: number; height: number };
+  children: ReactNode;
+}) {
+  const card = useRef<HTMLDivElement>(null);
+  const [height, setHeight] = useState(0);
+  useLayoutEffect(() => {
+    const element = card.current;
+    if (!element) return;
+    const measure = () => setHeight(element.offsetHeight);
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  const low = view.top + 8;
+  const high = view.top + view.height - height - 8;
+  const placed = Math.max(low, Math.min(top, high));
+  return (
+    <div
+      ref={card}
+      role="dialog"
+      aria-label="Event"
+      data-testid="week-popover"
+      className="absolute z-20 overflow-y-auto rounded-lg border border-line bg-surface p-4 shadow-2xl"
+      style={{ ...popoverSide(column, columns), top: placed, width: popoverWidth, maxHeight: view.height > 0 ? view.height - 16 : undefined }}
+      onPointerDown={(e) => e.stopPropagation()}
+    >
+      {children}
+    </div>
+  );
+}
+
+type BlockDrag = Pick<EventDrag, "start" | "justDragged">;
+
+const WeekBlock = memo(function WeekBlock({
+  block,
+  selected,
+  onSelect,
+  drag,
+  moving,
+  movable,
+}: {
+  block: TimeBlock;
+  selected: boolean;
+  onSelect: (event: CalendarEvent) => void;
+  drag: BlockDrag;
+  moving: boolean;
+  movable: boolean;
+}) {
+  const look = dayBlockLook(block, selected);
+  const place = {
+    top: block.top + 1,
+    height: block.height - 2,
+    left: `${(block.column / block.columns) * 100}%`,
+    width: `calc(${100 / block.columns}% - 2px)`,
+    ...look.style,
+  };
+  const className = `absolute overflow-hidden rounded px-1.5 py-0.5 text-left text-[11px] leading-tight text-ink ${look.className}`;
+  const event = block.event;
+  if (!event) {
+    return (
+      <div className={className} style={place} data-block={block.key} onPointerDown={(e) => e.stopPropagation()}>
+        <BlockContent block={block} />
+      </div>
+    );
+  }
+  return (
+    <button
+      type="button"
+      data-block={block.key}
+      aria-pressed={selected}
+      title={`${event.title || "Busy"} ${blockTimeText(block)}${responseSuffix(event.response)}`}
+      className={className}
+      style={{ ...place, opacity: moving ? 0.35 : undefined }}
+      onPointerDown={(e) => {
+        e.stopPropagation();
+        drag.start(e, event, { hourPx: hourHeight, columns: true, edge: false });
+      }}
+      onClick={() => {
+        if (!drag.justDragged()) onSelect(event);
+      }}
+    >
+      <BlockContent block={block} />
+      {movable && <ResizeHandle block={block} event={event} drag={drag} columns />}
+    </button>
+  );
+});
+
+function AllDayCell({
+  day,
+  width,
+  today,
+  events,
+  hidden,
+  draft,
+  pending,
+  selected,
+  onSelect,
+  drag,
+}: {
+  day: number;
+  width: string;
+  today: boolean;
+  events: readonly CalendarEvent[];
+  hidden: readonly string[];
+  draft: EventDraft | null;
+  pending: ReturnType<typeof useEventCreation>["pending"];
+  selected: string | null;
+  onSelect: (event: CalendarEvent) => void;
+  drag: EventDrag;
+}) {
+  const end = nextMidnight(day);
+  const chips = dedupeEvents(
+    events.filter(
+      (e) => e.allDay && eventTime(e.start, true) <= day && eventTime(e.end, true) > day && !hidden.includes(calendarKey(e.accountId, e.calendar)),
+    ),
+  );
+  const draftRange = draft?.allDay ? draftTimes(draft) : null;
+  const covers = (start: number, stop: number) => start < end && Math.max(stop, start + 1) > day;
+  return (
+    <div className="flex shrink-0 flex-col gap-0.5 px-0.5 pb-1" style={{ width }} data-allday={day}>
+      <div className={`px-1 text-xs ${today ? "font-semibold text-ink" : "text-muted"}`}>{formatShortDay(day)}</div>
+      {chips.map((event) => {
+        const key = eventKeyText(event);
+        const declined = event.response === "declined";
+        return (
+          <button
+            key={key}
+            type="button"
+            aria-pressed={key === selected}
+            title={`${event.title || "Busy"}${responseSuffix(event.response)}`}
+            onPointerDown={(e) => drag.startAllDay(e, event)}
+            onClick={() => {
+              if (!drag.justDragged()) onSelect(event);
+            }}
+            className={`relative truncate rounded px-1.5 py-0.5 text-left text-[11px] ${drag.isMoving(event) ? "opacity-35" : ""} ${declined ? "text-muted line-through" : "text-ink"} ${key === selected ? "shadow-sm" : ""}`}
+            style={eventBlockStyle(calendarKey(event.accountId, event.calendar), key === selected, event.response)}
+          >
+            <ResponseOutline calendar={calendarKey(event.accountId, event.calendar)} response={event.response} />
+            {event.title || "Busy"}
+          </button>
+        );
+      })}
+      {drag.ghost?.event.allDay && covers(drag.ghost.start, drag.ghost.end) && (
+        <div
+          data-testid="drag-ghost"
+          className="pointer-events-none truncate rounded px-1.5 py-0.5 text-[11px] text-ink shadow-md"
+          style={eventBlockStyle(calendarKey(drag.ghost.event.accountId, drag.ghost.event.calendar), true, null)}
+        >
+          {drag.ghost.event.title || "Busy"}
+        </div>
+      )}
+      {draftRange && covers(draftRange.start, draftRange.end) && (
+        <div className="truncate rounded border border-dashed border-accent px-1.5 py-0.5 text-[11px] text-ink">{draft!.title || "New event"}</div>
+      )}
+      {pending?.allDay && covers(pending.start, pending.end) && (
+        <div className="truncate rounded px-1.5 py-0.5 text-[11px] text-ink" style={{ background: "color-mix(in oklab, var(--accent) 25%, transparent)" }}>
+          {pending.title}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export default WeekView;

@@ -1,0 +1,44 @@
+// @vitest-environment node
+import { describe, expect, it } from "vitest";
+import { slidWeekStart, visibleDays, weekOf, weekStrip } from "./weekModel";
+
+const at = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min).getTime();
+
+describe("weekOf", () => {
+  it.each([
+    ["a Sunday evening goes back six days", at(2026, 3, 15, 21), at(2026, 3, 9)],
+    ["a Monday just after midnight stays", at(2026, 3, 9, 0, 1), at(2026, 3, 9)],
+    ["a Wednesday", at(2026, 12, 16, 13), at(2026, 12, 14)],
+    ["a Sunday after a clock change in the week", at(2026, 3, 29, 12), at(2026, 3, 23)],
+    ["a Tuesday after a clock change back", at(2026, 10, 27, 8), at(2026, 10, 26)],
+  ])("%s", (_name, t, monday) => {
+    expect(weekOf(t)).toBe(monday);
+    expect(new Date(weekOf(t)).getHours()).toBe(0);
+  });
+});
+
+describe("the shown days", () => {
+  const monday = at(2026, 3, 23);
+  it("are seven local midnights, across a clock change", () => {
+    const days = visibleDays(monday, false);
+    expect(days).toHaveLength(7);
+    expect(days.map((d) => new Date(d).getDate())).toEqual([23, 24, 25, 26, 27, 28, 29]);
+    expect(days.every((d) => new Date(d).getHours() === 0)).toBe(true);
+  });
+  it("leave out the weekend when hidden", () => {
+    expect(visibleDays(monday, true).map((d) => new Date(d).getDate())).toEqual([23, 24, 25, 26, 27]);
+  });
+  it("sit in a strip of three weeks led by the week start", () => {
+    const strip = weekStrip(monday, false);
+    expect(strip.days).toHaveLength(21);
+    expect(strip.days[strip.lead]).toBe(monday);
+    const hidden = weekStrip(monday, true);
+    expect(hidden.days).toHaveLength(15);
+    expect(hidden.days[hidden.lead]).toBe(monday);
+  });
+  it("slide to any weekday, kept inside the strip", () => {
+    expect(new Date(slidWeekStart(monday, false, -3)).getDate()).toBe(26);
+    expect(new Date(slidWeekStart(monday, false, 2)).getDate()).toBe(21);
+    expect(slidWeekStart(monday, false, 40)).toBe(at(2026, 3, 16));
+  });
+});

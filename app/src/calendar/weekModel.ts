@@ -1,0 +1,55 @@
+// The days of the week page: the Monday-based week of an instant, the days
+// shown (weekends may be left out) and the strip of three weeks that the
+// sideways slide moves through. Every step is a calendar-date step, so a
+// clock change inside the week moves nothing by an hour.
+import { shiftDay } from "./dayPanelModel";
+import { dayStart } from "./today";
+
+export const stripDays = 21;
+
+// Local midnight of the Monday of the instant's week (Sunday is its last day).
+export function weekOf(t: number): number {
+  const midnight = dayStart(t);
+  const back = (new Date(midnight).getDay() + 6) % 7;
+  return shiftDay(midnight, -back);
+}
+
+function isWeekend(day: number): boolean {
+  const weekday = new Date(day).getDay();
+  return weekday === 0 || weekday === 6;
+}
+
+// The seven days from the week start, without Saturdays and Sundays when hidden.
+export function visibleDays(weekStart: number, hideWeekends: boolean): number[] {
+  const days: number[] = [];
+  for (let i = 0; i < 7; i++) {
+    const day = shiftDay(weekStart, i);
+    if (!hideWeekends || !isWeekend(day)) days.push(day);
+  }
+  return days;
+}
+
+// The 21 days from a week before the week start (same rule), and the index
+// of the first of them at or after the week start.
+export function weekStrip(weekStart: number, hideWeekends: boolean): { days: number[]; lead: number } {
+  const days: number[] = [];
+  for (let i = -7; i < stripDays - 7; i++) {
+    const day = shiftDay(weekStart, i);
+    if (!hideWeekends || !isWeekend(day)) days.push(day);
+  }
+  const lead = days.findIndex((d) => d >= weekStart);
+  return { days, lead: lead < 0 ? days.length : lead };
+}
+
+// The week start after sliding by f columns: positive f shows earlier days.
+export function slidWeekStart(weekStart: number, hideWeekends: boolean, f: number): number {
+  const { days, lead } = weekStrip(weekStart, hideWeekends);
+  const index = Math.min(days.length - 1, Math.max(0, lead - f));
+  return days[index]!;
+}
+
+// Whole columns of a sideways offset, truncated towards zero.
+export function wholeColumns(offset: number, columnWidth: number): number {
+  if (columnWidth <= 0) return 0;
+  return Math.trunc(offset / columnWidth);
+}

@@ -1,0 +1,316 @@
+#!/usr/bin/env node
+// Week page figures in Chromium against the stand-in sidecar, on a store with
+// a crowded week (--generate-events week: 2,000 events over this week's
+// working days, about 40 at any working hour). Prints; asserts nothing.
+//
+//   first paint: from the arrival of the live calendar.events reply (the
+//     WebSocket message event in the page) to the first frame painted after
+//     the week's blocks changed, the week opened with "2" in a fresh renderer
+//     each time; the median over QP_BENCH_LOADS loads (10). The engine's
+//     cached answer is held back in these loads, so the live one draws the
+//     blocks. Target: within 100 ms.
+//   week change: "j" and "k" in turn (to the empty next week and back to the
+//     crowded one) to the frame painted after the range in the toolbar
+//     changed, p50 and p95 over QP_BENCH_PRESSES presses (200), with the
+//     frames that ran after the key, the painting one included (1: the first
+//     frame after the key). Target: p95 within one frame (16.7 ms).
+//   drag: one block held and moved for 3 s (a pointer move every 16 ms), then
+//     Escape: the intervals between animation frames meanwhile (p50, p95, max)
+//     and the longest task. Target: p95 ≤ 16.7 ms and no task over 50 ms.
+//
+// "Painted" is the task after the next animation frame that follows the
+// change (requestAnimationFrame, then a message-channel task).
+//
+// Usage: node bench/calendar-week/calendar-week.mjs [build dir]
+//   (default: $QP_BUILD_DIR, else build). The page is built afresh into a
+//   temporary directory.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { createServer } from 'node:net';
+import { loadavg, tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../..');
+const appDir = join(root, 'app');
+const requireApp = createRequire(join(appDir, 'package.json'));
+const { chromium } = requireApp('playwright-core');
+
+const LOADS = Math.max(1, Number(process.env.QP_BENCH_LOADS ?? 10));
+const PRESSES = Math.max(2, Number(process.env.QP_BENCH_PRESSES ?? 200));
+const DRAG_MS = 3000;
+const FRAME_MS = 1000 / 60;
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+const buildDir = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
+const sidecarBin = join(buildDir, 'quillpost-sidecar');
+if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
+
+// Runs in the page before its scripts.
+function instrument(holdCached) {
+  const afterPaint = (cb) =>
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => cb(performance.now());
+      channel.port2.postMessage(null);
+    });
+  let frames = 0;
+  const frameTimes = [];
+  let recordFrames = false;
+  const tick = (t) => {
+    frames++;
+    if (recordFrames) frameTimes.push(t);
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  const longTasks = [];
+  try {
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) longTasks.push({ start: e.startTime, ms: e.duration });
+    }).observe({ type: 'longtask', buffered: true });
+  } catch {
+    // no long-task timing in this browser
+  }
+
+  // The live reply's arrival; the cached one held back when asked.
+  const methods = new Map();
+  let liveReply = null;
+  const Native = window.WebSocket;
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', (e) => {
+        const m = /"id":(\d+)/.exec(String(e.data).slice(0, 80));
+        const method = m && methods.get(Number(m[1]));
+        if (method === 'calendar.cached' && holdCached) e.stopImmediatePropagation();
+        if (method === 'calendar.events' && liveReply === null) liveReply = performance.now();
+      });
+    }
+    send(data) {
+      const m = /"id":(\d+),"method":"([^"]+)"/.exec(String(data));
+      if (m) methods.set(Number(m[1]), m[2]);
+      super.send(data);
+    }
+  };
+
+  let firstPaint = null;
+  const blocks = new MutationObserver(() => {
+    if (liveReply === null || firstPaint !== null) return;
+    if (!document.querySelector('[data-testid="week-columns"] [data-block]')) return;
+    firstPaint = 'pending';
+    const from = liveReply;
+    afterPaint((t) => (firstPaint = t - from));
+  });
+  addEventListener('DOMContentLoaded', () => blocks.observe(document.body, { subtree: true, childList: true }));
+
+  let armed = null;
+  addEventListener(
+    'keydown',
+    (event) => {
+      if (armed && armed.key === null) {
+        armed.key = event.timeStamp;
+        armed.frames = frames;
+      }
+    },
+    true,
+  );
+  const range = new MutationObserver(() => {
+    const s = armed;
+    if (!s || s.key === null || s.done !== null) return;
+    const text = document.querySelector('[data-testid="week-range"]')?.textContent;
+    if (text === s.before) return;
+    s.done = 'pending';
+    const work = performance.now() - s.key;
+    afterPaint((t) => (s.done = { ms: t - s.key, workMs: work, frames: frames - s.frames }));
+  });
+  addEventListener('DOMContentLoaded', () =>
+    range.observe(document.body, { subtree: true, childList: true, characterData: true }),
+  );
+
+  window.__weekBench = {
+    firstPaint: () => (typeof firstPaint === 'number' ? firstPaint : null),
+    arm() {
+      armed = { key: null, frames: 0, done: null, before: document.querySelector('[data-testid="week-range"]')?.textContent };
+    },
+    keyResult: () => (armed && typeof armed.done === 'object' && armed.done !== null ? armed.done : null),
+    startFrames() {
+      frameTimes.length = 0;
+      recordFrames = true;
+      return performance.now();
+    },
+    stopFrames(since) {
+      recordFrames = false;
+      const intervals = frameTimes.slice(1).map((t, i) => t - frameTimes[i]);
+      const longest = longTasks.filter((t) => t.start >= since).reduce((max, t) => Math.max(max, t.ms), 0);
+      return { intervals, longest };
+    },
+  };
+}
+
+const stops = [];
+const dataDir = mkdtempSync(join(tmpdir(), 'qp-calendar-week-'));
+const appDist = mkdtempSync(join(tmpdir(), 'qp-calendar-week-dist-'));
+try {
+  const env = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
+  delete env.QUILLPOST_DEMO;
+  const gen = spawnSync(sidecarBin, ['--generate-events', 'week'], { env, encoding: 'utf8' });
+  if (gen.status !== 0) throw new Error(`--generate-events failed:\n${gen.stdout}${gen.stderr}`);
+  console.log(`store: ${gen.stdout.trim().replace(/^quillpost-sidecar: /, '')}`);
+
+  const sidecar = spawn(sidecarBin, [], { env, stdio: ['pipe', 'ignore', 'inherit'] });
+  stops.push(() => sidecar.stdin.end());
+  await until('runtime.json', () => {
+    try {
+      return JSON.parse(readFileSync(join(dataDir, 'runtime.json'), 'utf8')).port;
+    } catch {
+      return undefined;
+    }
+  });
+
+  const viteBin = join(appDir, 'node_modules', 'vite', 'bin', 'vite.js');
+  const build = spawnSync(process.execPath, [viteBin, 'build', '--outDir', appDist, '--emptyOutDir'], { cwd: appDir, env, encoding: 'utf8' });
+  if (build.status !== 0) throw new Error(`vite build failed:\n${build.stdout}${build.stderr}`);
+  const port = await freePort();
+  const preview = spawn(process.execPath, [viteBin, 'preview', '--outDir', appDist, '--host', '127.0.0.1', '--port', String(port), '--strictPort'], {
+    cwd: appDir,
+    env,
+    stdio: ['ignore', 'ignore', 'inherit'],
+  });
+  stops.push(() => preview.kill('SIGTERM'));
+  const url = `http://127.0.0.1:${port}/`;
+  await until('vite preview', async () => {
+    try {
+      return (await fetch(url, { signal: AbortSignal.timeout(1000) })).ok;
+    } catch {
+      return false;
+    }
+  });
+
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  stops.push(() => browser.close());
+  const openWeek = async (holdCached) => {
+    // A context of its own: a fresh renderer, code and caches cold.
+    const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, reducedMotion: 'reduce' });
+    const page = await context.newPage();
+    await page.addInitScript(instrument, holdCached);
+    await page.addInitScript(() => localStorage.setItem('quillpost.seenVersion', '9999.0.0'));
+    await page.goto(url);
+    await page.getByRole('main', { name: 'Mailbox' }).waitFor({ timeout: 60_000 });
+    await page.locator('body').click({ position: { x: 5, y: 890 } });
+    await page.keyboard.press('2');
+    return { context, page };
+  };
+
+  const firstPaints = [];
+  for (let i = 0; i < LOADS; i++) {
+    const { context, page } = await openWeek(true);
+    firstPaints.push(await until('the week painted', () => page.evaluate(() => window.__weekBench.firstPaint()), 60_000, 20));
+    await context.close();
+  }
+
+  const { context, page } = await openWeek(false);
+  stops.push(() => context.close());
+  const columns = page.getByTestId('week-columns');
+  await columns.locator('[data-block]').first().waitFor({ timeout: 60_000 });
+  await sleep(1000);
+
+  const presses = [];
+  for (let i = 0; i < PRESSES; i++) {
+    await page.evaluate(() => window.__weekBench.arm());
+    await page.keyboard.press(i % 2 === 0 ? 'j' : 'k');
+    presses.push(await until('the week change painted', () => page.evaluate(() => window.__weekBench.keyResult()), 20_000, 5));
+  }
+  await sleep(500);
+
+  // A block in the middle of the crowd, held and moved about for 3 s.
+  const block = columns.locator('[data-block]').nth(20);
+  const box = await block.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + Math.min(10, box.height / 2);
+  await page.mouse.move(x, y);
+  const since = await page.evaluate(() => window.__weekBench.startFrames());
+  await page.mouse.down();
+  const started = Date.now();
+  for (let i = 0; Date.now() - started < DRAG_MS; i++) {
+    const phase = (i % 120) / 120;
+    await page.mouse.move(x + Math.sin(phase * 2 * Math.PI) * 250, y + Math.cos(phase * 2 * Math.PI) * 120);
+    await sleep(16);
+  }
+  await page.keyboard.press('Escape');
+  await page.mouse.up();
+  const drag = await page.evaluate((t) => window.__weekBench.stopFrames(t), since);
+
+  const ms = (v) => `${v.toFixed(1)} ms`;
+  const verdict = (ok) => (ok ? 'met' : 'missed');
+  const firstMedian = percentile(firstPaints, 50);
+  console.log(
+    `live reply to the week's events painted, fresh renderer each: median ${ms(firstMedian)}, min ${ms(Math.min(...firstPaints))}, ` +
+      `max ${ms(Math.max(...firstPaints))} over ${firstPaints.length} loads (target ≤ 100 ms: ${verdict(firstMedian <= 100)})`,
+  );
+  const times = presses.map((r) => r.ms);
+  const work = presses.map((r) => r.workMs);
+  const frames = presses.map((r) => r.frames);
+  const firstFrame = presses.filter((r) => r.frames <= 1).length / presses.length;
+  const p95 = percentile(times, 95);
+  console.log(
+    `j/k to the week change painted over ${presses.length} presses: p50 ${ms(percentile(times, 50))}, p95 ${ms(p95)}, ` +
+      `max ${ms(Math.max(...times))} (target p95 ≤ ${ms(FRAME_MS)}: ${verdict(p95 <= FRAME_MS)})`,
+  );
+  console.log(
+    `  the page's work (key to the new range in the DOM): p50 ${ms(percentile(work, 50))}, p95 ${ms(percentile(work, 95))}; ` +
+      `frames after the key: p50 ${percentile(frames, 50)}, p95 ${percentile(frames, 95)}; painted on the first frame: ${(firstFrame * 100).toFixed(1)} %`,
+  );
+  const intervals = drag.intervals;
+  const dragP95 = intervals.length ? percentile(intervals, 95) : NaN;
+  console.log(
+    `3-s drag of one block: ${intervals.length} frame intervals, p50 ${ms(percentile(intervals, 50))}, p95 ${ms(dragP95)}, ` +
+      `max ${ms(Math.max(...intervals))}; longest task ${drag.longest > 0 ? ms(drag.longest) : 'none over 50 ms'} ` +
+      `(target p95 ≤ ${ms(FRAME_MS)} and no task over 50 ms: ${verdict(dragP95 <= FRAME_MS && drag.longest <= 50)})`,
+  );
+  console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+} finally {
+  for (const stop of stops.reverse()) {
+    try {
+      await stop();
+    } catch {
+      // already gone
+    }
+  }
+  rmSync(dataDir, { recursive: true, force: true });
+  rmSync(appDist, { recursive: true, force: true });
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
+}
+
+function sleep(ms) {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+async function until(what, check, timeoutMs = 60_000, everyMs = 50) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value !== null && value !== undefined && value !== false) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
