@@ -78,7 +78,10 @@ test.skipIf(!built)("Ctrl+F, a sender suggestion taken with Tab, Enter shows the
   const list = page.getByRole("region", { name: "Threads" }).getByRole("listbox");
   await expect
     .poll(() => list.getByRole("option").evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id"))), waitLong)
-    .toEqual(expected);
+    .toEqual(expect.arrayContaining(expected));
+  // Only the results: no thread outside them is listed.
+  const shown = await list.getByRole("option").evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id")));
+  expect([...new Set(shown)].sort()).toEqual([...expected].sort());
   // The search key with the list's search text open again starts from it.
   await openSearch();
   expect(await field().inputValue()).toBe(completed);
@@ -98,6 +101,20 @@ test.skipIf(!built)("an example question builds a query that searches", async ()
   await dialog().getByRole("button", { name: "type:pdf after:7d" }).waitFor(waitLong);
   await dialog().getByRole("button", { name: "Search", exact: true }).click();
   expect(await field().inputValue()).toBe("type:pdf after:7d");
+  await page.keyboard.press("Escape");
+  await dialog().waitFor({ state: "detached" });
+});
+
+test.skipIf(!built)("the server row adds older invoices that the local search does not see", async () => {
+  await openSearch();
+  await field().fill("invoice");
+  const server = dialog().getByRole("button", { name: "Search the server" });
+  await server.waitFor(waitLong);
+  const before = await dialog().getByRole("option").count();
+  await server.click();
+  await dialog().getByText(/^Added 2 from the server\./).first().waitFor(waitLong);
+  await expect.poll(() => dialog().getByRole("option").count(), waitLong).toBe(before + 2);
+  await dialog().getByText("Invoice LS-2140 for the autumn posters").waitFor(waitLong);
   await page.keyboard.press("Escape");
   await dialog().waitFor({ state: "detached" });
 });
