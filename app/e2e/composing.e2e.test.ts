@@ -142,6 +142,24 @@ test.skipIf(!built)("a file dropped on the message is attached, not put inline",
   expect(pageErrors()).toEqual([]);
 });
 
+test.skipIf(!built)("a Markdown file dropped on the message asks first, and its text goes in as rich text", async () => {
+  const composer = await compose();
+  const editor = composer.getByRole("textbox", { name: "Message" });
+  await editor.evaluate((el) => {
+    const data = new DataTransfer();
+    data.items.add(new File(["# Agenda\n\n- [x] budget\n- [ ] rooms\n"], "agenda.md", { type: "" }));
+    el.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
+    el.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  const question = composer.getByRole("group", { name: "Markdown file" });
+  await question.getByRole("button", { name: "Insert text" }).click({ timeout: 30_000 });
+  await editor.locator("h1", { hasText: "Agenda" }).waitFor({ timeout: 30_000 });
+  expect(await editor.locator('[data-type="taskList"] li').count()).toBe(2);
+  expect(await question.count()).toBe(0);
+  expect(await composer.getByRole("list", { name: "Attachments" }).count()).toBe(0);
+  expect(pageErrors()).toEqual([]);
+});
+
 test.skipIf(!built)("a 30 MiB file is shared as a link once a storage is connected", async () => {
   const composer = await compose();
   // Made in the page: handing 30 MiB over the automation channel is slow.

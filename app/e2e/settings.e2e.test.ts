@@ -74,6 +74,18 @@ test.skipIf(!built)("Ctrl+, and the rail's Settings button open and close Settin
   expect(pageErrors()).toEqual([]);
 });
 
+test.skipIf(!built)("the week's Settings button puts Settings in the week's place; closing them comes back to the mail", async () => {
+  const week = page.getByTestId("week-page");
+  await arrivals().focus();
+  await page.keyboard.press("2");
+  await week.getByRole("button", { name: "Settings" }).first().click({ timeout: 30_000 });
+  await settingsHeading("general").waitFor({ timeout: 20_000 });
+  await week.waitFor({ state: "detached" });
+  await closeSettings();
+  await arrivals().waitFor();
+  expect(pageErrors()).toEqual([]);
+});
+
 test.skipIf(!built)('"quillpost:show" with "settings/ai" switches an open page', async () => {
   await page.keyboard.press("Control+Comma");
   await page.getByRole("tab", { name: "Privacy" }).click();

@@ -188,7 +188,7 @@ function instrument() {
 // request leaves and its answer arrives, and when the reply composer's editor
 // takes the focus or shows the original, each to the frame painted after it.
 function instrumentReply() {
-  const bench = { sent: new Map(), answers: [], key: null, inFlight: new Set() };
+  const bench = { sent: new Map(), answers: [], key: null, inFlight: new Map() };
   const painted = () =>
     new Promise((resolve) =>
       requestAnimationFrame(() => {
@@ -200,7 +200,7 @@ function instrumentReply() {
   const send = WebSocket.prototype.send;
   WebSocket.prototype.send = function (data) {
     const rpc = typeof data === 'string' && data.startsWith('{"type":"rpc"') ? /"id":(\d+)/.exec(data) : null;
-    if (rpc) bench.inFlight.add(Number(rpc[1]));
+    if (rpc) bench.inFlight.set(Number(rpc[1]), /"method":"([^"]+)"/.exec(data)?.[1] ?? '?');
     if (typeof data === 'string' && data.includes('"compose.draft"')) {
       const id = /"id":(\d+)/.exec(data);
       if (id) bench.sent.set(Number(id[1]), performance.now());
@@ -209,7 +209,9 @@ function instrumentReply() {
       this.__qpReplyBench = true;
       this.addEventListener('message', (event) => {
         if (typeof event.data !== 'string') return;
-        const id = /"id":(\d+)/.exec(event.data.slice(0, 80));
+        // An answer's id comes first, an error's after its message (keys in order).
+        const head = event.data.startsWith('{"error"') ? event.data : event.data.slice(0, 80);
+        const id = /"id":(\d+)/.exec(head);
         if (id) bench.inFlight.delete(Number(id[1]));
         const at = id ? bench.sent.get(Number(id[1])) : undefined;
         if (at === undefined) return;
@@ -224,6 +226,10 @@ function instrumentReply() {
   }, true);
   window.__replyBench = {
     // Resolves once no request of the page has been open for `quietMs`.
+    // The methods still waiting for an answer, to name what keeps the page busy.
+    waiting() {
+      return [...bench.inFlight.values()];
+    },
     idle(quietMs = 1000) {
       return new Promise((resolve) => {
         let quietSince = performance.now();
@@ -471,7 +477,9 @@ async function run() {
     const replies = [];
     for (let i = 0; i <= REPLY_RUNS; i++) {
       // The reader has read its thread: what is timed is the reply alone.
-      await withTimeout(replyPage.evaluate(() => window.__replyBench.idle()), 'the page to be idle', 120_000);
+      await withTimeout(replyPage.evaluate(() => window.__replyBench.idle()), 'the page to be idle', 120_000).catch(async (err) => {
+        throw new Error(`${err.message}; still waiting: ${(await replyPage.evaluate(() => window.__replyBench.waiting())).join(', ')}`);
+      });
       // The key goes to the page, not into an email's frame (where the browser would reload).
       await replyPage.evaluate(() => document.activeElement?.blur());
       const armed = replyPage.evaluate(() => window.__replyBench.arm());

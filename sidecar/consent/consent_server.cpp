@@ -66,15 +66,6 @@ std::string document(std::string_view title, std::string_view body) {
   return html;
 }
 
-struct Pending {
-  std::string state;
-  ConsentPage page;
-  ConsentServer::Done done;
-  // Set by the page's decision, completed by the redirect that carries `code`.
-  std::optional<ConsentOutcome> decided;
-  std::string code;
-};
-
 using Params = std::map<std::string, std::string>;
 
 int hex_digit(char c) {
@@ -123,6 +114,17 @@ std::string param(const Params& params, const std::string& key) {
 }  // namespace
 
 struct ConsentServer::Core {
+  // Inside the server's own type: the file-local namespace would give it
+  // internal linkage, which a member of this type may not use.
+  struct Pending {
+    std::string state;
+    ConsentPage page;
+    ConsentServer::Done done;
+    // Set by the page's decision, completed by the redirect that carries `code`.
+    std::optional<ConsentOutcome> decided;
+    std::string code;
+  };
+
   Options options;
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
@@ -395,7 +397,7 @@ Result<ConsentServer::Step> ConsentServer::begin(ConsentPage page, Done done) {
     step.id = core_->next_id++;
     std::string state = random_hex(32);
     step.url = core_->base() + "/consent?state=" + state;
-    core_->steps.emplace(step.id, Pending{state, std::move(page), std::move(done), std::nullopt, ""});
+    core_->steps.emplace(step.id, Core::Pending{state, std::move(page), std::move(done), std::nullopt, ""});
   }
   auto timer = std::make_shared<asio::steady_timer>(core_->io, core_->options.timeout);
   Core* core = core_.get();

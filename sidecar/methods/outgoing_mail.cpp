@@ -5,6 +5,7 @@
 
 #include "methods/params.h"
 #include "methods/reader.h"
+#include "secrets/random_hex.h"
 #include "store/mail_text.h"
 #include "store/thread_upkeep.h"
 

@@ -5,6 +5,7 @@
 #include "methods/outgoing_mail.h"
 #include "methods/params.h"
 #include "methods/reader.h"
+#include "secrets/random_hex.h"
 
 namespace qp::sidecar {
 namespace {

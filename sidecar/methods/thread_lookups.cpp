@@ -1,8 +1,6 @@
 // What the list asks of a thread without opening it: invite.peek {threadId}
 // (its newest invitation, for the day panel) and thread.people {threadId}
 // (who takes part, for an event made from the email).
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "methods/method_table.h"
@@ -15,7 +13,6 @@ namespace qp::sidecar {
 namespace {
 
 constexpr const char* kGone = "this conversation no longer exists";
-
 
 // → {invite: `InvitationInfo` or null}.
 MethodResult invite_peek(MethodContext& ctx, const nlohmann::json& params) {
@@ -50,7 +47,8 @@ MethodResult thread_people(MethodContext& ctx, const nlohmann::json& params) {
     while (own.step()) seen.insert(lower_ascii(own.text(0)));
     nlohmann::json people = nlohmann::json::array();
     auto add = [&](const Address& a) {
-      if (!seen.insert(lower_ascii(a.email)).second) return;
+      // Only real addresses can be invited.
+      if (!is_email_address(a.email) || !seen.insert(lower_ascii(a.email)).second) return;
       people.push_back({{"email", a.email}, {"name", a.name}});
     };
     auto messages = db.prepare(

@@ -58,7 +58,8 @@ TEST_F(Lookups, PeopleAreTheOthersInTheThreadEachOnce) {
   r.rfc_message_id = "<a2@test>";
   r.from = {"", me};
   r.to = {{"Dana Ruiz", "dana@example.org"}, {"", "kim@example.org"}};
-  r.cc = {};
+  // A list entry that is no address cannot be invited.
+  r.cc = {{"", "undisclosed-recipients"}};
   r.date_ms = kNow - kMinute;
   r.sent = true;
   t.messages.push_back(r);

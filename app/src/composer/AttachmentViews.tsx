@@ -10,7 +10,7 @@ function ChipState({ a, model }: { a: OutgoingAttachment; model: AttachmentsMode
   const share = a.share;
   if (share?.state === "needed") {
     return (
-      <button type="button" className="shrink-0 text-xs text-accent underline" onClick={() => model.share(a.attachmentId)}>
+      <button type="button" className="shrink-0 text-xs text-accent underline" onClick={() => model.shareAsLink(a.attachmentId)}>
         Too large to attach: share as a link
       </button>
     );
@@ -24,7 +24,7 @@ function ChipState({ a, model }: { a: OutgoingAttachment; model: AttachmentsMode
   }
   if (share?.state === "failed") {
     return (
-      <button type="button" title={share.error} className="shrink-0 text-xs text-danger" onClick={() => model.share(a.attachmentId)}>
+      <button type="button" title={share.error} className="shrink-0 text-xs text-danger" onClick={() => model.shareAsLink(a.attachmentId)}>
         Upload failed, try again
       </button>
     );
@@ -36,7 +36,7 @@ function ChipState({ a, model }: { a: OutgoingAttachment; model: AttachmentsMode
         ariaLabel={`Share ${a.filename} as a link instead`}
         icon={Link2}
         size="sm"
-        onClick={() => model.share(a.attachmentId)}
+        onClick={() => model.shareAsLink(a.attachmentId)}
       />
     );
   }

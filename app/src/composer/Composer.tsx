@@ -272,7 +272,7 @@ export function Composer(props: ComposerProps) {
       // Dropped pictures become attachments, never inline images of the editor.
       event.preventDefault();
       event.stopPropagation();
-      attachments.add(files);
+      attachments.addFiles(files);
     },
   };
 
@@ -384,7 +384,8 @@ export function Composer(props: ComposerProps) {
             <MarkdownFileQuestion
               file={markdownFile}
               onInsertHtml={(html) => editor?.chain().focus().insertContent(html).run()}
-              onAttach={(a) => attachments.append(a, markdownFile)}
+              // Attached as it is, whatever its size; never offered as a link.
+              onAttach={(a) => attachments.append(a, null)}
               onClose={() => setMarkdownFile(null)}
             />
           )}
@@ -443,7 +444,7 @@ export function Composer(props: ComposerProps) {
             onChange={(e) => {
               const chosen = Array.from(e.target.files ?? []);
               e.target.value = "";
-              attachments.add(chosen);
+              attachments.addFiles(chosen);
             }}
           />
         </span>

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
 import { installLayoutShims } from "./editorTestShims";
@@ -193,6 +193,47 @@ test("a dropped file becomes an attachment, never an inline image; a chip drag i
   expect(screen.getByRole("textbox", { name: "Message" }).querySelector("img")).toBeNull();
   fireEvent.dragOver(form, { dataTransfer: { types: ["Files", "application/x-quillpost-recipient"], files: [] } });
   expect(screen.queryByText("Drop to attach")).toBeNull();
+});
+
+describe.each([
+  ["picked", (f: File[]) => attach(...f)],
+  ["dropped", (f: File[]) => fireEvent.drop(screen.getByRole("textbox", { name: "Message" }), { dataTransfer: { types: ["Files"], files: f } })],
+])("a Markdown file %s in the form", (_how, give) => {
+  const plan = () => new File(["# Plan\n\n- [ ] call Bo\n"], "plan.md", { type: "text/markdown" });
+  const question = () => screen.queryByRole("group", { name: "Markdown file" });
+
+  test("Insert text puts it in the message as rich text and attaches nothing; Attach adds it with its bytes", async () => {
+    const snapshotRef = mount();
+    await waitFor(() => expect(screen.getByRole("textbox", { name: "Message" }).getAttribute("contenteditable")).toBe("true"));
+    give([plan()]);
+    expect(await screen.findByText("plan.md: put its text in the message, or attach the file?")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Insert text" }));
+    const message = screen.getByRole("textbox", { name: "Message" });
+    await waitFor(() => expect(message.querySelector("h1")?.textContent).toBe("Plan"));
+    expect(message.querySelector('[data-type="taskList"]')).toBeTruthy();
+    expect(question()).toBeNull();
+    expect(screen.queryByRole("list", { name: "Attachments" })).toBeNull();
+
+    give([plan()]);
+    await waitFor(() => expect(question()).toBeTruthy());
+    fireEvent.click(screen.getByRole("button", { name: "Attach" }));
+    await waitFor(() => expect(chips()).toHaveLength(1));
+    expect(chips()[0]!.textContent).toContain("plan.md");
+    expect(within(chips()[0]!).queryByRole("button", { name: "Share plan.md as a link instead" })).toBeNull();
+    expect(question()).toBeNull();
+    const sent = snapshotRef.current!()!.attachments!;
+    expect(sent).toEqual([
+      expect.objectContaining({ filename: "plan.md", mimeType: "text/markdown", data: btoa("# Plan\n\n- [ ] call Bo\n") }),
+    ]);
+    expect(sent[0]!.attachmentId).toMatch(/^local:/);
+  });
+
+  test("with another file in the same batch it is attached without asking", async () => {
+    mount();
+    give([plan(), file("a.pdf", 1000)]);
+    await waitFor(() => expect(chips()).toHaveLength(2));
+    expect(question()).toBeNull();
+  });
 });
 
 test("a single Markdown file asks first; switching the account applies its limit at once", async () => {

@@ -2,6 +2,7 @@
 // message as rich content, or attach the file as it is.
 import { FileText, X } from "lucide-react";
 import { IconButton } from "../core/IconButton";
+import { readFileBase64 } from "./attachments";
 import { markdownToHtml } from "./markdown";
 
 export function isMarkdownFile(file: { name: string; type: string }): boolean {
@@ -18,21 +19,13 @@ export interface LocalAttachment {
   data: string;
 }
 
-function bytesToBase64(bytes: Uint8Array): string {
-  let binary = "";
-  const chunk = 0x8000;
-  for (let i = 0; i < bytes.length; i += chunk) binary += String.fromCharCode(...bytes.subarray(i, i + chunk));
-  return btoa(binary);
-}
-
 export async function markdownFileAttachment(file: File): Promise<LocalAttachment> {
-  const bytes = new Uint8Array(await file.arrayBuffer());
   return {
     attachmentId: `local:${crypto.randomUUID()}`,
     filename: file.name,
     mimeType: file.type || "text/markdown",
     size: file.size,
-    data: bytesToBase64(bytes),
+    data: await readFileBase64(file),
   };
 }
 

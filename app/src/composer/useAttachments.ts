@@ -33,11 +33,11 @@ export interface AttachmentsModel {
   over: boolean;
   // A local file stands behind it, so it can be shared.
   canShare: (id: string) => boolean;
-  add: (files: readonly File[]) => void;
+  addFiles: (files: readonly File[]) => void;
   // Adds a record read elsewhere (a Markdown file attached as it is).
   append: (attachment: OutgoingAttachment, file: File | null) => void;
   remove: (id: string) => void;
-  share: (id: string) => void;
+  shareAsLink: (id: string) => void;
   shareLargest: () => void;
   // Files waiting for a storage connection; empty: the bar is hidden.
   connectIds: readonly string[];
@@ -75,7 +75,7 @@ export function useAttachments(options: AttachmentsOptions): AttachmentsModel {
     [update],
   );
 
-  const share = useCallback(
+  const shareAsLink = useCallback(
     (id: string) => {
       const attachment = listRef.current.find((a) => a.attachmentId === id);
       const file = files.current.get(id);
@@ -117,7 +117,7 @@ export function useAttachments(options: AttachmentsOptions): AttachmentsModel {
     [setShare, update],
   );
 
-  const add = useCallback(
+  const addFiles = useCallback(
     (batch: readonly File[]) => {
       if (batch.length === 0) return;
       if (batch.length === 1 && isMarkdownFile(batch[0]!)) {
@@ -171,8 +171,8 @@ export function useAttachments(options: AttachmentsOptions): AttachmentsModel {
   );
 
   const shareLargest = useCallback(() => {
-    for (const id of filesToShare(listRef.current, (x) => files.current.has(x), limitRef.current.bytes)) share(id);
-  }, [share]);
+    for (const id of filesToShare(listRef.current, (x) => files.current.has(x), limitRef.current.bytes)) shareAsLink(id);
+  }, [shareAsLink]);
 
   const connect = useCallback(
     (cloud: CloudId) => {
@@ -180,7 +180,7 @@ export function useAttachments(options: AttachmentsOptions): AttachmentsModel {
       setConnectIds([]);
       connectStorage(cloud, latest.current.accountId).then(
         () => {
-          for (const id of waiting) share(id);
+          for (const id of waiting) shareAsLink(id);
         },
         (err: unknown) => {
           for (const id of waiting) {
@@ -189,7 +189,7 @@ export function useAttachments(options: AttachmentsOptions): AttachmentsModel {
         },
       );
     },
-    [connectIds, share, setShare],
+    [connectIds, shareAsLink, setShare],
   );
 
   const total = useMemo(() => attachedTotal(list), [list]);
@@ -199,10 +199,10 @@ export function useAttachments(options: AttachmentsOptions): AttachmentsModel {
     limit,
     over: total > limit.bytes,
     canShare: (id) => files.current.has(id),
-    add,
+    addFiles,
     append,
     remove,
-    share,
+    shareAsLink,
     shareLargest,
     connectIds,
     connect,

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
+import { reloadKeymap } from "../core/keymap";
 import { rowPrefsStore } from "../core/preferences";
 
 vi.mock("../core/sidecar/client", async (importOriginal) => {
@@ -13,6 +14,7 @@ const { sidecar: realSidecar } = await import("../core/sidecar");
 const sidecar = realSidecar as unknown as FakeSidecar;
 const { MailboxScreen } = await import("./MailboxScreen");
 const { afterPaint, answerMount, settle, testNow, thread } = await import("./testFixtures");
+const { keptCompose } = await import("./frame/composerHost");
 type ThreadSummary = import("./api").ThreadSummary;
 
 // jsdom lays nothing out; the virtual list needs a pane with a height.
@@ -26,14 +28,20 @@ beforeEach(() => {
   sidecar.setConn("connected");
   localStorage.clear();
   rowPrefsStore.reload();
+  // A test may rebind a key; the next starts from the default keys.
+  reloadKeymap();
 });
 
 afterEach(() => {
   cleanup();
+  // A screen that goes keeps its open composer for the next one: not across tests.
+  keptCompose.set({ comebacks: [], saves: [] });
   Reflect.deleteProperty(HTMLElement.prototype, "clientHeight");
   Reflect.deleteProperty(HTMLElement.prototype, "clientWidth");
   Reflect.deleteProperty(Element.prototype, "scrollTo");
   vi.useRealTimers();
+  // A composer open when its screen goes comes back on the next one; each test starts without.
+  keptCompose.set({ comebacks: [], saves: [] });
   expect(sidecar.unexpected).toEqual([]);
 });
 
@@ -398,4 +406,46 @@ test("a new event sent because the day panel closed during its countdown reports
   await vi.waitFor(() => expect(screen.queryByRole("region", { name: "Day" })).toBeNull());
   expect(sidecar.callsOf("calendar.create")).toBe(1);
   expect((await screen.findByRole("alert")).textContent).toContain("Couldn't add the event: This account has no calendar to add events to.");
+});
+
+test("the palette's event from an email opens the day panel on a new event with the thread's subject and people", async () => {
+  // jsdom has no scrolling; the day grid scrolls to its first hour.
+  Element.prototype.scrollTo = () => {};
+  const calendars = () => ({ events: [], accounts: [{ accountId: 1, provider: "gmail", state: "ready" }] });
+  await show(unreadInbox, {
+    "calendar.cached": calendars,
+    "calendar.events": calendars,
+    "thread.people": () => ({ subject: "Pinned note", people: [{ email: "ann@example.com", name: "Ann Lee" }], accountId: 1 }),
+  });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  expect(screen.queryByRole("region", { name: "Day" })).toBeNull();
+  act(() => void fireEvent.keyDown(window, { key: "j" }));
+  expect(selectedIds()).toEqual(["pinned"]);
+  act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+  const input = await screen.findByPlaceholderText("Type a command or search…", {}, { timeout: 30_000 });
+  fireEvent.change(input, { target: { value: "Make an event from this email" } });
+  fireEvent.keyDown(input, { key: "Enter" });
+
+  const panel = await screen.findByRole("region", { name: "Day" }, { timeout: 30_000 });
+  const form = await within(panel).findByRole("region", { name: "New event" }, { timeout: 30_000 });
+  expect((within(form).getByLabelText("Title") as HTMLInputElement).value).toBe("Pinned note");
+  expect(form.textContent).toContain("Ann Lee");
+  expect(within(form).getByRole("button", { name: "Save and invite" })).toBeTruthy();
+  expect(sidecar.calls.filter((c) => c.method === "thread.people").map((c) => c.params)).toEqual([{ threadId: "pinned" }]);
+});
+
+test("an event from an email whose people cannot be read shows why and leaves the day panel closed", async () => {
+  await show(unreadInbox, {
+    "thread.people": () => {
+      throw new Error("This thread is no longer here.");
+    },
+  });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  act(() => void fireEvent.keyDown(window, { key: "j" }));
+  act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+  const input = await screen.findByPlaceholderText("Type a command or search…", {}, { timeout: 30_000 });
+  fireEvent.change(input, { target: { value: "Make an event from this email" } });
+  fireEvent.keyDown(input, { key: "Enter" });
+  expect((await screen.findByRole("alert")).textContent).toContain("This thread is no longer here.");
+  expect(screen.queryByRole("region", { name: "Day" })).toBeNull();
 });

@@ -458,7 +458,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onTranslate={() => setTranslateTick((n) => n + 1)}
           onToggleDayPanel={drawer.toggleDayPanel}
           onOpenWeek={week.show}
-          onEventFromEmail={actions.eventFromEmail}
+          onEventFromEmail={actions.makeEventFromEmail}
           onClose={() => setPaletteOpen(false)}
         />
       )}
@@ -468,7 +468,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
           defaultAccountId={accountFilter}
           layout={layout}
           onClose={week.close}
-          onSettings={() => openSettings()}
+          onSettings={() => {
+            // Settings take the week's place: closing them comes back to the mail.
+            week.close();
+            openSettings();
+          }}
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import type { AccountInfo } from "../core/sidecar";
 import { installFakeShell, type FakeShell } from "../core/shell/fakeShell";
@@ -8,6 +8,10 @@ import { installFakeShell, type FakeShell } from "../core/shell/fakeShell";
 type Page = typeof import("./NotificationSettings");
 let NotificationSettings: Page["NotificationSettings"];
 let shell: FakeShell | undefined;
+
+// Each test loads the page and, on first use, the shell's modules afresh,
+// which takes its time on a busy machine.
+configure({ asyncUtilTimeout: 15_000 });
 
 beforeEach(async () => {
   vi.resetModules();

@@ -35,11 +35,11 @@ function peeking(drawerShown = true) {
 test("passing over three rows asks only for the one under the pointer, once; later hovers use the cache", async () => {
   const { result } = peeking();
   act(() => {
-    result.current.onHoverInvite("a", true);
-    result.current.onHoverInvite("a", false);
-    result.current.onHoverInvite("b", true);
-    result.current.onHoverInvite("b", false);
-    result.current.onHoverInvite("c", true);
+    result.current.peekInvite("a", true);
+    result.current.peekInvite("a", false);
+    result.current.peekInvite("b", true);
+    result.current.peekInvite("b", false);
+    result.current.peekInvite("c", true);
   });
   await act(() => vi.advanceTimersByTimeAsync(peekDelayMs - 1));
   expect(sidecar.callsOf("invite.peek")).toBe(0);
@@ -48,10 +48,10 @@ test("passing over three rows asks only for the one under the pointer, once; lat
   expect(result.current.peek?.title).toBe("c");
   expect(result.current.peekDay).not.toBeNull();
   // Leaving clears the peek after 150 ms.
-  act(() => result.current.onHoverInvite("c", false));
+  act(() => result.current.peekInvite("c", false));
   await act(() => vi.advanceTimersByTimeAsync(peekClearMs));
   expect(result.current.peek).toBeNull();
-  act(() => result.current.onHoverInvite("c", true));
+  act(() => result.current.peekInvite("c", true));
   await act(() => vi.advanceTimersByTimeAsync(peekDelayMs));
   expect(result.current.peek?.title).toBe("c");
   expect(sidecar.callsOf("invite.peek")).toBe(1);
@@ -59,14 +59,14 @@ test("passing over three rows asks only for the one under the pointer, once; lat
 
 test("a leave of another row is ignored; a hidden drawer ignores enters and drops the peek", async () => {
   const { result, rerender } = peeking();
-  act(() => result.current.onHoverInvite("a", true));
+  act(() => result.current.peekInvite("a", true));
   await act(() => vi.advanceTimersByTimeAsync(peekDelayMs));
-  act(() => result.current.onHoverInvite("b", false));
+  act(() => result.current.peekInvite("b", false));
   await act(() => vi.advanceTimersByTimeAsync(peekClearMs));
   expect(result.current.peek?.title).toBe("a");
   rerender({ shown: false });
   expect(result.current.peek).toBeNull();
-  act(() => result.current.onHoverInvite("b", true));
+  act(() => result.current.peekInvite("b", true));
   await act(() => vi.advanceTimersByTimeAsync(peekDelayMs));
   expect(sidecar.callsOf("invite.peek")).toBe(1);
 });

@@ -24,7 +24,7 @@ export function useInvitePeek(box: Mailbox, drawerShown: boolean) {
     timer.current = setTimeout(run, ms);
   };
 
-  const onHoverInvite = useCallback(
+  const peekInvite = useCallback(
     (threadId: string, hovering: boolean) => {
       if (hovering) {
         if (!shownRef.current) return;
@@ -64,5 +64,5 @@ export function useInvitePeek(box: Mailbox, drawerShown: boolean) {
 
   // The day panel shows the peek's day while it is shown.
   const peekDay = peek ? dayStart(eventTime(peek.start, peek.allDay)) : null;
-  return { peek, peekDay, onHoverInvite };
+  return { peek, peekDay, peekInvite };
 }

@@ -92,9 +92,9 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
     checkForMail,
   });
   const drag = useThreadDrag(box);
-  const { peek, peekDay, onHoverInvite } = useInvitePeek(box, host.drawerShown);
+  const { peek, peekDay, peekInvite } = useInvitePeek(box, host.drawerShown);
 
-  const eventFromEmail = useCallback(
+  const makeEventFromEmail = useCallback(
     (threadId: string) =>
       box.answer(
         readThreadPeople(threadId),
@@ -116,9 +116,9 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
       onTagMenu: menu.openTagMenu,
       onDragStart: drag.dragThreads,
       onDragEnd: drag.endDrag,
-      onHoverInvite,
+      onHoverInvite: peekInvite,
     }),
-    [menu.openThreadMenu, menu.openTagMenu, drag.dragThreads, drag.endDrag, onHoverInvite],
+    [menu.openThreadMenu, menu.openTagMenu, drag.dragThreads, drag.endDrag, peekInvite],
   );
 
   const stripShown = isArrivals(list.view) && list.searchText.trim() === "" && fired.length > 0;
@@ -154,7 +154,7 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
     peek,
     peekDay,
     prefill,
-    eventFromEmail,
+    makeEventFromEmail,
     reconnect: reconnectNow,
     blockSender,
     newTag,
