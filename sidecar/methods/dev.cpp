@@ -139,6 +139,23 @@ MethodResult dev_set_ai(MethodContext& ctx, const nlohmann::json& params) {
   return nlohmann::json{{"ok", true}};
 }
 
+// dev.setUnreachable {accountId, unreachable?}: the account's mail server stops
+// (or, with false, starts again) answering the server search. → {ok}.
+MethodResult dev_set_unreachable(MethodContext& ctx, const nlohmann::json& params) {
+  auto account = int_param(params, "accountId", -1, 1);
+  if (!account) return fail(account.error());
+  auto unreachable = bool_param(params, "unreachable", true);
+  if (!unreachable) return fail(unreachable.error());
+  bool found = ctx.store.run([&](Database& db) {
+    auto stmt = db.prepare("SELECT 1 FROM accounts WHERE id = ?1");
+    stmt.bind(1, *account);
+    return stmt.step();
+  });
+  if (!found) return fail("no account with that id");
+  ctx.faults->set_unreachable(*account, *unreachable);
+  return nlohmann::json{{"ok", true}};
+}
+
 // dev.setRights {accountId, canModify?, canSend?, calendar?}: what the
 // account's sign-in allows, as if the user had granted less (or renewed it);
 // `calendar` "needs-access" withdraws its calendar access, "ready" gives it
@@ -185,6 +202,7 @@ void add_dev_methods(MethodTable& table) {
   table.add("dev.invite", dev_invite);
   table.add("dev.setAi", dev_set_ai);
   table.add("dev.setRights", dev_set_rights);
+  table.add("dev.setUnreachable", dev_set_unreachable);
 }
 
 }  // namespace qp::sidecar

@@ -16,4 +16,15 @@ std::optional<Fault> FaultPlan::take(const std::string& method) {
   return fault;
 }
 
+void FaultPlan::set_unreachable(int64_t account_id, bool unreachable) {
+  std::lock_guard lock(mutex_);
+  if (unreachable) unreachable_.insert(account_id);
+  else unreachable_.erase(account_id);
+}
+
+bool FaultPlan::unreachable(int64_t account_id) {
+  std::lock_guard lock(mutex_);
+  return unreachable_.count(account_id) > 0;
+}
+
 }  // namespace qp::sidecar

@@ -58,6 +58,35 @@ int64_t local_day(const std::string& text, int add_days = 0) {
   return static_cast<int64_t>(std::mktime(&tm)) * 1000;
 }
 
+// Local midnight of a date word or period counted back from `now_ms`: "today",
+// "yesterday", "last-week", "last-month", "last-year" or "Nd" (N days ago);
+// else the written date; -1 when neither reads.
+int64_t day_of(const std::string& text, int64_t now_ms, int add_days = 0) {
+  std::string w = lower(text);
+  std::time_t now = static_cast<std::time_t>(now_ms / 1000);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  if (w == "today") {
+  } else if (w == "yesterday") {
+    tm.tm_mday -= 1;
+  } else if (w == "last-week") {
+    tm.tm_mday -= 7;
+  } else if (w == "last-month") {
+    tm.tm_mon -= 1;
+  } else if (w == "last-year") {
+    tm.tm_year -= 1;
+  } else if (w.size() >= 2 && w.size() <= 5 && w.back() == 'd' &&
+             std::all_of(w.begin(), w.end() - 1, [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    tm.tm_mday -= std::stoi(w.substr(0, w.size() - 1));
+  } else {
+    return local_day(text, add_days);
+  }
+  tm.tm_mday += add_days;
+  return static_cast<int64_t>(std::mktime(&tm)) * 1000;
+}
+
 // "name@domain": one "@" with text on both sides and no white space.
 bool is_whole_address(std::string_view v) {
   size_t at = v.find('@');
@@ -125,7 +154,8 @@ void bind_condition(Statement& stmt, const SqlCondition& condition) {
   }
 }
 
-Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms) {
+Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms, int64_t now_ms) {
+  if (now_ms < 0) now_ms = static_cast<int64_t>(std::time(nullptr)) * 1000;
   Builder b;
   std::vector<std::string> parts;
   bool placed = false;
@@ -194,14 +224,16 @@ Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms) {
       cond = "t.account_id IN (SELECT id FROM accounts WHERE email = " + p + " COLLATE NOCASE OR name = " + p +
              " COLLATE NOCASE OR CAST(id AS TEXT) = " + p + ")";
     } else if (op == "after" || op == "since" || op == "before" || op == "until" || op == "on" || op == "date") {
-      int64_t day = local_day(v);
-      if (day < 0) return fail("cannot read the date " + shown_input(v) + ": write it as 2026-11-20");
+      int64_t day = day_of(v, now_ms);
+      if (day < 0) {
+        return fail("cannot read the date " + shown_input(v) + ": write it as 2026-11-20, today, yesterday or 7d");
+      }
       if (op == "after" || op == "since") {
         cond = "t.last_message_at >= " + b.bind(day);
       } else if (op == "before" || op == "until") {
         cond = "t.last_message_at < " + b.bind(day);
       } else {
-        cond = "(t.last_message_at >= " + b.bind(day) + " AND t.last_message_at < " + b.bind(local_day(v, 1)) + ")";
+        cond = "(t.last_message_at >= " + b.bind(day) + " AND t.last_message_at < " + b.bind(day_of(v, now_ms, 1)) + ")";
       }
     } else {  // filename, attachment, type, ext, filetype
       std::string p = op == "filename" || op == "attachment" ? b.bind(containing(v)) : b.bind("%." + escape_like(lv));

@@ -37,8 +37,10 @@ struct SqlCondition {
 void bind_condition(Statement& stmt, const SqlCondition& condition);
 
 // The condition that matches the terms (all of them). Spam and Trash are left
-// out unless an "in:" term names a place. Dates are local days. Fails on a
-// date it cannot read.
-Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms);
+// out unless an "in:" term names a place. Dates are local days, written
+// 2026-11-20 or as words counted back from `now_ms` (today, yesterday,
+// last-week, last-month, last-year, 7d); a negative `now_ms` takes the wall
+// clock. Fails on a date it cannot read.
+Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms, int64_t now_ms = -1);
 
 }  // namespace qp::sidecar

@@ -48,14 +48,14 @@ TEST_F(Search, WildcardsInTheTextAreLiteralAndBadDatesAreNamed) {
   add("a", 1, {"INBOX"}, 1);
   EXPECT_EQ(ok("search", {{"q", "100%"}}), nlohmann::json::array());
   EXPECT_EQ(ok("search", {{"q", "_"}}), nlohmann::json::array());
-  auto bad = call("search", {{"q", "after:yesterday"}});
+  auto bad = call("search", {{"q", "after:someday"}});
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error(), "cannot read the date \"yesterday\": write it as 2026-11-20");
+  EXPECT_EQ(bad.error(), "cannot read the date \"someday\": write it as 2026-11-20, today, yesterday or 7d");
   EXPECT_EQ(ok("search", {{"q", "   "}}), nlohmann::json::array());
   // A date shown back is cut and escaped, never echoed raw.
   auto long_date = call("search", {{"q", "after:" + std::string(300, '9') + "\x1b"}});
   ASSERT_FALSE(long_date.ok());
-  EXPECT_EQ(long_date.error(), "cannot read the date \"" + std::string(40, '9') + "\u2026\": write it as 2026-11-20");
+  EXPECT_EQ(long_date.error(), "cannot read the date \"" + std::string(40, '9') + "\u2026\": write it as 2026-11-20, today, yesterday or 7d");
 }
 
 TEST_F(Search, ANulInATermIsRefusedInsteadOfMatchingEverything) {
@@ -67,6 +67,139 @@ TEST_F(Search, ANulInATermIsRefusedInsteadOfMatchingEverything) {
     ASSERT_FALSE(result.ok()) << "matched " << result.value().size();
     EXPECT_EQ(result.error(), "a search term cannot contain a NUL character (\\u0000)");
   }
+}
+
+TEST_F(Search, DateWordsAndPeriodsCountBackFromNow) {
+  constexpr int64_t kDay = 24 * 60;
+  add("now", 1, {"INBOX"}, 1);
+  add("three-days", 1, {"INBOX"}, 3 * kDay);
+  add("twenty-days", 1, {"INBOX"}, 20 * kDay);
+  add("two-months", 1, {"INBOX"}, 62 * kDay);
+  add("two-years", 1, {"INBOX"}, 800 * kDay);
+  using Ids = std::vector<std::string>;
+  struct Case {
+    const char* q;
+    Ids ids;
+  };
+  const Case cases[] = {
+      {"after:today", {"now"}},
+      {"after:Yesterday", {"now"}},
+      {"after:7d", {"now", "three-days"}},
+      {"after:last-week", {"now", "three-days"}},
+      {"after:last-month", {"now", "three-days", "twenty-days"}},
+      {"after:last-year", {"now", "three-days", "twenty-days", "two-months"}},
+      {"before:last-year", {"two-years"}},
+      {"on:3d", {"three-days"}},
+      {"-after:30d", {"two-months", "two-years"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ids(ok("search", {{"q", c.q}})), c.ids) << c.q;
+  EXPECT_FALSE(call("search", {{"q", "after:d"}}).ok());
+  EXPECT_FALSE(call("search", {{"q", "after:123456d"}}).ok());
+}
+
+class Suggest : public testing::MailboxFixture {
+ protected:
+  void mail(const std::string& id, Address from, std::vector<Address> to, int64_t minutes_ago) {
+    NewThread t;
+    t.id = id;
+    t.account_id = 1;
+    t.label_ids = {"INBOX"};
+    NewMessage m;
+    m.id = id + "-m";
+    m.rfc_message_id = "<" + id + "@test>";
+    m.subject = id;
+    m.from = std::move(from);
+    m.to = std::move(to);
+    m.date_ms = kNow - minutes_ago * kMinute;
+    m.text = id;
+    t.messages.push_back(std::move(m));
+    store_.run([&](Database& db) { MailWriter(db).add_thread(t); });
+  }
+};
+
+TEST_F(Suggest, OffersAddressesAndNamesStartingWithThePrefixNewestFirst) {
+  mail("a", {"Zorla Park", "zorla@park.example"}, {{"Anna Berg", "anna@berg.example"}}, 30);
+  mail("b", {"Maya Lind", "maya@lind.example"}, {{"", "zed@one.example"}}, 20);
+  mail("c", {"Zorla Park", "zorla@park.example"}, {{"", "z_under@x.example"}}, 10);
+  mail("d", {"100% Deals", "deals@shop.example"}, {}, 5);
+  using Texts = std::vector<std::string>;
+  auto s = [&](const char* field, const char* prefix) {
+    return ok("search.suggest", {{"field", field}, {"prefix", prefix}}).get<Texts>();
+  };
+  EXPECT_EQ(s("from", "zo"), (Texts{"zorla@park.example"}));
+  EXPECT_EQ(s("from", "Zorla P"), (Texts{"Zorla Park"}));
+  EXPECT_EQ(s("from", "Park"), Texts{});
+  EXPECT_EQ(s("from", "MAYA"), (Texts{"maya@lind.example"}));
+  EXPECT_EQ(s("to", "z"), (Texts{"z_under@x.example", "zed@one.example"}));
+  EXPECT_EQ(s("to", "anna b"), (Texts{"Anna Berg"}));
+  // LIKE's wildcards are plain characters.
+  EXPECT_EQ(s("to", "z_"), (Texts{"z_under@x.example"}));
+  EXPECT_EQ(s("from", "%"), Texts{});
+  EXPECT_EQ(s("from", "100%"), (Texts{"100% Deals"}));
+  EXPECT_FALSE(call("search.suggest", {{"field", "cc"}, {"prefix", "a"}}).ok());
+  EXPECT_FALSE(call("search.suggest", {{"field", "from"}, {"prefix", ""}}).ok());
+}
+
+TEST_F(Search, AskTurnsWordsIntoOperatorsAndRefinesTheLastSearch) {
+  struct Case {
+    nlohmann::json turns;
+    const char* query;
+    const char* summary;
+  };
+  auto user = [](const char* text) { return nlohmann::json{{"role", "user"}, {"text", text}}; };
+  auto found = [](const char* text) { return nlohmann::json{{"role", "search"}, {"text", text}}; };
+  const Case cases[] = {
+      {{user("Invoices from last month")}, "subject:invoice after:last-month", "Mail about invoices and since last month."},
+      {{user("Unread mail from people, no newsletters")}, "is:unread -category:newsletters",
+       "Mail not yet read and without newsletters."},
+      {{user("Anything with a PDF from this week")}, "type:pdf after:7d", "Mail with a PDF and from this week."},
+      {{user("mail from zorla")}, "from:zorla", "Mail from zorla."},
+      {{user("invoices"), found("subject:invoice"), user("only unread")}, "subject:invoice is:unread",
+       "Narrowed to mail not yet read."},
+  };
+  for (const auto& c : cases) {
+    auto answer = ok("search.ask", {{"turns", c.turns}});
+    EXPECT_EQ(answer["query"], c.query) << c.turns.dump();
+    EXPECT_EQ(answer["summary"], c.summary) << c.turns.dump();
+  }
+  auto vague = call("search.ask", {{"turns", {user("something nice")}}});
+  ASSERT_FALSE(vague.ok());
+  EXPECT_EQ(vague.error(), "Couldn't turn that into a search. Try naming a sender, a date or a kind of file.");
+  EXPECT_FALSE(call("search.ask", {{"turns", nlohmann::json::array()}}).ok());
+  EXPECT_FALSE(call("search.ask", {{"turns", {found("is:unread")}}}).ok());
+  EXPECT_FALSE(call("search.ask", {{"turns", {{{"role", "user"}}}}}).ok());
+}
+
+TEST_F(Search, TheServerSearchFindsHeldMailKeepsItAndNamesUnreachableAccounts) {
+  add("local", 1, {"INBOX"}, 1);
+  add("held", 1, {"INBOX"}, 2);
+  add("other", 2, {"INBOX"}, 3);
+  store_.run([](Database& db) { db.exec("INSERT INTO server_held (thread_id) VALUES ('held')"); });
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(ids(ok("search", {{"q", "subject"}})), (Ids{"local", "other"}));
+  ASSERT_TRUE(call("dev.setUnreachable", {{"accountId", 2}}).ok());
+  auto found = ok("search.server", {{"q", "subject"}});
+  EXPECT_EQ(ids(found["threads"]), (Ids{"local", "held"}));
+  EXPECT_EQ(found["failed"], nlohmann::json::array({"Lindqvist Studio"}));
+  EXPECT_EQ(found["capped"], false);
+  EXPECT_EQ(found["localOnly"], false);
+  // Found once, the held thread is local from then on.
+  EXPECT_EQ(ids(ok("search", {{"q", "subject"}})), (Ids{"local", "held", "other"}));
+  ASSERT_TRUE(call("dev.setUnreachable", {{"accountId", 2}, {"unreachable", false}}).ok());
+  EXPECT_EQ(ok("search.server", {{"q", "subject"}})["failed"], nlohmann::json::array());
+  EXPECT_FALSE(call("dev.setUnreachable", {{"accountId", 99}}).ok());
+}
+
+TEST_F(Search, TheServerSearchIsCappedAndLeavesLocalOnlyFiltersToTheStore) {
+  for (int i = 0; i < 51; ++i) add("t" + std::to_string(i), 1, {"INBOX"}, i + 1);
+  store_.run([](Database& db) { db.exec("INSERT INTO server_held (thread_id) VALUES ('t50')"); });
+  auto capped = ok("search.server", {{"q", "subject"}});
+  EXPECT_EQ(capped["threads"].size(), 50u);
+  EXPECT_EQ(capped["capped"], true);
+  auto tagged = ok("search.server", {{"q", "subject tag:taxes"}});
+  EXPECT_EQ(tagged["localOnly"], true);
+  EXPECT_EQ(tagged["threads"], nlohmann::json::array());
+  EXPECT_EQ(ok("search.server", {{"q", "  "}})["threads"], nlohmann::json::array());
 }
 
 }  // namespace

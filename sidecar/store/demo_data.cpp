@@ -677,6 +677,41 @@ NewThread spam_newsletter(DemoMailBuilder& mail, int64_t now_ms) {
 }
 
 
+// Older mail that only the server search finds: invoices and a report from
+// more than a year back, held on the server.
+void add_server_held(Database& db, int64_t now_ms) {
+  struct Old {
+    const char* id;
+    const char* subject;
+    const char* text;
+    int days_back;
+  };
+  const Old old[] = {
+      {"server-held-1", "Invoice LS-2291 for the spring catalogue", "The invoice for the spring catalogue is attached.", 420},
+      {"server-held-2", "Invoice LS-2140 for the autumn posters", "Here is the invoice for the autumn posters.", 510},
+      {"server-held-3", "Annual report, first draft", "The first draft of the annual report, for comments.", 600},
+  };
+  MailWriter writer(db);
+  auto hold = db.prepare("INSERT INTO server_held (thread_id) VALUES (?1)");
+  for (const auto& o : old) {
+    NewThread t;
+    t.id = o.id;
+    t.account_id = 1;
+    t.label_ids = {"CATEGORY_PERSONAL"};
+    NewMessage m;
+    m.id = std::string(o.id) + "-m";
+    m.rfc_message_id = "<" + std::string(o.id) + "@lindqvist.studio>";
+    m.subject = o.subject;
+    m.from = {"Lindqvist Studio Accounts", "accounts@lindqvist.studio"};
+    m.to = {{"Maya Lindqvist", "maya@lindqvist.studio"}};
+    m.date_ms = now_ms - o.days_back * kDay;
+    m.text = o.text;
+    t.messages.push_back(std::move(m));
+    writer.add_thread(t);
+    hold.bind_all(std::string(o.id)).run();
+  }
+}
+
 }  // namespace
 
 bool ensure_demo_accounts(Database& db, int64_t now_ms) {
@@ -809,6 +844,7 @@ void seed_demo_store(Database& db, int64_t now_ms) {
   seed_demo_calendars(db, now_ms, invitations);
   // Made last, so the random draws of everything above stay as they were.
   writer.add_thread(spam_newsletter(mail, now_ms));
+  add_server_held(db, now_ms);
   tx.commit();
 }
 

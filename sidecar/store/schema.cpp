@@ -366,6 +366,14 @@ constexpr std::string_view kMutedAtSchema = R"sql(
 ALTER TABLE threads ADD COLUMN muted_at INTEGER;
 )sql";
 
+// Threads the stand-in holds "on the server only": the local search leaves
+// them out until a server search finds and keeps them.
+constexpr std::string_view kServerHeldSchema = R"sql(
+CREATE TABLE server_held (
+  thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -375,6 +383,7 @@ constexpr Migration kMigrations[] = {
     {6, kThreadActionsSchema},
     {7, kOutgoingSchema},
     {8, kMutedAtSchema},
+    {9, kServerHeldSchema},
 };
 
 }  // namespace

@@ -240,9 +240,10 @@ test("Save as view keeps the searched query as a smart folder under the name giv
   fireEvent.change(screen.getByRole("searchbox", { name: "Search" }), { target: { value: "from:zorla " } });
   await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["s1"]));
   fireEvent.click(screen.getByRole("button", { name: "Save as view" }));
-  const dialog = await screen.findByRole("dialog", { name: "Save as view" }, { timeout: 30_000 });
+  const dialog = await screen.findByRole("dialog", { name: "New view" }, { timeout: 30_000 });
+  await within(dialog).findByText("1 conversation match", {}, { timeout: 30_000 });
   fireEvent.change(within(dialog).getByRole("textbox", { name: "Name" }), { target: { value: " Zorla " } });
-  fireEvent.click(within(dialog).getByRole("button", { name: "Save" }));
+  fireEvent.click(within(dialog).getByRole("button", { name: "Create" }));
   await vi.waitFor(() => expect(sidecar.callsOf("smartFolders.create")).toBe(1));
   expect(sidecar.calls.find((c) => c.method === "smartFolders.create")!.params).toEqual({ name: "Zorla", query: "from:zorla" });
 });

@@ -20,7 +20,8 @@ import { requestNotificationPermission } from "../settings/notifications";
 import { SignInWaitDialog } from "../settings/SignInWaitDialog";
 import { archiveThreadAt, trashThreadAt } from "./actions/removal";
 import { markThread, pinThreads, starThreads } from "./actions/marks";
-import type { AiSwitches } from "./api";
+import type { AiSwitches, ThreadSummary } from "./api";
+import { categoryMeta } from "./categoryMeta";
 import { accountFilterInForce } from "./filters";
 import { Banners } from "./frame/Banners";
 import { ComposerPane, MinimisedComposerBar, SendCountdownView } from "./frame/ComposerPane";
@@ -39,15 +40,15 @@ import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
 import { ListHeader } from "./list/ListHeader";
-import { saveAsViewPrompt } from "./list/saveAsView";
+import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
-import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs } from "./lazyParts";
+import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs, SearchModalLazy, SmartFolderModalLazy } from "./lazyParts";
 import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
 import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
 import { useMailbox } from "./screenLife";
-import { runSearch as search } from "./searchBox";
+import { openSearchResults, runSearch as search } from "./searchBox";
 import { useShowRoutes } from "./showRoutes";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
 import { useInboxSplits, useRailInboxCache, useSidebarModel } from "./sidebar/railData";
@@ -78,6 +79,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const [readerInvite, setReaderInvite] = useState<InvitationInfo | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [sheetOpen, setSheetOpen] = useState(false);
+  const [searchOpen, setSearchOpen] = useState(false);
+  // The query the "New view" dialog is saving, while it is open.
+  const [newViewQuery, setNewViewQuery] = useState<string | null>(null);
+  const creatingView = useRef(false);
   const [addAccountOpen, setAddAccountOpen] = useState(false);
   const [addingAccount, setAddingAccount] = useState(false);
   // Raised by the palette's "Translate email"; the reader translates on each new value.
@@ -177,7 +182,26 @@ export function MailboxScreen(props: MailboxScreenProps) {
   );
   const sendAgain = useCallback((threadId: string, messageId: string) => composerHost.openSendAgain(threadId, messageId), [composerHost]);
   const composeTo = useCallback((to: string) => composerHost.openComposer({ mode: "new", initial: { to } }), [composerHost]);
-  const saveAsView = useCallback((query: string) => setPrompt(saveAsViewPrompt(box, query)), [box]);
+  const saveAsView = useCallback(
+    (query: string) => {
+      layout.expandRail();
+      setNewViewQuery(query);
+    },
+    [layout.expandRail],
+  );
+  // One creation at a time; the dialog closes whatever the outcome, and a
+  // failure shows in the error banner.
+  const createView = useCallback(
+    (name: string, query: string) => {
+      setNewViewQuery(null);
+      if (creatingView.current) return;
+      creatingView.current = true;
+      void createSmartFolderFromSearch(box, name, query).finally(() => {
+        creatingView.current = false;
+      });
+    },
+    [box],
+  );
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
   const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
@@ -186,6 +210,22 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const closeReader = useCallback(() => select(box, -1), [box]);
   const toggleFullView = useCallback(() => setFullView((on) => !on), []);
   const togglePalette = useCallback(() => setPaletteOpen((on) => !on), []);
+  const toggleSearch = useCallback(() => setSearchOpen((on) => !on), []);
+  const closeSearch = useCallback(() => setSearchOpen(false), []);
+  const openFromSearch = useCallback(
+    (query: string, results: ThreadSummary[], threadId: string) => {
+      setSearchOpen(false);
+      openSearchResults(box, query, results, threadId);
+    },
+    [box],
+  );
+  const saveSearchAsView = useCallback(
+    (query: string) => {
+      setSearchOpen(false);
+      saveAsView(query);
+    },
+    [saveAsView],
+  );
   const toggleSheet = useCallback(() => setSheetOpen((on) => !on), []);
   const { openSettings, keepingSettings } = settings;
   const accountRemoved = useCallback(() => keepingSettings(() => afterAccountRemoved(box)), [box, keepingSettings]);
@@ -222,6 +262,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
         : [],
     [places.ai.sort, places.categories],
   );
+  const searchCategoryIds = useMemo(() => settingsCategories.map((c) => c.id), [settingsCategories]);
   const dayAccounts = useMemo(
     () => places.accounts.map((a) => ({ id: a.id, label: accountDisplayName(a, places.accounts) })),
     [places.accounts],
@@ -230,7 +271,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen: snoozing !== null || prompt !== null || addAccountOpen || actions.dialogOpen || week.open,
+    overlayOpen:
+      snoozing !== null || prompt !== null || newViewQuery !== null || addAccountOpen || actions.dialogOpen || week.open,
     onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
@@ -240,6 +282,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onRefresh: refresh,
     paletteOpen,
     onTogglePalette: togglePalette,
+    searchOpen,
+    onToggleSearch: toggleSearch,
     sheetOpen,
     onToggleSheet: toggleSheet,
     // Read when a key comes: opening Settings does not redraw the screen.
@@ -448,6 +492,29 @@ export function MailboxScreen(props: MailboxScreenProps) {
         />
       )}
       {sheetOpen && <ShortcutSheet onClose={() => setSheetOpen(false)} />}
+      {newViewQuery !== null && (
+        <Suspense fallback={null}>
+          <SmartFolderModalLazy
+            lockedQuery={newViewQuery}
+            allTags={places.tags}
+            onClose={() => setNewViewQuery(null)}
+            onCreate={createView}
+          />
+        </Suspense>
+      )}
+      {searchOpen && (
+        <Suspense fallback={null}>
+          <SearchModalLazy
+            initialQuery={list.searchText}
+            canAsk={places.ai.ask}
+            categoryIds={searchCategoryIds}
+            resolveCategory={(id) => categoryMeta(id, places.categories)}
+            onClose={closeSearch}
+            onOpen={openFromSearch}
+            onSaveSmartFolder={saveSearchAsView}
+          />
+        </Suspense>
+      )}
       <SettingsHost
         box={box}
         control={settings}

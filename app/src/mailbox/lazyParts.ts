@@ -20,22 +20,35 @@ function readyWhenFetched<P extends object>(load: () => Promise<{ default: Compo
 export const loadReader = () => import("../reader/Reader");
 const settingsPart = readyWhenFetched(() => import("../settings/Settings"));
 export const loadSettings = settingsPart.fetch;
+export const loadSmartFolderModal = () => import("../search/SmartFolderModal");
 export const loadAddAccountDialog = () => import("../settings/AddAccountDialog");
 export const loadCommandPalette = () => import("../core/CommandPalette");
+export const loadSearchModal = () => import("../search/SearchModal");
 export const loadSnoozePicker = () => import("./snooze/SnoozePicker");
 export const loadShortcuts = () => import("../core/Shortcuts");
 
 export const ReaderLazy = lazy(loadReader);
 export const SettingsLazy = settingsPart.Lazy;
+export const SmartFolderModalLazy = lazy(loadSmartFolderModal);
 export const AddAccountDialogLazy = lazy(loadAddAccountDialog);
 export const CommandPaletteLazy = lazy(loadCommandPalette);
+export const SearchModalLazy = lazy(loadSearchModal);
 export const SnoozePickerLazy = lazy(loadSnoozePicker);
 export const ShortcutsLazy = lazy(loadShortcuts);
 
 export const fetchAheadDelayMs = 1500;
 
 // In this order; a failure is ignored (the part loads again when first shown).
-const fetchedAhead = [loadReader, loadSettings, loadAddAccountDialog, loadCommandPalette, loadSnoozePicker, loadShortcuts];
+const fetchedAhead = [
+  loadReader,
+  loadSettings,
+  loadSmartFolderModal,
+  loadAddAccountDialog,
+  loadCommandPalette,
+  loadSearchModal,
+  loadSnoozePicker,
+  loadShortcuts,
+];
 
 export function fetchAhead(): void {
   for (const load of fetchedAhead) load().catch(() => {});

@@ -227,3 +227,33 @@ test("Escape closes an open thread menu before anything else", () => {
   expect(event.defaultPrevented).toBe(true);
   expect(box.select).not.toHaveBeenCalled();
 });
+
+describe("the search dialog", () => {
+  test("its key opens and closes it from anywhere and closes the palette; the palette key closes it", () => {
+    const onToggleSearch = vi.fn();
+    const onTogglePalette = vi.fn();
+    const field = document.createElement("input");
+    const event = press(fakeBox(0), host({ onToggleSearch, paletteOpen: true, onTogglePalette }), { key: "f", ctrlKey: true }, field);
+    expect(event.defaultPrevented).toBe(true);
+    expect(onTogglePalette).toHaveBeenCalledTimes(1);
+    expect(onToggleSearch).toHaveBeenCalledTimes(1);
+    press(fakeBox(0), host({ onToggleSearch, searchOpen: true, onTogglePalette }), { key: "k", ctrlKey: true }, field);
+    expect(onToggleSearch).toHaveBeenCalledTimes(2);
+    expect(onTogglePalette).toHaveBeenCalledTimes(2);
+  });
+
+  test("while it is open Escape closes it and the list, compose and reply keys rest", () => {
+    const onToggleSearch = vi.fn();
+    const onCompose = vi.fn();
+    const onReply = vi.fn();
+    const box = fakeBox(0);
+    const h = host({ searchOpen: true, onToggleSearch, onCompose, onReply, fullView: true });
+    for (const init of [{ key: "j" }, { key: "c" }, { key: "r" }]) press(box, h, init);
+    expect(box.moveSelection).not.toHaveBeenCalled();
+    expect(onCompose).not.toHaveBeenCalled();
+    expect(onReply).not.toHaveBeenCalled();
+    expect(press(box, h, { key: "Escape" }).defaultPrevented).toBe(true);
+    expect(onToggleSearch).toHaveBeenCalledTimes(1);
+    expect(h.setFullView).not.toHaveBeenCalled();
+  });
+});

@@ -75,6 +75,9 @@ export interface ScreenKeyHost {
   // The command palette and the shortcut sheet; absent, their keys do nothing.
   paletteOpen?: boolean;
   onTogglePalette?: () => void;
+  // The search dialog; the "search" key opens and closes it.
+  searchOpen?: boolean;
+  onToggleSearch?: () => void;
   sheetOpen?: boolean;
   onToggleSheet?: () => void;
   // Settings over the screen; the "settings" key opens and closes them.
@@ -118,7 +121,7 @@ export function nextSplit(splits: readonly View[], view: View, searching: boolea
 // prompt): it has the keys wherever the focus is. Tab, Enter and Escape must
 // reach it, not switch splits, open full view or act on the list behind it.
 function foreignDialogOpen(host: ScreenKeyHost): boolean {
-  if (host.paletteOpen || host.sheetOpen) return false;
+  if (host.paletteOpen || host.sheetOpen || host.searchOpen) return false;
   return document.querySelector('[aria-modal="true"]') !== null;
 }
 
@@ -134,6 +137,9 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     } else if (host.paletteOpen && host.onTogglePalette) {
       event.preventDefault();
       host.onTogglePalette();
+    } else if (host.searchOpen && host.onToggleSearch) {
+      event.preventDefault();
+      host.onToggleSearch();
     } else if (host.sheetOpen && host.onToggleSheet) {
       event.preventDefault();
       host.onToggleSheet();
@@ -159,7 +165,14 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
   const fires = (id: string) => binding !== null && matchesShortcut(event, id);
   if (host.onTogglePalette && fires("palette")) {
     event.preventDefault();
+    if (host.searchOpen) host.onToggleSearch?.();
     host.onTogglePalette();
+    return;
+  }
+  if (host.onToggleSearch && fires("search")) {
+    event.preventDefault();
+    if (host.paletteOpen) host.onTogglePalette?.();
+    host.onToggleSearch();
     return;
   }
   if (host.onCycleRail && fires("toggleRail")) {
@@ -176,19 +189,21 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
   if (host.onToggleSettings && fires("settings")) {
     event.preventDefault();
     if (host.paletteOpen) host.onTogglePalette?.();
+    if (host.searchOpen) host.onToggleSearch?.();
     host.onToggleSettings();
     return;
   }
   const s = box.getState();
   const selectedThread = s.selected >= 0 ? s.shown[s.selected] : undefined;
-  if (!host.paletteOpen && !host.sheetOpen && !host.settingsOpen && fires("compose")) {
+  const dialogOpen = host.paletteOpen || host.searchOpen;
+  if (!dialogOpen && !host.sheetOpen && !host.settingsOpen && fires("compose")) {
     if (host.onCompose) {
       event.preventDefault();
       host.onCompose();
     }
     return;
   }
-  if (!host.paletteOpen && !host.sheetOpen) {
+  if (!dialogOpen && !host.sheetOpen && !host.settingsOpen) {
     const mode = fires("reply") ? "reply" : fires("replyAll") ? "replyAll" : fires("forward") ? "forward" : null;
     if (mode) {
       if (host.onReply && selectedThread) {
@@ -198,7 +213,7 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
       return;
     }
   }
-  if (typing || host.paletteOpen) return;
+  if (typing || dialogOpen) return;
   if (host.onToggleSheet && fires("help")) {
     event.preventDefault();
     host.onToggleSheet();

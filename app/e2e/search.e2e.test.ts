@@ -1,0 +1,134 @@
+// The search dialog in Chromium against the stand-in sidecar and its demo
+// data: the search key, a sender suggestion taken with Tab, Enter handing the
+// results to the list, an example question building a query, and a query saved
+// as a view in the rail.
+import { afterAll, beforeAll, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import {
+  launchChromium,
+  pageRpc,
+  sidecarBuilt,
+  sidecarExecutable,
+  startPreview,
+  startSidecar,
+  type Browser,
+  type Preview,
+  type Sidecar,
+} from "./harness/index.ts";
+
+const built = sidecarBuilt();
+if (!built) console.warn(`skipping the search dialog tests: ${sidecarExecutable()} is not built`);
+
+let sidecar: Sidecar;
+let preview: Preview;
+let browser: Browser;
+let page: Page;
+
+interface Row {
+  id: string;
+  from_email?: string;
+}
+
+const rpc = <T>(method: string, params: Record<string, unknown> = {}) => pageRpc<T>(page, method, params);
+const dialog = () => page.getByRole("dialog", { name: "Search" });
+const field = () => dialog().getByRole("textbox");
+const mirror = () => dialog().getByTestId("search-mirror");
+const pageErrors = () => browser.errors.filter((e) => e.startsWith("pageerror"));
+const waitLong = { timeout: 30_000 };
+
+async function openSearch(): Promise<void> {
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  await page.keyboard.press("Control+f");
+  await field().waitFor(waitLong);
+}
+
+beforeAll(async () => {
+  if (!built) return;
+  sidecar = await startSidecar();
+  preview = await startPreview({ dataDir: sidecar.dataDir });
+  browser = await launchChromium();
+  page = browser.page;
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await page.goto(`${preview.url}/`);
+  await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor(waitLong);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await preview?.stop();
+  await sidecar?.stop();
+});
+
+test.skipIf(!built)("Ctrl+F, a sender suggestion taken with Tab, Enter shows the results as the list", async () => {
+  const sender = (await rpc<Row[]>("threads.list", { limit: 50 })).find((t) => t.from_email)!.from_email!.toLowerCase();
+  const wanted = (await rpc<Row[]>("search", { q: `from:${sender}` })).map((t) => t.id);
+  expect(wanted.length).toBeGreaterThan(0);
+  await openSearch();
+  await field().fill(`from:${sender.slice(0, 2)}`);
+  // The suggestion is drawn after the typed letters once it arrives.
+  await expect.poll(() => mirror().textContent(), waitLong).toMatch(/^from:\S+@\S+$/);
+  const completed = (await mirror().textContent())!;
+  await field().press("Tab");
+  expect(await field().inputValue()).toBe(`${completed} `);
+  await dialog().getByRole("option").first().waitFor(waitLong);
+  await field().press("Enter");
+  await dialog().waitFor({ state: "detached" });
+  const expected = (await rpc<Row[]>("search", { q: completed })).map((t) => t.id);
+  const list = page.getByRole("region", { name: "Threads" }).getByRole("listbox");
+  await expect
+    .poll(() => list.getByRole("option").evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id"))), waitLong)
+    .toEqual(expect.arrayContaining(expected));
+  // Only the results: no thread outside them is listed.
+  const shown = await list.getByRole("option").evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id")));
+  expect([...new Set(shown)].sort()).toEqual([...expected].sort());
+  // The search key with the list's search text open again starts from it.
+  await openSearch();
+  expect(await field().inputValue()).toBe(completed);
+  await page.keyboard.press("Escape");
+  await dialog().waitFor({ state: "detached" });
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)("an example question builds a query that searches", async () => {
+  await rpc("dev.setAi", {});
+  await page.reload();
+  await page.getByRole("listbox").first().waitFor(waitLong);
+  await openSearch();
+  await field().fill("");
+  await dialog().getByRole("button", { name: "Ask" }).click();
+  await dialog().getByRole("button", { name: "Anything with a PDF from this week" }).click();
+  await dialog().getByRole("button", { name: "type:pdf after:7d" }).waitFor(waitLong);
+  await dialog().getByRole("button", { name: "Search", exact: true }).click();
+  expect(await field().inputValue()).toBe("type:pdf after:7d");
+  await page.keyboard.press("Escape");
+  await dialog().waitFor({ state: "detached" });
+});
+
+test.skipIf(!built)("the server row adds older invoices that the local search does not see", async () => {
+  await openSearch();
+  await field().fill("invoice");
+  const server = dialog().getByRole("button", { name: "Search the server" });
+  await server.waitFor(waitLong);
+  const before = await dialog().getByRole("option").count();
+  await server.click();
+  await dialog().getByText(/^Added 2 from the server\./).first().waitFor(waitLong);
+  await expect.poll(() => dialog().getByRole("option").count(), waitLong).toBe(before + 2);
+  await dialog().getByText("Invoice LS-2140 for the autumn posters").waitFor(waitLong);
+  await page.keyboard.press("Escape");
+  await dialog().waitFor({ state: "detached" });
+});
+
+test.skipIf(!built)("Save as view puts the query in the rail as a view", async () => {
+  await openSearch();
+  await field().fill("has:attachment type:pdf");
+  await dialog().getByRole("button", { name: "Save as view" }).click();
+  await dialog().waitFor({ state: "detached" });
+  const newView = page.getByRole("dialog", { name: "New view" });
+  await newView.getByText(/conversations? match$/).waitFor(waitLong);
+  await newView.getByRole("textbox", { name: "Name" }).fill("PDFs");
+  await newView.getByRole("textbox", { name: "Name" }).press("Enter");
+  await newView.waitFor({ state: "detached" });
+  await page.getByRole("navigation", { name: "Folders" }).getByRole("button", { name: "PDFs" }).first().waitFor(waitLong);
+  expect(pageErrors()).toEqual([]);
+});

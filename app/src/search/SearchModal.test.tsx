@@ -1,0 +1,273 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
+import type { ThreadSummary } from "../mailbox/api";
+
+vi.mock("../core/sidecar/client", async (importOriginal) => {
+  const real = await importOriginal<typeof import("../core/sidecar/client")>();
+  const { FakeSidecar } = await import("../core/sidecar/fakeSidecar");
+  return { ...real, sidecar: new FakeSidecar() };
+});
+
+const { sidecar: realSidecar } = await import("../core/sidecar");
+const sidecar = realSidecar as unknown as FakeSidecar;
+const { SearchModal } = await import("./SearchModal");
+type Props = import("./SearchModal").SearchModalProps;
+
+function thread(id: string, extra: Partial<ThreadSummary> = {}): ThreadSummary {
+  return {
+    id,
+    subject: `Subject ${id}`,
+    snippet: `About ${id}`,
+    from_name: `Sender ${id}`,
+    last_message_at: 1_700_000_000_000,
+    unread: 0,
+    ...extra,
+  } as ThreadSummary;
+}
+
+// A promise the test settles by hand.
+function later<T>() {
+  let settle!: (value: T) => void;
+  let refuse!: (error: Error) => void;
+  const promise = new Promise<T>((resolve, reject) => {
+    settle = resolve;
+    refuse = reject;
+  });
+  return { promise, settle, refuse };
+}
+
+function show(props: Partial<Props> = {}) {
+  const calls = { open: vi.fn(), save: vi.fn(), close: vi.fn() };
+  render(
+    <SearchModal
+      initialQuery=""
+      canAsk={false}
+      categoryIds={["receipts"]}
+      resolveCategory={(id) => (id === "receipts" ? { chip: "", label: "Receipts" } : undefined)}
+      onClose={calls.close}
+      onOpen={calls.open}
+      onSaveSmartFolder={calls.save}
+      {...props}
+    />,
+  );
+  return calls;
+}
+
+const field = () => screen.getByRole("textbox", { name: /Search|Describe/ }) as HTMLInputElement;
+const type = (text: string) => fireEvent.change(field(), { target: { value: text } });
+const key = (k: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(field(), { key: k, ...init });
+const flush = () => act(async () => {});
+const searches = () => sidecar.calls.filter((c) => c.method === "search").map((c) => c.params?.q);
+
+// jsdom lays nothing out; the virtual result list needs a pane with a size.
+const laidOut = ["clientHeight", "offsetHeight", "clientWidth", "offsetWidth"] as const;
+
+beforeEach(() => {
+  for (const name of laidOut) Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => 600 });
+  Object.defineProperty(Element.prototype, "scrollTo", { configurable: true, value: () => {} });
+  vi.useFakeTimers();
+  sidecar.methods = {};
+  sidecar.calls.length = 0;
+  sidecar.unexpected.length = 0;
+  sidecar.setConn("connected");
+});
+afterEach(() => {
+  cleanup();
+  for (const name of laidOut) Reflect.deleteProperty(HTMLElement.prototype, name);
+  Reflect.deleteProperty(Element.prototype, "scrollTo");
+  vi.useRealTimers();
+  expect(sidecar.unexpected).toEqual([]);
+});
+
+describe("live search", () => {
+  test("typing fast sends one search for the final text, 150 ms after it", async () => {
+    sidecar.answer({ search: () => [thread("a")] });
+    show();
+    type("inv");
+    await act(async () => vi.advanceTimersByTime(100));
+    type(" invoice ");
+    await act(async () => vi.advanceTimersByTime(149));
+    expect(searches()).toEqual([]);
+    await act(async () => vi.advanceTimersByTime(1));
+    expect(searches()).toEqual(["invoice"]);
+    await flush();
+    expect(screen.getByText("Subject a")).toBeTruthy();
+  });
+
+  test("a slow answer to an earlier text is never shown", async () => {
+    const first = later<ThreadSummary[]>();
+    const second = later<ThreadSummary[]>();
+    const answers = [first, second];
+    sidecar.answer({ search: () => answers.shift()!.promise });
+    show();
+    type("old");
+    await act(async () => vi.advanceTimersByTime(150));
+    type("new");
+    await act(async () => vi.advanceTimersByTime(150));
+    await act(async () => second.settle([thread("new")]));
+    await act(async () => first.settle([thread("old")]));
+    expect(screen.queryByText("Subject old")).toBeNull();
+    expect(screen.getByText("Subject new")).toBeTruthy();
+  });
+
+  test("a failed search shows no matches; a query ending in a colon asks for a value", async () => {
+    sidecar.answer({
+      search: () => {
+        throw new Error("down");
+      },
+    });
+    show();
+    type("invoice");
+    await act(async () => vi.advanceTimersByTime(150));
+    expect(screen.getByText("No matches")).toBeTruthy();
+    type("subject:");
+    await act(async () => vi.advanceTimersByTime(150));
+    expect(screen.getByText("Keep typing a value…")).toBeTruthy();
+  });
+
+  test("an answer arriving after the dialog closed changes nothing", async () => {
+    const slow = later<ThreadSummary[]>();
+    sidecar.answer({ search: () => slow.promise });
+    show();
+    type("invoice");
+    await act(async () => vi.advanceTimersByTime(150));
+    cleanup();
+    await act(async () => slow.settle([thread("a")]));
+    expect(screen.queryByText("Subject a")).toBeNull();
+  });
+});
+
+test.each([
+  ["from:", null],
+  ["from:a", { field: "from", prefix: "a" }],
+  ["From:a", null],
+])("suggestions for %j", async (text, wanted) => {
+  sidecar.answer({ search: () => [], "search.suggest": () => ["ann@example.com"] });
+  show();
+  type(text);
+  await act(async () => vi.advanceTimersByTime(119));
+  expect(sidecar.callsOf("search.suggest")).toBe(0);
+  await act(async () => vi.advanceTimersByTime(1));
+  const asked = sidecar.calls.filter((c) => c.method === "search.suggest").map((c) => c.params);
+  expect(asked).toEqual(wanted ? [wanted] : []);
+});
+
+test("a suggested sender completes with Tab", async () => {
+  sidecar.answer({ search: () => [], "search.suggest": () => ["ann@example.com"] });
+  show();
+  type("from:a");
+  await act(async () => vi.advanceTimersByTime(150));
+  expect(screen.getByTestId("search-mirror").textContent).toBe("from:ann@example.com");
+  key("Tab");
+  expect(field().value).toBe("from:ann@example.com ");
+});
+
+test("the cycle key shows the next alternative and the counter follows it", () => {
+  show();
+  type("a");
+  expect(screen.getByText("§ 1/2")).toBeTruthy();
+  key("§");
+  expect(screen.getByText("§ 2/2")).toBeTruthy();
+  key("Tab");
+  expect(field().value).toBe("account:");
+  type("after:");
+  key("Tab");
+  expect(field().value).toBe("after:");
+});
+
+test("Enter on the server row adds older threads once; opening then passes the merged list", async () => {
+  const local = [thread("a"), thread("b")];
+  sidecar.answer({
+    search: () => local,
+    "search.server": () => ({ threads: [thread("b"), thread("old1"), thread("old2")], failed: [], capped: false, localOnly: false }),
+  });
+  const calls = show({ initialQuery: "invoice" });
+  await act(async () => vi.advanceTimersByTime(150));
+  key("ArrowUp");
+  key("Enter");
+  await flush();
+  expect(sidecar.callsOf("search.server")).toBe(1);
+  expect(screen.getAllByText("Added 2 from the server.").length).toBeGreaterThan(0);
+  // The done block leaves the rows; the highlight stays on the first added thread.
+  key("ArrowDown");
+  key("Enter");
+  expect(calls.open).toHaveBeenCalledWith("invoice", [...local, thread("old1"), thread("old2")], "old2");
+});
+
+describe("Enter", () => {
+  test("on an empty query inserts the highlighted filter", () => {
+    show();
+    key("ArrowDown");
+    key("ArrowDown");
+    key("ArrowDown");
+    key("Enter");
+    expect(field().value).toBe("is:unread ");
+  });
+
+  test("with results opens the highlighted one with the whole list", async () => {
+    const list = [thread("a"), thread("b", { category: "receipts", unread: 1 })];
+    sidecar.answer({ search: () => list });
+    const calls = show({ initialQuery: " invoice " });
+    await act(async () => vi.advanceTimersByTime(150));
+    expect(screen.getByText("Receipts")).toBeTruthy();
+    key("ArrowDown");
+    key("Enter");
+    expect(calls.open).toHaveBeenCalledWith("invoice", list, "b");
+    fireEvent.click(screen.getByRole("button", { name: "Save as view" }));
+    expect(calls.save).toHaveBeenCalledWith("invoice");
+  });
+
+  test("in ask mode asks with the highlighted example and builds the query", async () => {
+    sidecar.answer({
+      "search.ask": () => ({ query: "type:pdf after:7d", summary: "Mail with a PDF." }),
+      search: () => [thread("p")],
+    });
+    show({ canAsk: true });
+    fireEvent.click(screen.getByRole("button", { name: "Ask" }));
+    expect(screen.getByText("1 AI request per message")).toBeTruthy();
+    key("ArrowDown");
+    key("ArrowDown");
+    key("Enter");
+    await flush();
+    expect(sidecar.calls.find((c) => c.method === "search.ask")?.params).toEqual({
+      turns: [{ role: "user", text: "Anything with a PDF from this week" }],
+    });
+    expect(screen.getByText("Mail with a PDF.")).toBeTruthy();
+    await act(async () => vi.advanceTimersByTime(150));
+    expect(searches()).toEqual(["type:pdf after:7d"]);
+    // A refinement carries the earlier exchange.
+    sidecar.answer({ "search.ask": () => ({ query: "type:pdf after:7d is:unread", summary: "" }) });
+    type("only unread");
+    key("Enter");
+    await flush();
+    expect(sidecar.calls.filter((c) => c.method === "search.ask")[1]?.params).toEqual({
+      turns: [
+        { role: "user", text: "Anything with a PDF from this week" },
+        { role: "search", text: "type:pdf after:7d" },
+        { role: "user", text: "only unread" },
+      ],
+    });
+    fireEvent.click(screen.getByRole("button", { name: "type:pdf after:7d is:unread" }));
+    expect(field().value).toBe("type:pdf after:7d is:unread");
+  });
+
+  test("a failed question shows its text and keeps the query", async () => {
+    sidecar.answer({
+      "search.ask": () => {
+        throw new Error("AI is busy");
+      },
+    });
+    show({ canAsk: true });
+    fireEvent.click(screen.getByRole("button", { name: "Ask" }));
+    type("something");
+    key("Enter");
+    await flush();
+    expect(screen.getByText("AI is busy")).toBeTruthy();
+  });
+
+  test("without asking allowed there is no mode button", () => {
+    show();
+    expect(screen.queryByRole("button", { name: "Ask" })).toBeNull();
+  });
+});
