@@ -18,10 +18,10 @@
 # Test sources are about half of what the build compiles, so they compile
 # cheaply: no optimisation and line tables only, enough for a debugger's
 # backtrace at a fraction of the compile and link time. The code under test
-# keeps the program's own flags. Unlike the program's sources they compile
-# file by file: every test file keeps its own file-local fixtures and
-# constants, and test files come and go too often for unity batches (see
-# QP_UNITY_BUILD in the top CMakeLists.txt) to stay free of clashes.
+# keeps the program's own flags. Like all sources they compile in unity
+# batches (see QP_UNITY_BUILD in the top CMakeLists.txt), which halves what
+# the build costs: file-local helpers of test files therefore need names of
+# their own within a subsystem (the compiler says so when two meet).
 
 set(QP_TEST_COMPILE_OPTIONS -O0 -g1 CACHE STRING "Compile options of test sources")
 
@@ -85,7 +85,6 @@ function(qp_test name)
     set_property(GLOBAL PROPERTY "QP_TEST_OWNER_${path}" ${name})
   endforeach()
   add_executable(${name} ${sources})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   qp_test_apply_flags(${name})
   if(T_DEPENDS)

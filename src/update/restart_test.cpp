@@ -33,9 +33,9 @@ class FakeChild : public platform::ChildProcess {
 };
 
 // Notes whether the sidecar was already gone when the installer started.
-class RecordingLauncher {
+class RestartLauncher {
  public:
-  explicit RecordingLauncher(std::shared_ptr<supervisor::SidecarChild> sidecar) : sidecar_(std::move(sidecar)) {}
+  explicit RestartLauncher(std::shared_ptr<supervisor::SidecarChild> sidecar) : sidecar_(std::move(sidecar)) {}
   Status launch(const platform::LaunchSpec& spec) {
     calls.push_back(spec);
     std::lock_guard lock(sidecar_->mutex);
@@ -75,7 +75,7 @@ class UpdateRestart : public ::testing::Test {
     t.app.states().manage(std::make_shared<supervisor::SidecarState>());
     t.app.states().manage(sidecar);
     sidecar->child = std::make_unique<FakeChild>(&sidecar_killed);
-    launcher = std::make_shared<RecordingLauncher>(sidecar);
+    launcher = std::make_shared<RestartLauncher>(sidecar);
     t.app.detached_launcher = [l = launcher](const platform::LaunchSpec& spec) { return l->launch(spec); };
     setenv("TMPDIR", dir.path().c_str(), 1);
     t.state->status.state = "ready";
@@ -120,7 +120,7 @@ class UpdateRestart : public ::testing::Test {
   UpdaterTestApp t;
   std::shared_ptr<supervisor::SidecarChild> sidecar = std::make_shared<supervisor::SidecarChild>();
   bool sidecar_killed = false;
-  std::shared_ptr<RecordingLauncher> launcher;
+  std::shared_ptr<RestartLauncher> launcher;
 };
 
 TEST_F(UpdateRestart, AWaitingUpdateIsInstalledOnceAfterTheSidecarStopped) {
