@@ -45,7 +45,7 @@ async function boot(search: string, userAgent = "Mozilla/5.0 (X11; Linux x86_64)
 test("an address with a valid card renders only the card; the sidecar is never started", async () => {
   await boot(reminderSearch);
   expect(screen.getByText("Design review")).toBeTruthy();
-  expect(screen.getByRole("button", { name: "Dismiss" })).toBeTruthy();
+  expect(screen.getByRole("button", { name: "Close" })).toBeTruthy();
   expect(screen.queryByRole("status")).toBeNull();
   expect(sidecar.started).toBe(false);
 });
@@ -70,7 +70,7 @@ describe("inside the shell", () => {
       date_formats: () => ({ locale: "en-US", time: "'at' h:mm a", date: null, dayMonth: null, full: null }),
     });
     await boot(reminderSearch);
-    expect(screen.getByText("at 2:00 PM–at 3:00 PM")).toBeTruthy();
+    expect(screen.getByText(/at 2:00 PM–at 3:00 PM/)).toBeTruthy();
   });
 
   test("a failing date_formats still renders, with the page's own formatting", async () => {

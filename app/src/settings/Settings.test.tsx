@@ -21,6 +21,8 @@ beforeEach(() => {
     // The Rules page reads its rules, the muted conversations and whether rules may be described.
     "rules.list": () => [],
     "mutes.list": () => [],
+    "signatures.list": () => [],
+    "calendar.events": () => ({ events: [], accounts: [] }),
     "ai.status": () => ({ configured: false, chosen: false, features: {}, enabled: {}, providers: [] }),
     "files.clouds": () => ({ storage: [] }),
   });
@@ -101,9 +103,13 @@ test("the tab list is a named navigation region, and the close button closes", (
   expect(p.onClose).toHaveBeenCalledTimes(1);
 });
 
-test("pages that come later show their heading alone", () => {
-  render(<Settings {...props({ page: "ai" })} />);
-  const panel = screen.getByRole("tabpanel");
-  expect(panel.textContent).toBe("AI");
-  expect(panel.querySelector("h2")?.id).toBe("settings-ai");
+test("every page shows more than its heading", async () => {
+  for (const page of ["general", "appearance", "notifications", "privacy", "shortcuts", "accounts", "signatures", "calendar", "ai", "rules"]) {
+    const { unmount } = render(<Settings {...props({ page })} />);
+    const panel = screen.getByRole("tabpanel");
+    const heading = panel.querySelector("h2");
+    expect(heading?.id, page).toBe(`settings-${page}`);
+    await waitFor(() => expect(panel.textContent!.length, page).toBeGreaterThan(heading!.textContent!.length));
+    unmount();
+  }
 });
