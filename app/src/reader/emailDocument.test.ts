@@ -39,6 +39,7 @@ test("the head holds charset, policy, base and the style rules in that order", (
     "body{padding:16px;font:14px/1.6 -apple-system,system-ui,sans-serif;color:#1f1f1f;background:#ffffff;word-break:break-word}",
     "a{color:#0b57d0} img{max-width:100%;height:auto}",
     "blockquote{margin:0 0 0 12px;padding-left:12px;border-left:2px solid #5f636833;color:#5f6368}",
+    "blockquote blockquote blockquote blockquote blockquote blockquote{margin-left:0;padding-left:0;border-left:0}",
   ]);
   expect(parse(doc).body.innerHTML).toBe("<p>Hi</p>");
 });
@@ -53,4 +54,25 @@ test("a body without HTML shows its text wrapped at 72 characters, with < as tex
   expect(pre.getAttribute("style")).toBe("white-space:pre-wrap;word-break:break-word;max-width:72ch");
   expect(pre.textContent).toBe("a < b && <script>x</script>");
   expect(body.querySelector("script")).toBeNull();
+});
+
+// A long thread where each reply quotes the last nests its quotes a hundred deep. Indenting every
+// level would leave the deepest text no width at all: one letter a line, a frame hundreds of
+// thousands of pixels tall that the browser spends minutes painting.
+test("deeply nested quotes stop indenting after a few levels", () => {
+  const depth = 100;
+  const html = "<blockquote>".repeat(depth) + '<p id="deepest">quoted</p>' + "</blockquote>".repeat(depth);
+  document.documentElement.innerHTML = parse(buildEmailDocument({ ...base, html })).documentElement.innerHTML;
+  const px = (value: string) => parseFloat(value) || 0;
+  let indent = 0;
+  let levels = 0;
+  for (let el = document.getElementById("deepest")!.parentElement; el && el.localName === "blockquote"; el = el.parentElement) {
+    const style = getComputedStyle(el);
+    indent += px(style.marginLeft) + px(style.paddingLeft) + px(style.borderLeftWidth);
+    levels++;
+  }
+  expect(levels).toBe(depth);
+  // The outer levels still show as quotes.
+  expect(indent).toBeGreaterThanOrEqual(3 * 26);
+  expect(indent).toBeLessThanOrEqual(200);
 });

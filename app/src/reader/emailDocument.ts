@@ -47,6 +47,9 @@ export function emailContentPolicy(imagesAllowed: boolean, relayOrigin: string |
 const escapeText = (text: string) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 const escapeAttribute = (text: string) => escapeText(text).replace(/"/g, "&quot;");
 
+// The first quote level that no longer indents.
+const deepQuoteLevel = 6;
+
 export function buildEmailDocument({ html, text, palette, imagesAllowed, imagesPending, relayOrigin }: EmailDocumentOptions): string {
   const { bg, fg, link, quote } = palette;
   const rules = [
@@ -54,6 +57,9 @@ export function buildEmailDocument({ html, text, palette, imagesAllowed, imagesP
     `body{padding:16px;font:14px/1.6 -apple-system,system-ui,sans-serif;color:${fg};background:${bg};word-break:break-word}`,
     `a{color:${link}} img{max-width:100%;height:auto}`,
     `blockquote{margin:0 0 0 12px;padding-left:12px;border-left:2px solid ${quote}33;color:${quote}}`,
+    // Past a few levels a quote stops indenting: a long thread quoting each reply nests a hundred
+    // deep, and indenting every level squeezes the text to a letter a line, a frame too tall to paint.
+    `${"blockquote ".repeat(deepQuoteLevel).trim()}{margin-left:0;padding-left:0;border-left:0}`,
   ];
   if (imagesPending) rules.push('img[src^="cid:"]{visibility:hidden}');
   const body =
