@@ -31,6 +31,7 @@
 //
 // Usage: node bench/composer/composer.mjs [build dir]
 //   (QP_BENCH_REPLY_ONLY=1: only the reply to the long thread)
+//   (QP_BENCH_THREAD_MESSAGES=n: a thread of n messages instead of 200)
 //   (default: $QP_BUILD_DIR, else build). Both pages are built afresh into
 //   temporary directories, with a pick-a-time base address so that the pick
 //   links carry their "Preview" tools as they would in a build that has one.
@@ -51,7 +52,7 @@ const { chromium } = requireApp('playwright-core');
 const KEYS = 500;
 const DRAFT_CHARS = 50_000;
 const OUTGOING_RUNS = 20;
-const THREAD_MESSAGES = 200;
+const THREAD_MESSAGES = Number(process.env.QP_BENCH_THREAD_MESSAGES) || 200;
 // QP_BENCH_REPLY_ONLY=1 measures only the reply to the long thread.
 const replyOnly = process.env.QP_BENCH_REPLY_ONLY === '1';
 const REPLY_RUNS = 10;
@@ -467,18 +468,25 @@ async function run() {
     await replyPage.goto(url);
     await replyPage.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').first().waitFor({ timeout: 60_000 });
     const thread = await longThread(replyPage);
+    console.error(`made the thread (${thread.lastChars} characters)`);
     await replyPage.reload();
     // The whole inbox: Arrivals lets a thread go once it has been read.
     await replyPage.getByRole('navigation', { name: 'Folders' }).getByRole('button', { name: 'Inbox', exact: true }).first().click({ timeout: 60_000 });
     const row = replyPage.getByRole('listbox', { name: 'Inbox' }).getByRole('option').filter({ hasText: thread.subject }).first();
     await row.click({ timeout: 60_000 });
     await replyPage.getByRole('article', { name: /^Message from / }).first().waitFor({ timeout: 60_000 });
+    console.error('thread open in the reader');
     await replyPage.bringToFront();
     const replies = [];
     for (let i = 0; i <= REPLY_RUNS; i++) {
       // The reader has read its thread: what is timed is the reply alone.
       await withTimeout(replyPage.evaluate(() => window.__replyBench.idle()), 'the page to be idle', 120_000).catch(async (err) => {
-        throw new Error(`${err.message}; still waiting: ${(await replyPage.evaluate(() => window.__replyBench.waiting())).join(', ')}`);
+        // A page whose main thread is stuck answers no evaluation either: say so rather than hang.
+        const waiting = await withTimeout(replyPage.evaluate(() => window.__replyBench.waiting()), 'the page to answer', 10_000).then(
+          (methods) => `still waiting: ${methods.join(', ') || 'nothing'}`,
+          () => 'the page itself does not answer (its main thread is busy)',
+        );
+        throw new Error(`${err.message}; ${waiting}`);
       });
       // The key goes to the page, not into an email's frame (where the browser would reload).
       await replyPage.evaluate(() => document.activeElement?.blur());
@@ -486,6 +494,7 @@ async function run() {
       await replyPage.keyboard.press('Control+r');
       const opened = await withTimeout(armed, 'the reply composer to take the focus');
       const original = await withTimeout(replyPage.evaluate(() => window.__replyBench.showOriginal()), 'the original in the editor');
+      console.error(`reply ${i}: original shown`);
       replies.push({ draftMs: opened.answered - opened.sent, afterAnswerMs: opened.focused - opened.answered, keyMs: opened.focused - opened.key, originalMs: original.ms, chars: original.chars });
       // Discarded (its shortcut), so that no draft is kept and the next reply opens afresh.
       await replyPage.keyboard.press('Control+Shift+D');
