@@ -76,12 +76,11 @@ test.skipIf(!built)("Ctrl+F, a sender suggestion taken with Tab, Enter shows the
   await dialog().waitFor({ state: "detached" });
   const expected = (await rpc<Row[]>("search", { q: completed })).map((t) => t.id);
   const list = page.getByRole("region", { name: "Threads" }).getByRole("listbox");
+  // Only the results, each once: the list before them held some of the same
+  // threads among others, so the wait is for exactly these.
   await expect
-    .poll(() => list.getByRole("option").evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id"))), waitLong)
-    .toEqual(expect.arrayContaining(expected));
-  // Only the results: no thread outside them is listed.
-  const shown = await list.getByRole("option").evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id")));
-  expect([...new Set(shown)].sort()).toEqual([...expected].sort());
+    .poll(() => list.getByRole("option").evaluateAll((els) => els.map((e) => e.getAttribute("data-thread-id")).sort()), waitLong)
+    .toEqual([...expected].sort());
   // The search key with the list's search text open again starts from it.
   await openSearch();
   expect(await field().inputValue()).toBe(completed);
