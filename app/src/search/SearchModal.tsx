@@ -99,6 +99,9 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     };
   }, []);
 
+  // The query the shown results answer; the field may already say more.
+  const resultsQuery = useRef("");
+
   // Live search: one call 150 ms after the last change; only the latest answers.
   useEffect(() => {
     const text = query.trim();
@@ -114,6 +117,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
       searchThreads(text).then(
         (list) => {
           if (!latest()) return;
+          resultsQuery.current = text;
           setResults(list);
           setHighlight(0);
           setSearching(false);
@@ -202,7 +206,16 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
   // Opens the highlighted result, or starts the server search on its row.
   const open = (index: number) => {
     const row = results[index];
-    if (row) onOpen(trimmed, results, row.id);
+    if (row && resultsQuery.current !== trimmed) {
+      // The field changed since these results came (a completion, a quick
+      // keystroke): the list must hold what the field says, so it is asked now.
+      searchThreads(trimmed).then(
+        (list) => {
+          if (!closed.current && list.length > 0) onOpen(trimmed, list, list[0]!.id);
+        },
+        () => {},
+      );
+    } else if (row) onOpen(trimmed, results, row.id);
     else if (index === results.length && serverRow) setServerRun((n) => n + 1);
   };
 
