@@ -25,6 +25,11 @@ function testFiles(dir: string): string[] {
 
 const logicFiles = ["src", "vite-plugins"].flatMap(testFiles);
 const domLogicFiles = logicFiles.filter((file) => jsdomPragma.test(readFileSync(join(root, file), "utf8")));
+// A file that replaces modules (vi.mock) needs its own module registry: in a
+// shared one, a module another file loaded first stays the real one.
+const mockingFiles = logicFiles.filter(
+  (file) => !domLogicFiles.includes(file) && /\bvi\.mock\(/.test(readFileSync(join(root, file), "utf8")),
+);
 
 export default defineConfig({
   plugins: [react()],
@@ -47,9 +52,17 @@ export default defineConfig({
         test: {
           name: "logic",
           include: ["src/**/*.test.ts", "vite-plugins/**/*.test.ts"],
-          exclude: [...configDefaults.exclude, ...domLogicFiles],
+          exclude: [...configDefaults.exclude, ...domLogicFiles, ...mockingFiles],
           environment: "node",
           isolate: false,
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "logic with mocks",
+          include: mockingFiles,
+          environment: "node",
         },
       },
     ],
