@@ -30,7 +30,6 @@ interface Event {
   title: string;
   start: string;
   end: string;
-  allDay?: boolean;
 }
 interface Account {
   accountId: number;
@@ -67,6 +66,8 @@ beforeAll(async () => {
   await page.emulateMedia({ reducedMotion: "reduce" });
   await page.goto(`${preview.url}/`);
   await page.getByRole("main", { name: "Mailbox" }).waitFor({ timeout: 30_000 });
+  // The start screen lies over everything until it has stepped aside.
+  await page.locator("[data-phase]").waitFor({ state: "detached", timeout: 30_000 });
 }, 120_000);
 
 afterAll(async () => {
@@ -79,19 +80,8 @@ test.skipIf(!built)("\"2\" opens the week; an event dragged to another day and t
   const { accounts } = await eventsOfWeek();
   const gmail = accounts.find((a) => a.provider === "gmail" && a.state === "ready")!;
   expect(gmail).toBeTruthy();
-  // An hour on Tuesday of this week that is free, and free again a day and an
-  // hour later (where the drag puts it): the demo's own events are placed
-  // around the current time, and a crowded hour draws a block too narrow to grab.
-  const tuesday = (await monday()) + 86_400_000;
-  const busy = (await eventsOfWeek()).events
-    .filter((e) => !e.allDay)
-    .map((e) => [Date.parse(e.start), Date.parse(e.end)] as const);
-  const free = (from: number, to: number) => busy.every(([a, b]) => b <= from || a >= to);
-  const hour = [9, 10, 11, 12, 13, 14, 15, 16, 8, 17].find((h) => {
-    const at = tuesday + h * 3_600_000;
-    return free(at, at + 2.5 * 3_600_000) && free(at + 86_400_000, at + 86_400_000 + 3.5 * 3_600_000);
-  }) ?? 10;
-  const start = tuesday + hour * 3_600_000;
+  // Tuesday 10:00 to 11:00 of this week.
+  const start = (await monday()) + 86_400_000 + 10 * 3_600_000;
   await pageRpc(page, "calendar.create", {
     accountId: gmail.accountId,
     title: "Kiln check",
