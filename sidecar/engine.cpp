@@ -265,12 +265,25 @@ int run_engine(const EngineArgs& args) {
   auto work = boost::asio::make_work_guard(io);
   boost::asio::steady_timer deadline(io);
   std::atomic<bool> stopping{false};
+  // Subscribed calendars are read again once an hour; a look each minute
+  // finds those due, and a worker reads them, off the network threads.
+  boost::asio::steady_timer feeds_timer(io);
+  std::function<void()> watch_feeds = [&] {
+    feeds_timer.expires_after(std::chrono::minutes(1));
+    feeds_timer.async_wait([&](boost::system::error_code ec) {
+      if (ec || stopping) return;
+      boost::asio::post(workers, [&context] { refresh_due_subscriptions(context); });
+      watch_feeds();
+    });
+  };
+  watch_feeds();
   auto shutdown = [&](const std::string& why) {
     boost::asio::post(io, [&, why] {
       if (stopping.exchange(true)) return;
       say("shutting down (" + why + ")");
       remove_runtime_file(*dir);
       server.stop();
+      feeds_timer.cancel();
       work.reset();
       // Give the pages' close handshakes a moment, then stop regardless.
       deadline.expires_after(std::chrono::milliseconds(500));

@@ -285,20 +285,6 @@ void skip_occurrence(Database& db, int64_t account_id, const std::string& series
   write.bind_all(list.dump(), account_id, series_id).run();
 }
 
-// A fresh event id of the account: 16 hex digits from the request and the clock.
-std::string new_event_id(Database& db, int64_t account_id, const std::string& seed) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  auto taken = db.prepare("SELECT 1 FROM events WHERE account_id = ?1 AND id = ?2");
-  for (uint64_t salt = 0;; ++salt) {
-    uint64_t v = std::hash<std::string>{}(seed + "#" + std::to_string(salt));
-    std::string id = "qp";
-    for (int i = 0; i < 14; ++i, v >>= 4) id += kHex[v & 0xF];
-    taken.reset();
-    taken.bind_all(account_id, id);
-    if (!taken.step()) return id;
-  }
-}
-
 // calendar.create {accountId, title, start, end, allDay?, timeZone, people,
 // reminders?, location?, notes?, busy?, meet?, repeat?} → {id}.
 MethodResult calendar_create(MethodContext& ctx, const nlohmann::json& params) {

@@ -92,6 +92,7 @@ const MethodTable& method_table() {
     add_search_methods(t);
     add_reader_methods(t);
     add_calendar_methods(t);
+    add_calendar_subscription_methods(t);
     add_calendar_change_methods(t);
     add_calendar_list_methods(t);
     add_calendar_search_methods(t);

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "methods/calendar_feeds.h"
 #include "methods/fault_plan.h"
 #include "methods/list_depths.h"
 #include "platform/result.h"
@@ -40,6 +41,8 @@ struct MethodContext {
   // The browser steps of sign-ins; none: the sign-in methods refuse.
   std::shared_ptr<SignIns> sign_ins{};
   std::shared_ptr<ListDepths> depths = std::make_shared<ListDepths>();
+  // Reads subscribed calendars' links.
+  std::shared_ptr<CalendarFeeds> feeds = std::make_shared<CalendarFeeds>();
   // One line to the engine's log (the shell's sidecar log): what failed, for
   // the developer. Never mail, parameters or secrets. Any thread.
   std::function<void(const std::string&)> log = log_to_stderr;
@@ -91,6 +94,7 @@ void add_thread_change_methods(MethodTable& table);
 void add_search_methods(MethodTable& table);
 void add_reader_methods(MethodTable& table);
 void add_calendar_methods(MethodTable& table);
+void add_calendar_subscription_methods(MethodTable& table);
 void add_calendar_change_methods(MethodTable& table);
 void add_calendar_list_methods(MethodTable& table);
 void add_calendar_search_methods(MethodTable& table);

@@ -1,6 +1,7 @@
 #include "store/calendar_events.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -293,6 +294,19 @@ RangeEvents events_in_range(Database& db, int64_t from_ms, int64_t to_ms, const 
     if (shown(series.int64(0))) reader.series(read_row(series));
   }
   return reader.finish();
+}
+
+std::string new_event_id(Database& db, int64_t account_id, const std::string& seed) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto taken = db.prepare("SELECT 1 FROM events WHERE account_id = ?1 AND id = ?2");
+  for (uint64_t salt = 0;; ++salt) {
+    uint64_t v = std::hash<std::string>{}(seed + "#" + std::to_string(salt));
+    std::string id = "qp";
+    for (int i = 0; i < 14; ++i, v >>= 4) id += kHex[v & 0xF];
+    taken.reset();
+    taken.bind_all(account_id, id);
+    if (!taken.step()) return id;
+  }
 }
 
 }  // namespace qp::sidecar

@@ -66,4 +66,8 @@ struct FoundEvent {
 // holds the store lock.
 std::optional<FoundEvent> find_event(Database& db, int64_t account_id, const std::string& id);
 
+// A fresh event id of the account ("qp" and 14 hex digits) worked out from
+// `seed`, one no event of the account has. Caller holds the store lock.
+std::string new_event_id(Database& db, int64_t account_id, const std::string& seed);
+
 }  // namespace qp::sidecar

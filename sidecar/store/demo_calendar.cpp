@@ -202,6 +202,11 @@ void add_demo_calendar_accounts(Database& db, int64_t now_ms) {
                       c.writable, c.primary, c.url ? std::optional<std::string>(c.url) : std::nullopt);
     calendar.run();
   }
+  // The demo's subscription counts as read now; its link leads nowhere, so the
+  // hourly reading then keeps its failure beside the events it has.
+  db.prepare("UPDATE calendars SET read_at = ?1 WHERE subscription_url IS NOT NULL AND read_at IS NULL")
+      .bind_all(now_ms)
+      .run();
 }
 
 void seed_demo_calendars(Database& db, int64_t now_ms, const std::vector<std::pair<NewInvitation, int>>& invitations) {

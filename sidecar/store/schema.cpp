@@ -374,6 +374,12 @@ CREATE TABLE server_held (
 );
 )sql";
 
+// Subscribed calendars: when each was last read and why that reading failed.
+constexpr std::string_view kSubscriptionReadsSchema = R"sql(
+ALTER TABLE calendars ADD COLUMN read_at INTEGER;
+ALTER TABLE calendars ADD COLUMN read_error TEXT;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -384,6 +390,7 @@ constexpr Migration kMigrations[] = {
     {7, kOutgoingSchema},
     {8, kMutedAtSchema},
     {9, kServerHeldSchema},
+    {10, kSubscriptionReadsSchema},
 };
 
 }  // namespace
