@@ -30,6 +30,7 @@ const state = (s: Partial<CalendarAccountState> & Pick<CalendarAccountState, "ac
 
 beforeEach(() => {
   sidecar.methods = {};
+  sidecar.answer({ "calendar.subscriptions": () => ({ subscriptions: [] }) });
   sidecar.calls.length = 0;
   sidecar.unexpected.length = 0;
   sidecar.setConn("connected");

@@ -1,6 +1,7 @@
 // The Calendar page: whether each account's calendar can be read, with a way
 // to grant access where it is missing, and the calendar's own preferences,
-// written through the calendar's setters so every view sees the change.
+// written through the calendar's setters so every view sees the change; then
+// the subscribed calendars and the import of calendar files.
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { AccountInfo } from "../core/sidecar";
 import { sidecar } from "../core/sidecar";
@@ -21,6 +22,8 @@ import {
 } from "../calendar/noticePrefs";
 import { accountLabel } from "./accountNames";
 import { Card, ErrorLine, Row, SettingSwitch, SmallButton } from "./blocks";
+import { CalendarFileImport } from "./CalendarFileImport";
+import { CalendarSubscriptions } from "./CalendarSubscriptions";
 
 export const calendarProviderNames: Readonly<Record<string, string>> = { gmail: "Google", outlook: "Microsoft" };
 
@@ -198,6 +201,7 @@ export function CalendarSettings({ accounts }: CalendarSettingsProps) {
     const account = accounts.find((a) => a.id === entry.accountId);
     return account ? [{ entry, account }] : [];
   });
+  const targets = calendarImportTargets(states, accounts);
   return (
     <>
       <Card>
@@ -223,6 +227,8 @@ export function CalendarSettings({ accounts }: CalendarSettingsProps) {
         <ErrorLine error={error} />
       </Card>
       <PreferenceRows />
+      <CalendarSubscriptions />
+      {targets.length > 0 && <CalendarFileImport targets={targets} />}
     </>
   );
 }
