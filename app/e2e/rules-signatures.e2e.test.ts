@@ -1,7 +1,10 @@
 // The Rules and Signatures pages in Chromium against the stand-in sidecar:
 // a rule described in words, counted, saved and run; a signature added,
 // written and still there after a reload; a calendar connected and a
-// calendar preference written from the Calendar page.
+// calendar preference written from the Calendar page; a calendar subscribed
+// to from a loopback link and a calendar file imported.
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
@@ -131,4 +134,73 @@ test.skipIf(!built)("a calendar without access is connected from the Calendar pa
     .poll(() => page.evaluate(() => JSON.parse(localStorage.getItem("quillpost.calendarPrefs") ?? "{}").secondZone))
     .toBe("Asia/Tokyo");
   expect(pageErrors()).toEqual([]);
+});
+
+// Tomorrow at noon UTC, as an iCalendar time.
+function tomorrowAt(hour: number): string {
+  const d = new Date(Date.now() + 24 * 3_600_000);
+  d.setUTCHours(hour, 0, 0, 0);
+  return d.toISOString().replace(/[-:]/g, "").replace(/\.\d{3}/, "");
+}
+
+function calendarText(name: string, uid: string, title: string): string {
+  return [
+    "BEGIN:VCALENDAR",
+    "VERSION:2.0",
+    `X-WR-CALNAME:${name}`,
+    "BEGIN:VEVENT",
+    `UID:${uid}`,
+    `DTSTART:${tomorrowAt(12)}`,
+    `DTEND:${tomorrowAt(13)}`,
+    `SUMMARY:${title}`,
+    "END:VEVENT",
+    "END:VCALENDAR",
+    "",
+  ].join("\r\n");
+}
+
+test.skipIf(!built)("a calendar link is subscribed to and a calendar file imported from the Calendar page", async () => {
+  const feed: Server = createServer((request, response) => {
+    if (request.url !== "/club.ics") {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": "text/calendar" });
+    response.end(calendarText("Chess club", "match@club.example", "Club match"));
+  });
+  await new Promise<void>((resolve) => feed.listen(0, "127.0.0.1", resolve));
+  const link = `http://127.0.0.1:${(feed.address() as AddressInfo).port}/club.ics`;
+  type Listed = { events: { title: string; accountId: number }[] };
+  try {
+    await loadMailbox();
+    await openSettings("Calendar");
+    const field = page.getByRole("textbox", { name: "Calendar link" });
+    await field.waitFor({ timeout: 20_000 });
+    await field.fill(`  ${link}  `);
+    await field.press("Enter");
+    await page.getByText("Chess club", { exact: true }).waitFor({ timeout: 30_000 });
+    expect(await field.inputValue()).toBe("");
+    await expect
+      .poll(async () => (await rpc<Listed>("calendar.events", { days: 3 })).events.map((e) => e.title), {
+        timeout: 20_000,
+      })
+      .toContain("Club match");
+
+    await page.getByTestId("calendar-file-input").setInputFiles({
+      name: "dentist.ics",
+      mimeType: "text/calendar",
+      buffer: Buffer.from(calendarText("Mine", "dentist@home.example", "Dentist")),
+    });
+    await page.getByText(/^dentist\.ics: 1 event\./).waitFor({ timeout: 20_000 });
+    await page.getByRole("button", { name: "Import", exact: true }).click();
+    await page.getByText(/^Added 1 event to /).waitFor({ timeout: 30_000 });
+    const dentist = (await rpc<Listed>("calendar.events", { days: 3 })).events.find((e) => e.title === "Dentist");
+    expect(dentist?.accountId).toBeGreaterThan(0);
+
+    await page.getByRole("button", { name: "Unsubscribe from Chess club" }).click();
+    await page.getByText("Chess club", { exact: true }).waitFor({ state: "detached", timeout: 20_000 });
+    expect(pageErrors()).toEqual([]);
+  } finally {
+    await new Promise((resolve) => feed.close(resolve));
+  }
 });
