@@ -3,13 +3,16 @@
 // written and still there after a reload; a calendar connected and a
 // calendar preference written from the Calendar page; a calendar subscribed
 // to from a loopback link and a calendar file imported.
+import { chmodSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
+import { join } from "node:path";
 import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
   launchChromium,
   pageRpc,
+  scratchDir,
   sidecarBuilt,
   sidecarExecutable,
   startPreview,
@@ -26,6 +29,7 @@ let sidecar: Sidecar;
 let preview: Preview;
 let browser: Browser;
 let page: Page;
+let opened: string;
 
 const arrivals = () => page.getByRole("listbox", { name: "Arrivals" });
 const rpc = <T>(method: string, params: Record<string, unknown> = {}) => pageRpc<T>(page, method, params);
@@ -44,7 +48,12 @@ async function openSettings(tab: string) {
 
 beforeAll(async () => {
   if (!built) return;
-  sidecar = await startSidecar();
+  // The desktop's opener, as the sidecar finds it on PATH: it only notes the address.
+  const bin = scratchDir("opener");
+  opened = join(bin, "opened.txt");
+  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(join(bin, "xdg-open"), 0o755);
+  sidecar = await startSidecar({ env: { PATH: `${bin}:${process.env.PATH ?? ""}`, DBUS_SESSION_BUS_ADDRESS: "" } });
   preview = await startPreview({ dataDir: sidecar.dataDir });
   browser = await launchChromium();
   page = browser.page;
@@ -123,6 +132,16 @@ test.skipIf(!built)("a calendar without access is connected from the Calendar pa
   const connect = page.getByRole("button", { name: "Connect" });
   await connect.waitFor({ timeout: 20_000 });
   await connect.click();
+  await page.getByRole("button", { name: /^Waiting for / }).waitFor({ timeout: 20_000 });
+  // The provider's consent page, opened in the browser, is answered there.
+  await expect
+    .poll(() => (existsSync(opened) ? readFileSync(opened, "utf8") : ""), { timeout: 20_000 })
+    .toMatch(/\/consent\?state=/);
+  const link = readFileSync(opened, "utf8").trim().split("\n").pop()!;
+  const tab = await browser.context.newPage();
+  await tab.goto(link);
+  await tab.getByRole("button", { name: "Allow" }).click();
+  await tab.close();
   await expect
     .poll(async () => (await rpc<{ accounts: State[] }>("calendar.events", { days: 7 })).accounts)
     .toContainEqual(expect.objectContaining({ accountId: target!.accountId, state: "ready" }));

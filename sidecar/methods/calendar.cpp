@@ -3,6 +3,8 @@
 // the engine holds of them, so both readings answer from it.
 #include <algorithm>
 
+#include "accounts/sign_ins.h"
+#include "consent/consent_server.h"
 #include "methods/method_table.h"
 #include "methods/params.h"
 #include "store/calendar_events.h"
@@ -164,27 +166,75 @@ MethodResult invite_respond(MethodContext& ctx, const nlohmann::json& params) {
   });
 }
 
-// calendar.connect {accountId} → {ok}: asks the account's provider for access
-// to its calendars. The stand-in's provider grants it as soon as it is asked;
-// from then on the account's calendars are read and its last failure is gone.
-MethodResult calendar_connect(MethodContext& ctx, const nlohmann::json& params) {
-  auto account = int_param(params, "accountId", 0, 1);
-  if (!account) return fail(account.error());
-  if (*account == 0) return fail("invalid params: accountId must be an integer");
+// The provider's name on its consent page, by the account's provider.
+std::string consent_provider(const std::string& provider) {
+  if (provider == "gmail") return "Google";
+  if (provider == "outlook") return "Microsoft";
+  if (provider == "icloud") return "Apple";
+  return provider;
+}
+
+struct ConnectTarget {
+  std::string provider;
+  std::string email;
+  bool ready = false;
+};
+
+// From now on the account's calendars are read and its last failure is gone.
+MethodResult grant_calendar_access(MethodContext& ctx, int64_t account) {
   return ctx.store.run([&](Database& db) -> MethodResult {
+    db.prepare(
+          "INSERT INTO calendar_access (account_id, state, error) VALUES (?1, 'ready', NULL)"
+          " ON CONFLICT (account_id) DO UPDATE SET state = 'ready', error = NULL")
+        .bind_all(account)
+        .run();
+    bump_sync_version(db);
+    return nlohmann::json{{"ok", true}};
+  });
+}
+
+// calendar.connect {accountId} → {ok}: asks the account's provider for access
+// to its calendars on the provider's consent page in the browser, and answers
+// once the user has answered there (or the page expired). An account that can
+// be read already is not asked again.
+void calendar_connect(MethodContext& ctx, const nlohmann::json& params, Reply reply) {
+  auto account = int_param(params, "accountId", 0, 1);
+  if (!account) return reply(fail(account.error()));
+  if (*account == 0) return reply(fail("invalid params: accountId must be an integer"));
+  auto target = ctx.store.run([&](Database& db) -> Result<ConnectTarget> {
     for (const auto& a : calendar_access(db)) {
       if (a.account_id != *account) continue;
       if (a.state == "unsupported") return fail("Quillpost reads calendars from Gmail, iCloud and Outlook accounts.");
-      db.prepare(
-            "INSERT INTO calendar_access (account_id, state, error) VALUES (?1, 'ready', NULL)"
-            " ON CONFLICT (account_id) DO UPDATE SET state = 'ready', error = NULL")
-          .bind_all(*account)
-          .run();
-      bump_sync_version(db);
-      return nlohmann::json{{"ok", true}};
+      auto email = db.prepare("SELECT email FROM accounts WHERE id = ?1");
+      email.bind(1, *account);
+      return ConnectTarget{a.provider, email.step() ? email.text(0) : std::string(), a.state == "ready"};
     }
     return fail("no account with that id");
   });
+  if (!target) return reply(fail(target.error()));
+  if (target->ready) return reply(grant_calendar_access(ctx, *account));
+  if (!ctx.sign_ins) return reply(fail("sign-in is not available in this engine"));
+  ConsentPage page;
+  page.provider = consent_provider(target->provider);
+  page.access = {"See your calendars and their events", "Add and change events in your calendars"};
+  page.addresses = {target->email};
+  page.other_address = false;
+  MethodContext* context = &ctx;
+  auto step = ctx.sign_ins->consent().begin(
+      std::move(page), [context, id = *account, provider = consent_provider(target->provider), reply](ConsentOutcome outcome) {
+        switch (outcome.end) {
+          case ConsentEnd::allowed:
+            return reply(grant_calendar_access(*context, id));
+          case ConsentEnd::denied:
+            return reply(fail(provider + " calendar access was not allowed."));
+          case ConsentEnd::expired:
+            return reply(fail("The browser page waited too long for an answer. Connect again."));
+          case ConsentEnd::cancelled:
+            break;
+        }
+        reply(fail("Connecting the calendar was cancelled."));
+      });
+  if (!step) reply(fail(step.error()));
 }
 
 }  // namespace
@@ -192,7 +242,7 @@ MethodResult calendar_connect(MethodContext& ctx, const nlohmann::json& params) 
 void add_calendar_methods(MethodTable& table) {
   table.add("calendar.events", calendar_events);
   table.add("calendar.cached", calendar_cached);
-  table.add("calendar.connect", calendar_connect);
+  table.add_async("calendar.connect", calendar_connect);
   table.add("invite.respond", invite_respond);
   table.add("calendar.invites", calendar_invites);
 }

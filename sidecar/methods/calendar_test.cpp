@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
+#include <thread>
 
+#include "accounts/sign_ins.h"
 #include "methods/mailbox_fixture.h"
 #include "store/demo_calendar.h"
 #include "store/zone_time.h"
@@ -158,17 +161,56 @@ TEST_F(Calendar, OnlyReadyAccountsAndSubscribedCalendarsAreRead) {
   EXPECT_EQ(ok("calendar.cached", {{"from", "2025-03-03T00:00:00.000Z"}, {"days", 1}}), result);
 }
 
-TEST_F(Calendar, ConnectingGivesAccessBackAndClearsTheFailure) {
+// The provider asks on its consent page, answered here as the page would.
+class CalendarConsent : public Calendar {
+ protected:
+  CalendarConsent() {
+    SignInOptions o;
+    o.opener = [](const std::string&) { return Status(); };
+    ctx_.sign_ins = std::make_shared<SignIns>(o);
+  }
+
+  std::future<MethodResult> connect(int64_t account) {
+    auto promise = std::make_shared<std::promise<MethodResult>>();
+    method_table().call_async(ctx_, "calendar.connect", {{"accountId", account}},
+                              [promise](MethodResult r) { promise->set_value(std::move(r)); });
+    return promise->get_future();
+  }
+
+  void answer(bool allow, const char* provider) {
+    for (int i = 0; i < 500; ++i) {
+      if (call("dev.consent", {{"allow", allow}, {"provider", provider}}).ok()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "no consent page waited";
+  }
+
+  nlohmann::json outlook() { return ok("calendar.events", {{"days", 7}})["accounts"][2]; }
+};
+
+TEST_F(CalendarConsent, ConnectingAsksTheProviderAndOnlyAnAllowanceGivesAccessBack) {
   ok("dev.setRights", {{"accountId", 3}, {"calendar", "needs-access"}});
   store_.run([](Database& db) { db.exec("UPDATE calendar_access SET error = 'Access was withdrawn.' WHERE account_id = 3"); });
-  auto before = ok("calendar.events", {{"days", 7}})["accounts"][2];
-  EXPECT_EQ(before["state"], "needs-access");
+  EXPECT_EQ(outlook()["state"], "needs-access");
 
-  EXPECT_EQ(ok("calendar.connect", {{"accountId", 3}}), (nlohmann::json{{"ok", true}}));
-  auto after = ok("calendar.events", {{"days", 7}})["accounts"][2];
+  auto denied = connect(3);
+  answer(false, "microsoft");
+  ASSERT_EQ(denied.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto refusal = denied.get();
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_EQ(refusal.error(), "Microsoft calendar access was not allowed.");
+  EXPECT_EQ(outlook()["state"], "needs-access");
+
+  auto allowed = connect(3);
+  answer(true, "microsoft");
+  ASSERT_EQ(allowed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto granted = allowed.get();
+  ASSERT_TRUE(granted.ok());
+  EXPECT_EQ(*granted, (nlohmann::json{{"ok", true}}));
+  auto after = outlook();
   EXPECT_EQ(after["state"], "ready");
   EXPECT_FALSE(after.contains("error"));
-  // Asking again for an account that already has access changes nothing.
+  // Asking again for an account that already has access asks nobody.
   EXPECT_EQ(ok("calendar.connect", {{"accountId", 3}}), (nlohmann::json{{"ok", true}}));
 
   struct Case {
