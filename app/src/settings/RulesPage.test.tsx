@@ -76,6 +76,24 @@ test("move, switch, delete and the run-all button follow the list the sidecar an
   await waitFor(() => expect(screen.queryByRole("button", { name: "Run all on the inbox" })).toBeNull());
 });
 
+test("a switch moves at once, and a refusal puts it back with the message", async () => {
+  let refuse!: () => void;
+  answer([rule(1, "A")], {
+    "rules.update": () =>
+      new Promise((_, reject) => {
+        refuse = () => reject(new Error("the store is busy"));
+      }),
+  });
+  renderPage();
+  const toggle = await screen.findByRole("switch", { name: "A on" });
+  fireEvent.click(toggle);
+  expect(toggle.getAttribute("aria-checked")).toBe("false");
+  await waitFor(() => expect(refuse).toBeDefined());
+  act(() => refuse());
+  expect((await screen.findByRole("alert"))?.textContent).toContain("the store is busy");
+  expect(screen.getByRole("switch", { name: "A on" }).getAttribute("aria-checked")).toBe("true");
+});
+
 test("a failed change shows its message and keeps the list", async () => {
   answer([rule(1, "A")], {
     "rules.delete": () => {

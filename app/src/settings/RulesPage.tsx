@@ -1,6 +1,6 @@
 // The Rules page: the user's mail rules in their order, moved, switched, run,
 // edited and deleted here, and the muted conversations below them.
-import { useEffect, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { ArrowDown, ArrowUp, Pencil, Play, Plus, Trash2 } from "lucide-react";
 import { sidecar } from "../core/sidecar";
 import { formatListDate } from "../core/dates/dates";
@@ -52,58 +52,79 @@ function useCanAsk(): boolean {
   return on;
 }
 
-function RuleLine({
-  rule,
-  first,
-  last,
-  running,
-  categories,
-  onMove,
-  onRun,
-  onEdit,
-  onDelete,
-  onSwitch,
-}: {
+// What a rule's line can ask for, the same object for the life of the list so
+// that a line whose rule did not change is not drawn again.
+interface LineHandlers {
+  move: (id: number, by: -1 | 1) => void;
+  run: (id: number) => void;
+  edit: (rule: Rule) => void;
+  remove: (id: number) => void;
+  turn: (id: number, on: boolean) => void;
+}
+
+interface RuleLineProps {
   rule: Rule;
   first: boolean;
   last: boolean;
   running: boolean;
   categories: readonly RuleCategory[];
-  onMove: (by: -1 | 1) => void;
-  onRun: () => void;
-  onEdit: () => void;
-  onDelete: () => void;
-  onSwitch: (on: boolean) => void;
-}) {
-  const spam = rule.mailbox === "spam";
-  return (
-    <div data-rule-line="" className="group flex items-center gap-3 py-2.5 pr-4 pl-4 hover:bg-hover/40">
-      <div className="min-w-0 flex-1">
-        <div className={`truncate text-sm ${rule.enabled ? "text-ink" : "text-muted"}`}>{rule.name}</div>
-        <div className="truncate text-xs text-muted">
-          {spam && "In Spam: "}
-          <span className="font-mono">{spam && rule.query === "" ? "everything" : rule.query}</span>
-          {" → "}
-          {ruleActionSummary(rule.actions, categories)}
-        </div>
-      </div>
-      <div className="flex items-center gap-0.5 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
-        <IconButton size="sm" label="Move up" icon={ArrowUp} disabled={first} onClick={() => onMove(-1)} />
-        <IconButton size="sm" label="Move down" icon={ArrowDown} disabled={last} onClick={() => onMove(1)} />
-        <IconButton
-          size="sm"
-          label={spam ? "Run on Spam now" : "Run on the inbox now"}
-          icon={Play}
-          disabled={running}
-          onClick={onRun}
-        />
-        <IconButton size="sm" label="Edit" icon={Pencil} onClick={onEdit} />
-        <IconButton size="sm" label="Delete" icon={Trash2} onClick={onDelete} />
-      </div>
-      <SettingSwitch checked={rule.enabled} onChange={onSwitch} label={`${rule.name} on`} />
-    </div>
-  );
+  handlers: LineHandlers;
 }
+
+const sameRule = (a: Rule, b: Rule) =>
+  a === b ||
+  (a.id === b.id &&
+    a.name === b.name &&
+    a.query === b.query &&
+    a.mailbox === b.mailbox &&
+    a.enabled === b.enabled &&
+    JSON.stringify(a.actions) === JSON.stringify(b.actions));
+
+const RuleLine = memo(
+  function RuleLine({ rule, first, last, running, categories, handlers }: RuleLineProps) {
+    const spam = rule.mailbox === "spam";
+    return (
+      <div data-rule-line="" className="group flex items-center gap-3 py-2.5 pr-4 pl-4 hover:bg-hover/40">
+        <div className="min-w-0 flex-1">
+          <div className={`truncate text-sm ${rule.enabled ? "text-ink" : "text-muted"}`}>{rule.name}</div>
+          <div className="truncate text-xs text-muted">
+            {spam && "In Spam: "}
+            <span className="font-mono">{spam && rule.query === "" ? "everything" : rule.query}</span>
+            {" → "}
+            {ruleActionSummary(rule.actions, categories)}
+          </div>
+        </div>
+        <div className="flex items-center gap-0.5 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
+          <IconButton size="sm" label="Move up" icon={ArrowUp} disabled={first} onClick={() => handlers.move(rule.id, -1)} />
+          <IconButton
+            size="sm"
+            label="Move down"
+            icon={ArrowDown}
+            disabled={last}
+            onClick={() => handlers.move(rule.id, 1)}
+          />
+          <IconButton
+            size="sm"
+            label={spam ? "Run on Spam now" : "Run on the inbox now"}
+            icon={Play}
+            disabled={running}
+            onClick={() => handlers.run(rule.id)}
+          />
+          <IconButton size="sm" label="Edit" icon={Pencil} onClick={() => handlers.edit(rule)} />
+          <IconButton size="sm" label="Delete" icon={Trash2} onClick={() => handlers.remove(rule.id)} />
+        </div>
+        <SettingSwitch checked={rule.enabled} onChange={(on) => handlers.turn(rule.id, on)} label={`${rule.name} on`} />
+      </div>
+    );
+  },
+  (a, b) =>
+    sameRule(a.rule, b.rule) &&
+    a.first === b.first &&
+    a.last === b.last &&
+    a.running === b.running &&
+    a.categories === b.categories &&
+    a.handlers === b.handlers,
+);
 
 function RulesCard({ folders, categories, onRulesRan }: RulesPageProps) {
   const [rules, setRules] = useState<Rule[]>([]);
@@ -157,6 +178,36 @@ function RulesCard({ folders, categories, onRulesRan }: RulesPageProps) {
     if (draft) change(saveRule(draft), () => setDraft(null));
   };
 
+  // The lines' handlers read what is current through this, so one object
+  // serves every render.
+  const latest = useRef({ rules, change, run });
+  latest.current = { rules, change, run };
+  const handlers = useMemo<LineHandlers>(
+    () => ({
+      move: (id, by) => {
+        const list = latest.current.rules;
+        const index = list.findIndex((r) => r.id === id);
+        if (index !== -1) latest.current.change(reorderRules(movedIds(list, index, by)));
+      },
+      run: (id) => latest.current.run(id),
+      edit: (rule) =>
+        setDraft({ id: rule.id, name: rule.name, query: rule.query, mailbox: rule.mailbox, actions: rule.actions }),
+      remove: (id) => latest.current.change(deleteRule(id)),
+      // The switch moves at once; the engine's answer then stands, and a
+      // failure puts it back.
+      turn: (id, on) => {
+        const flip = (value: boolean) => setRules((list) => list.map((r) => (r.id === id ? { ...r, enabled: value } : r)));
+        flip(on);
+        setError(null);
+        switchRule(id, on).then(setRules, (e: unknown) => {
+          flip(!on);
+          setError(message(e));
+        });
+      },
+    }),
+    [],
+  );
+
   const form = (d: RuleDraft) => (
     <RuleForm
       key={d.id ?? "new"}
@@ -190,13 +241,7 @@ function RulesCard({ folders, categories, onRulesRan }: RulesPageProps) {
               last={index === rules.length - 1}
               running={running}
               categories={categories}
-              onMove={(by) => change(reorderRules(movedIds(rules, index, by)))}
-              onRun={() => run(rule.id)}
-              onEdit={() =>
-                setDraft({ id: rule.id, name: rule.name, query: rule.query, mailbox: rule.mailbox, actions: rule.actions })
-              }
-              onDelete={() => change(deleteRule(rule.id))}
-              onSwitch={(on) => change(switchRule(rule.id, on))}
+              handlers={handlers}
             />
           ),
         )}
