@@ -23,6 +23,7 @@ beforeEach(() => {
     "mutes.list": () => [],
     "signatures.list": () => [],
     "calendar.events": () => ({ events: [], accounts: [] }),
+    "calendar.subscriptions": () => ({ subscriptions: [] }),
     "ai.status": () => ({ configured: false, chosen: false, features: {}, enabled: {}, providers: [] }),
     "files.clouds": () => ({ storage: [] }),
   });
