@@ -1,6 +1,8 @@
 // Subscribed calendars (published links read every hour, shown read-only
 // beside the user's own) and calendar files imported into an account's
 // calendar.
+#include <algorithm>
+
 #include "methods/calendar_feeds.h"
 #include "methods/method_table.h"
 #include "methods/params.h"
@@ -56,7 +58,18 @@ MethodResult calendar_subscribe(MethodContext& ctx, const nlohmann::json& params
   int64_t now = ctx.now_ms();
   return ctx.store.run([&](Database& db) -> MethodResult {
     Transaction tx(db);
-    int64_t account = std::min<int64_t>(0, db.query_int("SELECT MIN(account_id) FROM calendars").value_or(0)) - 1;
+    // Ids are never given twice, so what the page keeps by a calendar's key
+    // (its colour, whether it is shown) never passes to another subscription.
+    int64_t lowest = std::min<int64_t>(
+        {0, db.query_int("SELECT MIN(account_id) FROM calendars").value_or(0),
+         db.query_int("SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'calendar.subscriptions.lowest'")
+             .value_or(0)});
+    int64_t account = lowest - 1;
+    db.prepare(
+          "INSERT INTO settings (key, value) VALUES ('calendar.subscriptions.lowest', ?1)"
+          " ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+        .bind(1, std::to_string(account))
+        .run();
     const std::string calendar_id = "subscription";
     auto add = db.prepare(
         "INSERT INTO calendars (account_id, id, name, writable, is_primary, subscription_url, read_at)"

@@ -57,6 +57,8 @@ TEST_F(Subscriptions, ALinkIsReadIntoAReadOnlyCalendarShownBesideTheOwnUntilUnsu
   EXPECT_TRUE(ok("calendar.subscriptions")["subscriptions"].empty());
   EXPECT_TRUE(week().empty());
   EXPECT_EQ(call("calendar.unsubscribe", {{"id", id}}).error(), "No subscription has this id.");
+  // A new subscription never takes an id an old one had.
+  EXPECT_NE(ok("calendar.subscribe", {{"url", server_.url("/holidays.ics")}})["id"], id);
 }
 
 TEST_F(Subscriptions, ALinkThatGivesNoCalendarIsRefusedWithItsReasonAndNothingKept) {
