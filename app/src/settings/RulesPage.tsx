@@ -84,7 +84,11 @@ const RuleLine = memo(
   function RuleLine({ rule, first, last, running, categories, handlers }: RuleLineProps) {
     const spam = rule.mailbox === "spam";
     return (
-      <div data-rule-line="" className="group flex items-center gap-3 py-2.5 pr-4 pl-4 hover:bg-hover/40">
+      <div
+        data-rule-line=""
+        // Lines out of view are neither laid out nor painted until they scroll in.
+        className="group flex items-center gap-3 py-2.5 pr-4 pl-4 [contain-intrinsic-size:auto_3.5rem] [content-visibility:auto] hover:bg-hover/40"
+      >
         <div className="min-w-0 flex-1">
           <div className={`truncate text-sm ${rule.enabled ? "text-ink" : "text-muted"}`}>{rule.name}</div>
           <div className="truncate text-xs text-muted">
