@@ -141,3 +141,19 @@ test("opening a notice shows its day and closes one that does not wait; focus as
   window.dispatchEvent(new Event("focus"));
   expect(sidecar.callsOf("offers.check")).toBe(1);
 });
+
+test("one reading at a time: pushes during a reading give one more reading after it", async () => {
+  list = [pick("a", "booked")];
+  const pending: (() => void)[] = [];
+  sidecar.answer({ "offers.notices": () => new Promise((r) => pending.push(() => r({ notices: list }))) });
+  show();
+  await vi.waitFor(() => expect(sidecar.callsOf("offers.notices")).toBe(1));
+  sidecar.pushPicks();
+  sidecar.pushPicks();
+  expect(sidecar.callsOf("offers.notices")).toBe(1);
+  await act(async () => pending.shift()!());
+  await vi.waitFor(() => expect(sidecar.callsOf("offers.notices")).toBe(2));
+  await act(async () => pending.shift()!());
+  expect(await screen.findByText("Booked: Meeting a")).toBeTruthy();
+  expect(sidecar.callsOf("offers.notices")).toBe(2);
+});
