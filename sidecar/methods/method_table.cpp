@@ -112,6 +112,7 @@ const MethodTable& method_table() {
     add_signature_methods(t);
     add_account_admin_methods(t);
     add_ai_key_methods(t);
+    add_offer_methods(t);
     return t;
   }();
   return table;

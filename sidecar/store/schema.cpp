@@ -380,6 +380,37 @@ ALTER TABLE calendars ADD COLUMN read_at INTEGER;
 ALTER TABLE calendars ADD COLUMN read_error TEXT;
 )sql";
 
+// Pick-a-time offers and the notices of the picks made on them.
+constexpr std::string_view kOffersSchema = R"sql(
+CREATE TABLE offers (
+  id TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  url TEXT NOT NULL,
+  title TEXT NOT NULL,
+  sender TEXT NOT NULL,
+  video TEXT NOT NULL DEFAULT '',
+  slots TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE pick_notices (
+  id TEXT PRIMARY KEY,
+  pick_id TEXT NOT NULL,
+  offer_id TEXT NOT NULL REFERENCES offers(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL,
+  state TEXT NOT NULL,
+  start_ms INTEGER NOT NULL,
+  end_ms INTEGER NOT NULL,
+  email TEXT NOT NULL,
+  title TEXT NOT NULL,
+  no_meet INTEGER NOT NULL DEFAULT 0,
+  clash TEXT NOT NULL DEFAULT '',
+  answer TEXT,
+  closed INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -391,6 +422,7 @@ constexpr Migration kMigrations[] = {
     {8, kMutedAtSchema},
     {9, kServerHeldSchema},
     {10, kSubscriptionReadsSchema},
+    {11, kOffersSchema},
 };
 
 }  // namespace

@@ -183,3 +183,31 @@ test("Copy puts the Google sign-in link on the desktop's clipboard", async () =>
     await session.waitFor('return document.querySelector(\'[aria-label="Signing in to Google"]\') === null');
   });
 });
+
+test('a pick made while the window is hidden gives one desktop notification', async () => {
+  await withDesktop(['--hidden'], async ({ session, service }) => {
+    const start = (Math.floor(Date.now() / 3_600_000) + 26) * 3_600_000;
+    await sidecarRpc(session, 'offers.create', {
+      accountId: 1,
+      base: 'https://pick.quillpost.invalid',
+      title: 'Kiln tour',
+      from: 'Maya',
+      slots: [{ start, end: start + 1_800_000 }],
+      video: '',
+    });
+    const pick = await sidecarRpc(session, 'dev.pick', {});
+    assert.equal(pick.state, 'ask');
+    const picks = () => service.shown().filter((n) => n.body.includes('"Kiln tour"'));
+    const [shown] = await poll(() => (picks().length > 0 ? picks() : null), { timeout: 20_000, what: 'the pick notification' });
+    assert.match(shown.summary, /^Book .* with sam\.rivera@pick\.test\?$/);
+    // The page reads the notices again every few seconds; mail notified after
+    // a later reading shows the pick was told only once.
+    await poll(async () => (await session.execute('return localStorage.getItem("quillpost.picksTold")'))?.includes(pick.pickId), {
+      what: 'the pick recorded as told',
+    });
+    const before = service.shown().length;
+    await sidecarRpc(session, 'dev.deliver');
+    await poll(() => service.shown().length > before, { timeout: 20_000, what: 'the mail notification' });
+    assert.equal(picks().length, 1);
+  });
+});

@@ -21,10 +21,12 @@ export interface NoticeCardProps {
   openTitle: string;
   onOpen: () => void;
   onClose?: () => void;
+  // Lines under the title and line: a reason, an error.
+  below?: ReactNode;
   children?: ReactNode;
 }
 
-export function NoticeCard({ icon: Icon, colour, label, title, line, wholeLine = false, openTitle, onOpen, onClose, children }: NoticeCardProps) {
+export function NoticeCard({ icon: Icon, colour, label, title, line, wholeLine = false, openTitle, onOpen, onClose, below, children }: NoticeCardProps) {
   return (
     <section
       aria-label={label}
@@ -43,6 +45,7 @@ export function NoticeCard({ icon: Icon, colour, label, title, line, wholeLine =
         </button>
         {onClose ? <IconButton label="Close" icon={X} size="sm" onClick={onClose} /> : null}
       </div>
+      {below ? <div className="-mt-1 pr-2 pb-2 pl-[31px]">{below}</div> : null}
       {children ? <div className="flex flex-wrap gap-1 pr-2 pb-2 pl-[23px]">{children}</div> : null}
     </section>
   );

@@ -92,7 +92,7 @@ test("/meet offers only Share free times; picking it removes the command and ope
   key(dom, { key: "Tab" });
   expect(editor.getText()).toBe("Let's talk ");
   const dialog = await screen.findByRole("dialog", { name: "Share free times" }, { timeout: 20_000 });
-  fireEvent.click(within(dialog).getByRole("button", { name: "Close" }));
+  fireEvent.click(within(dialog).getByRole("button", { name: "Cancel" }));
   await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   expect(editor.state.selection.from).toBe(12);
 });

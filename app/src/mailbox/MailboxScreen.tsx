@@ -30,6 +30,7 @@ import { MailboxHeader } from "./frame/MailboxHeader";
 import { ReaderPane } from "./frame/ReaderPane";
 import { ToastView } from "./frame/ToastView";
 import { useComposerHost } from "./frame/useComposerHost";
+import { replyToNotice } from "./frame/composerHost";
 import { useDayDrawer } from "./frame/useDayDrawer";
 import { useWeekPage, WeekPage } from "./frame/WeekPage";
 import { useMailboxLayout } from "./frame/useMailboxLayout";
@@ -445,7 +446,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             {actions.overlays}
             <TrayAgenda on={menuBarAgenda} name={menuBarName} time={menuBarTime} onOpen={drawer.showDayAt} />
             <div className={`pointer-events-none fixed right-4 z-40 flex ${composer.window?.size === "min" ? "bottom-16" : "bottom-4"} max-w-[calc(100%-2rem)] flex-col items-end gap-2 [&>*]:pointer-events-auto`}>
-              <NoticeStack invites={inviteNotices} onOpen={drawer.showDayAt} />
+              <NoticeStack invites={inviteNotices} onOpen={drawer.showDayAt} onReply={(accountId, message) => replyToNotice(box, accountId, message)} />
               {eventReminders && <ReminderStack onOpen={drawer.showDayAt} />}
             </div>
           </>

@@ -53,6 +53,7 @@ export function answerMount(sidecar: FakeSidecar, inbox: ThreadSummary[], more: 
     // The reminder cards, the tray agenda and the invitation notices read the calendars.
     "calendar.events": () => ({ events: [], accounts: [] }),
     "calendar.invites": () => ({ events: [], accounts: [], to: 0, mailed: [] }),
+    "offers.notices": () => ({ notices: [] }),
     ...more,
   });
 }

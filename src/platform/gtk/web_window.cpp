@@ -6,6 +6,7 @@
 #include "config/app_description.h"
 #include "platform/bridge.h"
 #include "platform/gtk/acceleration_policy.h"
+#include "platform/gtk/hidden_page_timers.h"
 #include "platform/gtk/email_context_menu.h"
 #include "platform/gtk/script_reply.h"
 #include "platform/gtk/startup_probe.h"
@@ -107,6 +108,8 @@ std::shared_ptr<WebWindow> WebWindow::create(WindowHost& host, WebKitWebContext*
   self->view_ = WEBKIT_WEB_VIEW(view);
   self->content_ = content;
   apply_acceleration_policy(webkit_web_view_get_settings(self->view_));
+  // The main page fires reminders while its window is hidden to the tray.
+  if (spec.label == "main") keep_timers_running_when_hidden(webkit_web_view_get_settings(self->view_));
 
   if (spec.transparent) {
     GdkRGBA clear{0, 0, 0, 0};

@@ -108,7 +108,7 @@ export function offerNameStore(accountId?: number | string): Store<string> {
   const key = "quillpost.offerName." + (accountId ?? "");
   let store = offerNames.get(key);
   if (!store) {
-    store = createStore<string>({ key, read: (text) => text ?? "", write: (name) => name });
+    store = createStore<string>({ key, read: (text) => text ?? "", write: (name) => (name === "" ? null : name) });
     offerNames.set(key, store);
   }
   return store;

@@ -90,6 +90,10 @@ export class FakeSidecar {
     return () => this.pickListeners.delete(listener);
   }
 
+  pushPicks(): void {
+    for (const l of [...this.pickListeners]) l();
+  }
+
   reset(): void {
     this.conn = "connecting";
     this.started = false;
