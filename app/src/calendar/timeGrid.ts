@@ -78,20 +78,28 @@ interface Span {
 function sweep<T extends Span>(spans: readonly T[], place: (span: T, column: number) => void): { order: T[]; columns: Map<T, number> } {
   const order = [...spans].sort((a, b) => a.start - b.start || b.end - a.end);
   const columns = new Map<T, number>();
-  let cluster: { span: T; column: number }[] = [];
+  let cluster: T[] = [];
+  let count = 1;
+  // The members still running: starts only grow, so one that ended before
+  // this start has ended for every later one too.
+  let active: { span: T; column: number }[] = [];
   let clusterEnd = -Infinity;
   const close = () => {
-    const count = Math.max(1, ...cluster.map((m) => m.column + 1));
-    for (const m of cluster) columns.set(m.span, count);
+    for (const span of cluster) columns.set(span, count);
     cluster = [];
+    active = [];
+    count = 1;
   };
   for (const span of order) {
     if (cluster.length > 0 && span.start >= clusterEnd) close();
-    const used = new Set(cluster.filter((m) => m.span.end > span.start).map((m) => m.column));
+    active = active.filter((m) => m.span.end > span.start);
+    const used = new Set(active.map((m) => m.column));
     let column = 0;
     while (used.has(column)) column++;
     place(span, column);
-    cluster.push({ span, column });
+    cluster.push(span);
+    active.push({ span, column });
+    count = Math.max(count, column + 1);
     clusterEnd = Math.max(clusterEnd, span.end);
   }
   close();

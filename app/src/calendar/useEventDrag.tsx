@@ -190,7 +190,10 @@ export function useEventDrag({ providers, onSaved, onCopy }: EventDragOptions): 
       const dy = e.clientY - y0;
       if (!began && Math.abs(dx) < dragThresholdPx && Math.abs(dy) < dragThresholdPx) return;
       began = true;
-      proposal = propose(dx, dy, e.altKey);
+      const next = propose(dx, dy, e.altKey);
+      // Most moves stay within the same quarter hour: nothing to draw again.
+      if (proposal && next.start === proposal.start && next.end === proposal.end && next.copy === proposal.copy) return;
+      proposal = next;
       document.body.style.cursor = cursor(proposal);
       setGhost(proposal);
     };
