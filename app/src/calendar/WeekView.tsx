@@ -12,7 +12,8 @@ import { matchesShortcut, shortcutHint, useKeymapVersion } from "../core/keymap"
 import { BlockContent, dayBlockLook } from "./BlockContent";
 import { calendarKey, eventBlockStyle, responseSuffix } from "./calendarColours";
 import { defaultCalendarAccount, setDockDetails, useCalendarPrefs } from "./calendarPrefs";
-import { calendarRange, loadCachedEvents, loadCalendarEvents, type CalendarEventsResult } from "./calendarSidecar";
+import type { CalendarEventsResult } from "./calendarSidecar";
+import { useCalendarEvents } from "./useCalendarEvents";
 import { dayContent, duplicateRequest, movedDraft, newDraft, shiftDay, type DraftRequest } from "./dayPanelModel";
 import { dateText, draftTimes, eventCopyFields, type EventDraft } from "./drafts";
 import { validateEventDraft } from "./eventCreation";
@@ -20,7 +21,6 @@ import { EventDetail } from "./EventDetail";
 import { EventSearch } from "./EventSearch";
 import { dedupeEvents, eventKeyText, type CalendarEvent } from "./events";
 import { eventTime } from "./eventTime";
-import { onLookForNew } from "./lookForNew";
 import { NewEventForm, type AccountChoice } from "./NewEventForm";
 import { ResponseOutline } from "./ResponseOutline";
 import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
@@ -119,7 +119,6 @@ export function WeekView(props: WeekViewProps) {
   const [holdSidebar, setHoldSidebar] = useState(false);
   const scroller = useRef<HTMLDivElement>(null);
   const columnsArea = useRef<HTMLDivElement>(null);
-  const liveFor = useRef<number | null>(null);
   const weekRef = useRef(weekStart);
   weekRef.current = weekStart;
 
@@ -140,48 +139,20 @@ export function WeekView(props: WeekViewProps) {
   });
 
   // Loading: what the engine holds at once, then the live events.
-  useEffect(() => {
-    let current = true;
-    loadCachedEvents(calendarRange(shiftDay(weekStart, -7), 21)).then(
-      (result) => {
-        if (!current || liveFor.current === weekStart) return;
-        setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
-        setAccountState(accountsOf(result));
-      },
-      () => {},
-    );
-    return () => {
-      current = false;
-    };
-  }, [weekStart]);
-
-  useEffect(() => {
-    let current = true;
-    let asked = 0;
-    let applied = 0;
-    const load = () => {
-      const n = ++asked;
-      loadCalendarEvents(calendarRange(shiftDay(weekStart, -7), 21)).then(
-        (result) => {
-          if (!current || n < applied) return;
-          applied = n;
-          liveFor.current = weekStart;
-          setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
-          setAccountState(accountsOf(result));
-          setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
-        },
-        () => {},
-      );
-    };
-    load();
-    window.addEventListener("focus", load);
-    const stopLooking = onLookForNew(load);
-    return () => {
-      current = false;
-      window.removeEventListener("focus", load);
-      stopLooking();
-    };
-  }, [weekStart, refresh]);
+  useCalendarEvents({
+    from: shiftDay(weekStart, -7),
+    days: 21,
+    refresh,
+    onCached: (result) => {
+      setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
+      setAccountState(accountsOf(result));
+    },
+    onLive: (result) => {
+      setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
+      setAccountState(accountsOf(result));
+      setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
+    },
+  });
 
   const { readyIds, providers } = accountState;
   const canCreate = readyIds.length > 0;
