@@ -179,6 +179,25 @@ test("Duplicate on an all-day event opens an all-day draft over the same days", 
   expect((within(form).getByLabelText("Title") as HTMLInputElement).value).toBe("Offsite");
 });
 
+test("a crowded day draws its earliest blocks at once and all of them over the next frames, in time order", async () => {
+  events = Array.from({ length: 150 }, (_, i) =>
+    calendarEvent({ id: `c${i}`, uid: `c${i}@test`, title: `Call ${149 - i}`, start: iso(12, 16 - Math.floor(i / 20), 0), end: iso(12, 17 - Math.floor(i / 20), 0) }),
+  );
+  await show();
+  const drawn = () => Array.from(document.querySelectorAll(`[data-day="${at(12)}"] [data-block]`));
+  const first = drawn().length;
+  expect(first).toBeGreaterThan(0);
+  expect(first).toBeLessThan(150);
+  for (let i = 0; i < 20 && drawn().length < 150; i++) {
+    await act(async () => {
+      vi.advanceTimersByTime(20);
+    });
+  }
+  const tops = drawn().map((b) => parseFloat((b as HTMLElement).style.top));
+  expect(tops).toHaveLength(150);
+  expect(tops).toEqual([...tops].sort((a, b) => a - b));
+});
+
 describe("sliding sideways", () => {
   const wheel = (dx: number, dy = 0) => fireEvent.wheel(screen.getByTestId("week-content"), { deltaX: dx, deltaY: dy });
 
