@@ -94,6 +94,28 @@ describe("the week shown", () => {
     expect(range()).toBe("Mar 17 – Mar 21");
   });
 
+  test("quick steps within the loaded weeks ask for the events once the week stays; a step beyond asks at once", async () => {
+    await show();
+    const asks = () => sidecar.calls.filter((c) => c.method === "calendar.events").map((c) => new Date(String(c.params!.from)).getDate());
+    expect(asks()).toEqual([3]);
+    for (const k of ["j", "k", "j"]) {
+      key(k);
+      await flush();
+    }
+    expect(asks()).toEqual([3]);
+    await act(async () => {
+      vi.advanceTimersByTime(300);
+    });
+    await flush();
+    expect(asks()).toEqual([3, 10]);
+    key("j");
+    await flush();
+    expect(asks()).toEqual([3, 10]);
+    key("j");
+    await flush();
+    expect(asks()).toEqual([3, 10, 24]);
+  });
+
   test("the keys step weeks, go back to this week, and close", async () => {
     const { onClose } = await show();
     for (const [k, shown] of [

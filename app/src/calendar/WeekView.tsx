@@ -71,6 +71,7 @@ function localZone(): string {
 }
 const firstScrollPx = 7.5 * hourHeight;
 const slideIdleMs = 140;
+const stepSettleMs = 250;
 const slideSettleMs = 480;
 const popoverWidth = 320;
 const pickScrollDelayMs = 50;
@@ -139,10 +140,14 @@ export function WeekView(props: WeekViewProps) {
   });
 
   // Loading: what the engine holds at once, then the live events.
+  // A step to a week beside the loaded one draws from what is loaded, so
+  // holding j or k asks only for the week it stops on.
+  const besideLoaded = !!loaded && [-7, 0, 7].some((n) => weekStart === shiftDay(loaded.week, n));
   useCalendarEvents({
     from: shiftDay(weekStart, -7),
     days: 21,
     refresh,
+    settleMs: besideLoaded ? stepSettleMs : 0,
     onCached: (result) => {
       setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
       setAccountState(accountsOf(result));
@@ -727,7 +732,7 @@ const WeekBlock = memo(function WeekBlock({
 });
 
 const firstDrawnBlocks = 48;
-const moreDrawnBlocks = 96;
+const moreDrawnBlocks = Infinity;
 
 // How many of a day's blocks are drawn: a crowded day that comes into the
 // strip draws its earliest blocks at once and the rest over the next frames,
@@ -776,9 +781,9 @@ const WeekColumn = memo(function WeekColumn({
       data-day={day}
       aria-label={formatShortDay(day)}
       className="relative h-full shrink-0 border-l border-[color-mix(in_oklab,var(--line)_40%,transparent)]"
-      // Painted apart from the other days: a drag or a new day beside it
-      // does not paint its blocks again.
-      style={{ width, contain: "strict" }}
+      // Painted apart from the other days, on a layer of its own: a drag or a
+      // week step that moves it sideways does not paint its blocks again.
+      style={{ width, contain: "strict", willChange: "transform" }}
       onPointerDown={(e) => {
         if (e.target === e.currentTarget) onGridPointerDown(e, day);
       }}

@@ -2,7 +2,7 @@
 // day column, how overlapping events share the column, and how much text a
 // block has room for.
 import type { CSSProperties } from "react";
-import { formatClock } from "../core/dates";
+import { currentDateFormats, formatClock, type DateFormats } from "../core/dates";
 import type { CalendarEvent } from "./events";
 import { eventTime } from "./eventTime";
 import type { InvitationInfo } from "./invitation";
@@ -161,9 +161,24 @@ export function lineClampStyle(lines: number): CSSProperties {
 export function blockTimeText(block: Pick<TimeBlock, "start" | "end" | "event">): string {
   if (block.event) {
     const { start, end, allDay } = block.event;
-    return `${formatClock(eventTime(start, allDay))}–${formatClock(eventTime(end, allDay))}`;
+    return `${clockText(eventTime(start, allDay))}–${clockText(eventTime(end, allDay))}`;
   }
-  return `${formatClock(block.start)}–${formatClock(block.end)}`;
+  return `${clockText(block.start)}–${clockText(block.end)}`;
+}
+
+// A crowded grid names the same few quarter hours thousands of times; the
+// texts are kept until the date formats change.
+let clockTexts: { formats: DateFormats | null; texts: Map<number, string> } = { formats: null, texts: new Map() };
+
+function clockText(t: number): string {
+  const formats = currentDateFormats();
+  if (clockTexts.formats !== formats || clockTexts.texts.size > 4096) clockTexts = { formats, texts: new Map() };
+  let text = clockTexts.texts.get(t);
+  if (text === undefined) {
+    text = formatClock(t);
+    clockTexts.texts.set(t, text);
+  }
+  return text;
 }
 
 // The creation gesture in grid offsets (a quarter hour is 11 px): the range a
