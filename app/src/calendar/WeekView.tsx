@@ -591,8 +591,8 @@ export function WeekView(props: WeekViewProps) {
                       day={d}
                       width={columnWidth}
                       blocks={contents[i]!.blocks}
-                      selectedKey={selectedKey}
-                      movingKey={movingKey}
+                      selectedKey={hasBlock(contents[i]!.blocks, selectedKey) ? selectedKey : null}
+                      movingKey={hasBlock(contents[i]!.blocks, movingKey) ? movingKey : null}
                       ghost={drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d ? drag.ghost : null}
                       nowTop={d === today ? gridOffset(now, d) - 1 : null}
                       providers={providers}
@@ -731,18 +731,23 @@ const WeekBlock = memo(function WeekBlock({
   );
 });
 
+// Whether a day draws the event: a selection or a drag then draws again only
+// the days it is on.
+function hasBlock(blocks: readonly TimeBlock[], key: string | null): boolean {
+  return key !== null && blocks.some((b) => b.key === key);
+}
+
 const firstDrawnBlocks = 48;
-const moreDrawnBlocks = Infinity;
 
 // How many of a day's blocks are drawn: a crowded day that comes into the
-// strip draws its earliest blocks at once and the rest over the next frames,
-// in the same order, so the page answers before thousands of blocks are
-// drawn. Once drawn, a block stays drawn.
+// strip draws its earliest blocks at once and the rest on the next frame, in
+// the same order, so the week shows before thousands of blocks are drawn.
+// Once all are drawn, every later block is drawn at once.
 function useGrowingCount(total: number): number {
   const [drawn, setDrawn] = useState(firstDrawnBlocks);
   useEffect(() => {
     if (drawn >= total) return;
-    const frame = requestAnimationFrame(() => setDrawn((n) => n + moreDrawnBlocks));
+    const frame = requestAnimationFrame(() => setDrawn(Infinity));
     return () => cancelAnimationFrame(frame);
   }, [drawn, total]);
   return drawn;
