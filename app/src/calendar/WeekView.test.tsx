@@ -108,12 +108,15 @@ describe("the week shown", () => {
     });
     await flush();
     expect(asks()).toEqual([3, 10]);
+    // Only the live events: the held ones would be older than those drawn.
+    expect(sidecar.callsOf("calendar.cached")).toBe(1);
     key("j");
     await flush();
     expect(asks()).toEqual([3, 10]);
     key("j");
     await flush();
     expect(asks()).toEqual([3, 10, 24]);
+    expect(sidecar.callsOf("calendar.cached")).toBe(2);
   });
 
   test("the keys step weeks, go back to this week, and close", async () => {

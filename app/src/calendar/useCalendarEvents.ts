@@ -5,7 +5,8 @@
 // answer to an earlier ask never replaces a later one, and the held answer
 // never replaces the live one of the same range. With `settleMs`, a range
 // that moved (not the first) is asked for once it has stayed that long: quick
-// steps through ranges whose days are already drawn ask only for the last.
+// steps through ranges whose days are already drawn ask only for the last,
+// and only for its live events.
 import { useEffect, useRef } from "react";
 import { calendarRange, loadCachedEvents, loadCalendarEvents, type CalendarEventsResult } from "./calendarSidecar";
 import { onLookForNew } from "./lookForNew";
@@ -37,17 +38,18 @@ export function useCalendarEvents({ from, days, refresh, everyMs, settleMs = 0, 
   useEffect(() => {
     liveFor.current = null;
     let current = true;
-    const ask = () =>
+    // A range that moved within what is drawn already has better than the
+    // held events: only the live ones are asked for.
+    if (wait.current === 0) {
       loadCachedEvents(calendarRange(from, days)).then(
         (result) => {
           if (current && liveFor.current !== from) latest.current.onCached(result);
         },
         () => {},
       );
-    const timer = later(ask, wait.current);
+    }
     return () => {
       current = false;
-      if (timer) clearTimeout(timer);
     };
   }, [from, days]);
 
