@@ -3,12 +3,15 @@
 // a crowded week (--generate-events week: 2,000 events over this week's
 // working days, about 40 at any working hour). Prints; asserts nothing.
 //
-//   first paint: from the arrival of the live calendar.events reply (the
-//     WebSocket message event in the page) to the first frame painted after
-//     the week's blocks changed, the week opened with "2" in a fresh renderer
-//     each time; the median over QP_BENCH_LOADS loads (10). The engine's
-//     cached answer is held back in these loads, so the live one draws the
-//     blocks. Target: within 100 ms.
+//   first paint: from the arrival of the week's live calendar.events reply
+//     (the WebSocket message event in the page; the request for the strip's
+//     21 days, not the agenda's or reminders' shorter ones sent at start-up)
+//     to the first frame painted after the week's blocks changed, the week
+//     opened with "2" in a fresh renderer each time; the median over
+//     QP_BENCH_LOADS loads (10). The engine's cached answer is held back in
+//     these loads, so the live one draws the blocks. Target: within 100 ms.
+//     Also printed: the same reply to the frame painted after the last block
+//     was added (a crowded day draws its blocks over a few frames).
 //   week change: "j" and "k" in turn (to the empty next week and back to the
 //     crowded one) to the frame painted after the range in the toolbar
 //     changed, p50 and p95 over QP_BENCH_PRESSES presses (200), with the
@@ -93,17 +96,25 @@ function instrument(holdCached) {
     }
     send(data) {
       const m = /"id":(\d+),"method":"([^"]+)"/.exec(String(data));
-      if (m) methods.set(Number(m[1]), m[2]);
+      // The week asks for its strip of three weeks; other parts of the page
+      // ask for a day or two.
+      if (m) methods.set(Number(m[1]), m[2] === 'calendar.events' && !/"days":21\b/.test(String(data)) ? 'other' : m[2]);
       super.send(data);
     }
   };
 
   let firstPaint = null;
+  let allPainted = null;
+  let blockCount = 0;
   const blocks = new MutationObserver(() => {
-    if (liveReply === null || firstPaint !== null) return;
-    if (!document.querySelector('[data-testid="week-columns"] [data-block]')) return;
-    firstPaint = 'pending';
+    if (liveReply === null) return;
+    const count = document.querySelectorAll('[data-testid="week-columns"] [data-block]').length;
+    if (count === 0 || count === blockCount) return;
+    blockCount = count;
     const from = liveReply;
+    afterPaint((t) => (allPainted = t - from));
+    if (firstPaint !== null) return;
+    firstPaint = 'pending';
     afterPaint((t) => (firstPaint = t - from));
   });
   addEventListener('DOMContentLoaded', () => blocks.observe(document.body, { subtree: true, childList: true }));
@@ -134,6 +145,7 @@ function instrument(holdCached) {
 
   window.__weekBench = {
     firstPaint: () => (typeof firstPaint === 'number' ? firstPaint : null),
+    allPainted: () => ({ ms: allPainted, blocks: blockCount }),
     arm() {
       armed = { key: null, frames: 0, done: null, before: document.querySelector('[data-testid="week-range"]')?.textContent };
     },
@@ -207,9 +219,21 @@ try {
   };
 
   const firstPaints = [];
+  const allPaints = [];
   for (let i = 0; i < LOADS; i++) {
     const { context, page } = await openWeek(true);
     firstPaints.push(await until('the week painted', () => page.evaluate(() => window.__weekBench.firstPaint()), 60_000, 20));
+    // All drawn: the block count has stood still for a second.
+    let last = null;
+    let still = Date.now();
+    for (;;) {
+      const now = await page.evaluate(() => window.__weekBench.allPainted());
+      if (!last || now.blocks !== last.blocks || now.ms !== last.ms) still = Date.now();
+      last = now;
+      if (Date.now() - still > 1000 && now.ms !== null) break;
+      await sleep(50);
+    }
+    allPaints.push(last.ms);
     await context.close();
   }
 
@@ -251,6 +275,10 @@ try {
   console.log(
     `live reply to the week's events painted, fresh renderer each: median ${ms(firstMedian)}, min ${ms(Math.min(...firstPaints))}, ` +
       `max ${ms(Math.max(...firstPaints))} over ${firstPaints.length} loads (target ≤ 100 ms: ${verdict(firstMedian <= 100)})`,
+  );
+  console.log(
+    `  to the last of the week's blocks painted: median ${ms(percentile(allPaints, 50))}, min ${ms(Math.min(...allPaints))}, ` +
+      `max ${ms(Math.max(...allPaints))}`,
   );
   const times = presses.map((r) => r.ms);
   const work = presses.map((r) => r.workMs);

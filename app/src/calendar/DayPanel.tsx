@@ -13,7 +13,8 @@ import { errorText } from "../core/shell";
 import { BlockContent, dayBlockLook } from "./BlockContent";
 import { calendarKey, eventBlockStyle, responseSuffix } from "./calendarColours";
 import { defaultCalendarAccount, useCalendarPrefs } from "./calendarPrefs";
-import { calendarRange, loadCachedEvents, loadCalendarEvents, type CalendarEventsResult } from "./calendarSidecar";
+import type { CalendarEventsResult } from "./calendarSidecar";
+import { useCalendarEvents } from "./useCalendarEvents";
 import {
   dayContent,
   defaultDraftStart,
@@ -31,7 +32,6 @@ import { EventDetail } from "./EventDetail";
 import { eventKeyText, eventsInRange, type CalendarEvent } from "./events";
 import { eventTime } from "./eventTime";
 import type { InvitationInfo } from "./invitation";
-import { onLookForNew } from "./lookForNew";
 import { NewEventForm, type AccountChoice } from "./NewEventForm";
 import { ResponseOutline } from "./ResponseOutline";
 import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
@@ -125,7 +125,6 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
   const scroller = useRef<HTMLDivElement>(null);
   const strip = useRef<HTMLDivElement>(null);
   const drawer = useRef<HTMLDivElement>(null);
-  const liveFor = useRef<number | null>(null);
   const dayRef = useRef(day);
   dayRef.current = day;
   // A draft just opened: the drawer's opening brings its start into view.
@@ -143,56 +142,25 @@ export function DayPanel({ day, onDay, onClose, invite = null, peek = false, pre
   }, []);
 
   // Loading: what the engine holds at once, then the live events.
-  useEffect(() => {
-    setSelected(null);
-    liveFor.current = null;
-    let current = true;
-    loadCachedEvents(calendarRange(shiftDay(day, -1), 3)).then(
-      (result) => {
-        if (!current || liveFor.current === day) return;
-        setLoaded({ day, events: result.events });
-        setAccountState(accountsOf(result));
-      },
-      () => {},
-    );
-    return () => {
-      current = false;
-    };
-  }, [day]);
-
-  useEffect(() => {
-    let current = true;
-    let asked = 0;
-    let applied = 0;
-    const load = () => {
-      const n = ++asked;
-      loadCalendarEvents(calendarRange(shiftDay(day, -1), 3)).then(
-        (result) => {
-          if (!current || n < applied) return;
-          applied = n;
-          liveFor.current = day;
-          setLoaded({ day, events: result.events });
-          const shownDay = eventsInRange(result.events, day, nextMidnight(day));
-          setSelected((sel) => (sel ? (shownDay.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? null) : null));
-          setAccountState(accountsOf(result));
-          setLoadError(null);
-        },
-        (err: unknown) => {
-          if (current) setLoadError(errorText(err));
-        },
-      );
-    };
-    load();
-    const timer = setInterval(load, liveIntervalMs);
-    window.addEventListener("focus", load);
-    const stopLooking = onLookForNew(load);
-    return () => {
-      current = false;
-      clearInterval(timer);
-      window.removeEventListener("focus", load);
-      stopLooking();
-    };
-  }, [day, refresh]);
+  useEffect(() => setSelected(null), [day]);
+  useCalendarEvents({
+    from: shiftDay(day, -1),
+    days: 3,
+    refresh,
+    everyMs: liveIntervalMs,
+    onCached: (result) => {
+      setLoaded({ day, events: result.events });
+      setAccountState(accountsOf(result));
+    },
+    onLive: (result) => {
+      setLoaded({ day, events: result.events });
+      const shownDay = eventsInRange(result.events, day, nextMidnight(day));
+      setSelected((sel) => (sel ? (shownDay.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? null) : null));
+      setAccountState(accountsOf(result));
+      setLoadError(null);
+    },
+    onError: (err) => setLoadError(errorText(err)),
+  });
 
   const { readyIds, providers } = accountState;
   const canCreate = readyIds.length > 0;

@@ -17,7 +17,15 @@ export function DragGhost({ proposal, day }: { proposal: NonNullable<EventDrag["
     <div
       data-testid="drag-ghost"
       className="pointer-events-none absolute right-0.5 left-0.5 z-30 overflow-hidden rounded px-1.5 py-0.5 text-[11px] leading-tight text-ink shadow-2xl"
-      style={{ top: top + 1, height: Math.max(18, bottom - top - 2), ...eventBlockStyle(calendarKey(event.accountId, event.calendar), true, null) }}
+      style={{
+        // Moved by a transform on a layer of its own: following the pointer
+        // repaints neither the crowd of blocks beneath nor its shadow.
+        top: 0,
+        transform: `translateY(${top + 1}px)`,
+        willChange: "transform",
+        height: Math.max(18, bottom - top - 2),
+        ...eventBlockStyle(calendarKey(event.accountId, event.calendar), true, null),
+      }}
     >
       <div className="truncate font-medium">{event.title || "Busy"}</div>
       <div className="truncate text-muted">

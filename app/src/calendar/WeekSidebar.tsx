@@ -1,7 +1,7 @@
 // The week page's side bar: "New event", the month navigator that picks the
 // week, the calendars with their visibility, colour and removal, and "Hide
 // weekends"; plus the icon rail and the footer of the side bar's other modes.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { CalendarPlus, ChevronLeft, ChevronRight, Mail, Plus, Settings as SettingsIcon } from "lucide-react";
 import { isoWeekNumber } from "../core/dates";
 import { IconButton } from "../core/IconButton";
@@ -74,7 +74,8 @@ export function WeekSidebar(props: WeekSidebarProps) {
   );
 }
 
-export function MonthNavigator({ weekStart, onWeek }: { weekStart: number; onWeek: (weekStart: number) => void }) {
+// Memoised: the week page draws again on every move of a drag.
+export const MonthNavigator = memo(function MonthNavigator({ weekStart, onWeek }: { weekStart: number; onWeek: (weekStart: number) => void }) {
   const prefs = useCalendarPrefs();
   const [month, setMonth] = useState(() => firstOfMonth(weekStart + 259_200_000));
   useEffect(() => setMonth(firstOfMonth(weekStart + 259_200_000)), [weekStart]);
@@ -126,7 +127,7 @@ export function MonthNavigator({ weekStart, onWeek }: { weekStart: number; onWee
       </div>
     </section>
   );
-}
+});
 
 function CalendarList({ accounts, events, providers, onChanged, onHold }: WeekSidebarProps) {
   const prefs = useCalendarPrefs();

@@ -94,6 +94,31 @@ describe("the week shown", () => {
     expect(range()).toBe("Mar 17 – Mar 21");
   });
 
+  test("quick steps within the loaded weeks ask for the events once the week stays; a step beyond asks at once", async () => {
+    await show();
+    const asks = () => sidecar.calls.filter((c) => c.method === "calendar.events").map((c) => new Date(String(c.params!.from)).getDate());
+    expect(asks()).toEqual([3]);
+    for (const k of ["j", "k", "j"]) {
+      key(k);
+      await flush();
+    }
+    expect(asks()).toEqual([3]);
+    await act(async () => {
+      vi.advanceTimersByTime(300);
+    });
+    await flush();
+    expect(asks()).toEqual([3, 10]);
+    // Only the live events: the held ones would be older than those drawn.
+    expect(sidecar.callsOf("calendar.cached")).toBe(1);
+    key("j");
+    await flush();
+    expect(asks()).toEqual([3, 10]);
+    key("j");
+    await flush();
+    expect(asks()).toEqual([3, 10, 24]);
+    expect(sidecar.callsOf("calendar.cached")).toBe(2);
+  });
+
   test("the keys step weeks, go back to this week, and close", async () => {
     const { onClose } = await show();
     for (const [k, shown] of [
@@ -177,6 +202,25 @@ test("Duplicate on an all-day event opens an all-day draft over the same days", 
   expect((within(form).getByLabelText("First day") as HTMLInputElement).value).toBe("2025-03-11");
   expect((within(form).getByLabelText("Last day") as HTMLInputElement).value).toBe("2025-03-12");
   expect((within(form).getByLabelText("Title") as HTMLInputElement).value).toBe("Offsite");
+});
+
+test("a crowded day draws its earliest blocks at once and all of them over the next frames, in time order", async () => {
+  events = Array.from({ length: 150 }, (_, i) =>
+    calendarEvent({ id: `c${i}`, uid: `c${i}@test`, title: `Call ${149 - i}`, start: iso(12, 16 - Math.floor(i / 20), 0), end: iso(12, 17 - Math.floor(i / 20), 0) }),
+  );
+  await show();
+  const drawn = () => Array.from(document.querySelectorAll(`[data-day="${at(12)}"] [data-block]`));
+  const first = drawn().length;
+  expect(first).toBeGreaterThan(0);
+  expect(first).toBeLessThan(150);
+  for (let i = 0; i < 20 && drawn().length < 150; i++) {
+    await act(async () => {
+      vi.advanceTimersByTime(20);
+    });
+  }
+  const tops = drawn().map((b) => parseFloat((b as HTMLElement).style.top));
+  expect(tops).toHaveLength(150);
+  expect(tops).toEqual([...tops].sort((a, b) => a - b));
 });
 
 describe("sliding sideways", () => {

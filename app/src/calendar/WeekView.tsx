@@ -2,7 +2,7 @@
 // the side bar, the event search in the header and the new-event form or an
 // event's details, floating beside its day or docked at the right. A
 // horizontal wheel slides the days sideways.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
 import { formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
 import { zoneShortName } from "../core/dates/zones";
@@ -12,15 +12,15 @@ import { matchesShortcut, shortcutHint, useKeymapVersion } from "../core/keymap"
 import { BlockContent, dayBlockLook } from "./BlockContent";
 import { calendarKey, eventBlockStyle, responseSuffix } from "./calendarColours";
 import { defaultCalendarAccount, setDockDetails, useCalendarPrefs } from "./calendarPrefs";
-import { calendarRange, loadCachedEvents, loadCalendarEvents, type CalendarEventsResult } from "./calendarSidecar";
+import type { CalendarEventsResult } from "./calendarSidecar";
+import { useCalendarEvents } from "./useCalendarEvents";
 import { dayContent, duplicateRequest, movedDraft, newDraft, shiftDay, type DraftRequest } from "./dayPanelModel";
-import { draftTimes, eventCopyFields, type EventDraft } from "./drafts";
+import { dateText, draftTimes, eventCopyFields, type EventDraft } from "./drafts";
 import { validateEventDraft } from "./eventCreation";
 import { EventDetail } from "./EventDetail";
 import { EventSearch } from "./EventSearch";
 import { dedupeEvents, eventKeyText, type CalendarEvent } from "./events";
 import { eventTime } from "./eventTime";
-import { onLookForNew } from "./lookForNew";
 import { NewEventForm, type AccountChoice } from "./NewEventForm";
 import { ResponseOutline } from "./ResponseOutline";
 import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
@@ -32,8 +32,8 @@ import { useCreationGesture } from "./useCreationGesture";
 import { useEventCreation } from "./useEventCreation";
 import { useEventDrag, type EventDrag } from "./useEventDrag";
 import { WeekSidebar, WeekSidebarFooter, WeekSidebarIcons } from "./WeekSidebar";
-import { keepEqualBlocks } from "./keptBlocks";
-import { slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
+import { keepEqualBlocks, keepEqualEvents } from "./keptBlocks";
+import { eventsByDay, slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
 
 export { weekOf };
 
@@ -71,6 +71,7 @@ function localZone(): string {
 }
 const firstScrollPx = 7.5 * hourHeight;
 const slideIdleMs = 140;
+const stepSettleMs = 250;
 const slideSettleMs = 480;
 const popoverWidth = 320;
 const pickScrollDelayMs = 50;
@@ -119,7 +120,6 @@ export function WeekView(props: WeekViewProps) {
   const [holdSidebar, setHoldSidebar] = useState(false);
   const scroller = useRef<HTMLDivElement>(null);
   const columnsArea = useRef<HTMLDivElement>(null);
-  const liveFor = useRef<number | null>(null);
   const weekRef = useRef(weekStart);
   weekRef.current = weekStart;
 
@@ -140,48 +140,24 @@ export function WeekView(props: WeekViewProps) {
   });
 
   // Loading: what the engine holds at once, then the live events.
-  useEffect(() => {
-    let current = true;
-    loadCachedEvents(calendarRange(shiftDay(weekStart, -7), 21)).then(
-      (result) => {
-        if (!current || liveFor.current === weekStart) return;
-        setLoaded({ week: weekStart, events: result.events });
-        setAccountState(accountsOf(result));
-      },
-      () => {},
-    );
-    return () => {
-      current = false;
-    };
-  }, [weekStart]);
-
-  useEffect(() => {
-    let current = true;
-    let asked = 0;
-    let applied = 0;
-    const load = () => {
-      const n = ++asked;
-      loadCalendarEvents(calendarRange(shiftDay(weekStart, -7), 21)).then(
-        (result) => {
-          if (!current || n < applied) return;
-          applied = n;
-          liveFor.current = weekStart;
-          setLoaded({ week: weekStart, events: result.events });
-          setAccountState(accountsOf(result));
-          setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
-        },
-        () => {},
-      );
-    };
-    load();
-    window.addEventListener("focus", load);
-    const stopLooking = onLookForNew(load);
-    return () => {
-      current = false;
-      window.removeEventListener("focus", load);
-      stopLooking();
-    };
-  }, [weekStart, refresh]);
+  // A step to a week beside the loaded one draws from what is loaded, so
+  // holding j or k asks only for the week it stops on.
+  const besideLoaded = !!loaded && [-7, 0, 7].some((n) => weekStart === shiftDay(loaded.week, n));
+  useCalendarEvents({
+    from: shiftDay(weekStart, -7),
+    days: 21,
+    refresh,
+    settleMs: besideLoaded ? stepSettleMs : 0,
+    onCached: (result) => {
+      setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
+      setAccountState(accountsOf(result));
+    },
+    onLive: (result) => {
+      setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
+      setAccountState(accountsOf(result));
+      setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
+    },
+  });
 
   const { readyIds, providers } = accountState;
   const canCreate = readyIds.length > 0;
@@ -369,17 +345,29 @@ export function WeekView(props: WeekViewProps) {
 
   // What the strip days show.
   const events = useMemo(() => drag.apply(loaded?.events ?? []), [drag.apply, loaded]);
-  // A day's layout is worked out again only when what it draws from changed,
-  // so a week step or a drag redraws only what moved.
+  // A day's layout is worked out again only when what it draws from changed
+  // (its own events, the hidden calendars, and a draft, gesture or waiting
+  // create on that day), so a week step, a reply or a drag redraws only what
+  // moved.
   const laidOut = useRef(new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>());
   const contents = useMemo(() => {
-    const from = [events, prefs.hidden, draft, gesture.range, pending] as const;
+    const byDay = eventsByDay(events, strip.days);
     const next = new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>();
-    const out = strip.days.map((d) => {
+    const out = strip.days.map((d, i) => {
+      const dayEvents = byDay[i]!;
+      const range = gesture.range?.day === d ? gesture.range : null;
+      const from = [
+        prefs.hidden,
+        draft && (range || draft.date === dateText(d)) ? draft : null,
+        range,
+        gesture.range !== null,
+        pending && dayStart(pending.start) === d ? pending : null,
+        ...dayEvents,
+      ];
       const before = laidOut.current.get(d);
       let content = before?.content;
-      if (!before || !before.from.every((v, i) => v === from[i])) {
-        const fresh = dayContent({ d, shownDay: d, loaded: { day: d, events }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending });
+      if (!before || before.from.length !== from.length || !before.from.every((v, k) => v === from[k])) {
+        const fresh = dayContent({ d, shownDay: d, loaded: { day: d, events: dayEvents }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending });
         content = { ...fresh, blocks: keepEqualBlocks(before?.content.blocks, fresh.blocks) };
       }
       next.set(d, { from, content: content! });
@@ -392,13 +380,28 @@ export function WeekView(props: WeekViewProps) {
   const dragNow = useRef(drag);
   dragNow.current = drag;
   const blockDrag = useMemo<BlockDrag>(
-    () => ({ start: (...args) => dragNow.current.start(...args), justDragged: () => dragNow.current.justDragged() }),
+    () => ({
+      start: (...args) => dragNow.current.start(...args),
+      startAllDay: (...args) => dragNow.current.startAllDay(...args),
+      justDragged: () => dragNow.current.justDragged(),
+    }),
     [],
   );
+  const movingKey = drag.ghost && !drag.ghost.copy ? eventKeyText(drag.ghost.event) : null;
+  // The all-day events of each strip day, for the row above the grid.
+  const allDayChips = useMemo(() => {
+    const allDay = events.filter((e) => e.allDay && !prefs.hidden.includes(calendarKey(e.accountId, e.calendar)));
+    return strip.days.map((day) =>
+      dedupeEvents(allDay.filter((e) => eventTime(e.start, true) <= day && eventTime(e.end, true) > day)),
+    );
+  }, [events, strip.days, prefs.hidden]);
   const selectedKey = draft ? null : selected ? eventKeyText(selected) : null;
+  // The strip is a layer of its own: a week step or a slide moves what is
+  // already painted instead of painting thousands of blocks again.
   const rowsStyle = {
     transform: `translateX(calc(${(-strip.lead * 100) / columns}% + ${slide.offset}px))`,
     transition: slide.animate ? `transform ${slideSettleMs}ms cubic-bezier(0.16, 1, 0.3, 1)` : "none",
+    willChange: "transform",
   };
   const columnWidth = `${100 / columns}%`;
 
@@ -528,19 +531,20 @@ export function WeekView(props: WeekViewProps) {
           </div>
           <div className="relative min-w-0 flex-1 overflow-hidden" style={{ marginRight: 16 }}>
             <div className="flex" style={rowsStyle}>
-              {strip.days.map((d) => (
+              {strip.days.map((d, i) => (
                 <AllDayCell
                   key={d}
                   day={d}
                   width={columnWidth}
                   today={d === today}
-                  events={events}
-                  hidden={prefs.hidden}
+                  chips={allDayChips[i]!}
                   draft={draft}
                   pending={pending}
                   selected={selectedKey}
+                  movingKey={movingKey}
+                  ghost={drag.ghost?.event.allDay ? drag.ghost : null}
                   onSelect={setSelected}
-                  drag={drag}
+                  drag={blockDrag}
                 />
               ))}
             </div>
@@ -582,32 +586,20 @@ export function WeekView(props: WeekViewProps) {
                 ))}
                 <div className="absolute inset-0 flex" style={rowsStyle}>
                   {strip.days.map((d, i) => (
-                    <div
+                    <WeekColumn
                       key={d}
-                      data-day={d}
-                      aria-label={formatShortDay(d)}
-                      className="relative h-full shrink-0 border-l border-[color-mix(in_oklab,var(--line)_40%,transparent)]"
-                      style={{ width: columnWidth, contain: "size layout style" }}
-                      onPointerDown={(e) => {
-                        if (e.target === e.currentTarget) gesture.onPointerDown(e, d);
-                      }}
-                    >
-                      {contents[i]!.blocks.map((block) => (
-                        <WeekBlock
-                          key={block.key}
-                          block={block}
-                          selected={!!block.event && eventKeyText(block.event) === selectedKey}
-                          onSelect={setSelected}
-                          drag={blockDrag}
-                          moving={!!block.event && drag.isMoving(block.event)}
-                          movable={!!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
-                        />
-                      ))}
-                      {drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d && <DragGhost proposal={drag.ghost} day={d} />}
-                      {d === today && (
-                        <div aria-hidden className="pointer-events-none absolute inset-x-0 h-0.5 bg-danger" style={{ top: gridOffset(now, d) - 1 }} />
-                      )}
-                    </div>
+                      day={d}
+                      width={columnWidth}
+                      blocks={contents[i]!.blocks}
+                      selectedKey={hasBlock(contents[i]!.blocks, selectedKey) ? selectedKey : null}
+                      movingKey={hasBlock(contents[i]!.blocks, movingKey) ? movingKey : null}
+                      ghost={drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d ? drag.ghost : null}
+                      nowTop={d === today ? gridOffset(now, d) - 1 : null}
+                      providers={providers}
+                      onSelect={setSelected}
+                      drag={blockDrag}
+                      onGridPointerDown={gesture.onPointerDown}
+                    />
                   ))}
                 </div>
                 {!prefs.dockDetails && detailsContent && anchor && anchorColumn >= 0 && !slide.moving && (
@@ -680,7 +672,7 @@ export function WeekPopover({
   );
 }
 
-type BlockDrag = Pick<EventDrag, "start" | "justDragged">;
+type BlockDrag = Pick<EventDrag, "start" | "startAllDay" | "justDragged">;
 
 const WeekBlock = memo(function WeekBlock({
   block,
@@ -704,9 +696,8 @@ const WeekBlock = memo(function WeekBlock({
     left: `${(block.column / block.columns) * 100}%`,
     width: `calc(${100 / block.columns}% - 2px)`,
     // Placed and sized from outside and clipped: its text never moves
-    // another block, and one off screen is not laid out or painted.
-    contain: "strict",
-    contentVisibility: "auto",
+    // another block.
+    contain: "size layout style",
     ...look.style,
   } as const;
   const className = `absolute overflow-hidden rounded px-1.5 py-0.5 text-left text-[11px] leading-tight text-ink ${look.className}`;
@@ -740,35 +731,114 @@ const WeekBlock = memo(function WeekBlock({
   );
 });
 
-function AllDayCell({
+// Whether a day draws the event: a selection or a drag then draws again only
+// the days it is on.
+function hasBlock(blocks: readonly TimeBlock[], key: string | null): boolean {
+  return key !== null && blocks.some((b) => b.key === key);
+}
+
+const firstDrawnBlocks = 48;
+
+// How many of a day's blocks are drawn: a crowded day that comes into the
+// strip draws its earliest blocks at once and the rest on the next frame, in
+// the same order, so the week shows before thousands of blocks are drawn.
+// Once all are drawn, every later block is drawn at once.
+function useGrowingCount(total: number): number {
+  const [drawn, setDrawn] = useState(firstDrawnBlocks);
+  useEffect(() => {
+    if (drawn >= total) return;
+    const frame = requestAnimationFrame(() => setDrawn(Infinity));
+    return () => cancelAnimationFrame(frame);
+  }, [drawn, total]);
+  return drawn;
+}
+
+// One day of the hour grid. Memoised: a week step draws only the days that
+// came into the strip, and a drag only the day its proposal is on.
+const WeekColumn = memo(function WeekColumn({
+  day,
+  width,
+  blocks,
+  selectedKey,
+  movingKey,
+  ghost,
+  nowTop,
+  providers,
+  onSelect,
+  drag,
+  onGridPointerDown,
+}: {
+  day: number;
+  width: string;
+  blocks: readonly TimeBlock[];
+  selectedKey: string | null;
+  movingKey: string | null;
+  ghost: EventDrag["ghost"];
+  nowTop: number | null;
+  providers: ReadonlyMap<number, string>;
+  onSelect: (event: CalendarEvent) => void;
+  drag: BlockDrag;
+  onGridPointerDown: (event: ReactPointerEvent<HTMLElement>, day: number) => void;
+}) {
+  const drawn = useGrowingCount(blocks.length);
+  return (
+    <div
+      data-day={day}
+      aria-label={formatShortDay(day)}
+      className="relative h-full shrink-0 border-l border-[color-mix(in_oklab,var(--line)_40%,transparent)]"
+      // Painted apart from the other days, on a layer of its own: a drag or a
+      // week step that moves it sideways does not paint its blocks again.
+      style={{ width, contain: "strict", willChange: "transform" }}
+      onPointerDown={(e) => {
+        if (e.target === e.currentTarget) onGridPointerDown(e, day);
+      }}
+    >
+      {blocks.slice(0, drawn).map((block) => {
+        const key = block.event ? eventKeyText(block.event) : null;
+        return (
+          <WeekBlock
+            key={block.key}
+            block={block}
+            selected={key !== null && key === selectedKey}
+            onSelect={onSelect}
+            drag={drag}
+            moving={key !== null && key === movingKey}
+            movable={!!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
+          />
+        );
+      })}
+      {ghost && <DragGhost proposal={ghost} day={day} />}
+      {nowTop !== null && <div aria-hidden className="pointer-events-none absolute inset-x-0 h-0.5 bg-danger" style={{ top: nowTop }} />}
+    </div>
+  );
+});
+
+const AllDayCell = memo(function AllDayCell({
   day,
   width,
   today,
-  events,
-  hidden,
+  chips,
   draft,
   pending,
   selected,
+  movingKey,
+  ghost,
   onSelect,
   drag,
 }: {
   day: number;
   width: string;
   today: boolean;
-  events: readonly CalendarEvent[];
-  hidden: readonly string[];
+  chips: readonly CalendarEvent[];
   draft: EventDraft | null;
   pending: ReturnType<typeof useEventCreation>["pending"];
   selected: string | null;
+  movingKey: string | null;
+  ghost: EventDrag["ghost"];
   onSelect: (event: CalendarEvent) => void;
-  drag: EventDrag;
+  drag: BlockDrag;
 }) {
   const end = nextMidnight(day);
-  const chips = dedupeEvents(
-    events.filter(
-      (e) => e.allDay && eventTime(e.start, true) <= day && eventTime(e.end, true) > day && !hidden.includes(calendarKey(e.accountId, e.calendar)),
-    ),
-  );
   const draftRange = draft?.allDay ? draftTimes(draft) : null;
   const covers = (start: number, stop: number) => start < end && Math.max(stop, start + 1) > day;
   return (
@@ -787,7 +857,7 @@ function AllDayCell({
             onClick={() => {
               if (!drag.justDragged()) onSelect(event);
             }}
-            className={`relative truncate rounded px-1.5 py-0.5 text-left text-[11px] ${drag.isMoving(event) ? "opacity-35" : ""} ${declined ? "text-muted line-through" : "text-ink"} ${key === selected ? "shadow-sm" : ""}`}
+            className={`relative truncate rounded px-1.5 py-0.5 text-left text-[11px] ${key === movingKey ? "opacity-35" : ""} ${declined ? "text-muted line-through" : "text-ink"} ${key === selected ? "shadow-sm" : ""}`}
             style={eventBlockStyle(calendarKey(event.accountId, event.calendar), key === selected, event.response)}
           >
             <ResponseOutline calendar={calendarKey(event.accountId, event.calendar)} response={event.response} />
@@ -795,13 +865,13 @@ function AllDayCell({
           </button>
         );
       })}
-      {drag.ghost?.event.allDay && covers(drag.ghost.start, drag.ghost.end) && (
+      {ghost && covers(ghost.start, ghost.end) && (
         <div
           data-testid="drag-ghost"
           className="pointer-events-none truncate rounded px-1.5 py-0.5 text-[11px] text-ink shadow-md"
-          style={eventBlockStyle(calendarKey(drag.ghost.event.accountId, drag.ghost.event.calendar), true, null)}
+          style={eventBlockStyle(calendarKey(ghost.event.accountId, ghost.event.calendar), true, null)}
         >
-          {drag.ghost.event.title || "Busy"}
+          {ghost.event.title || "Busy"}
         </div>
       )}
       {draftRange && covers(draftRange.start, draftRange.end) && (
@@ -814,6 +884,6 @@ function AllDayCell({
       )}
     </div>
   );
-}
+});
 
 export default WeekView;

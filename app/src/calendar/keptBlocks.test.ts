@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { keepEqualBlocks } from "./keptBlocks";
+import { keepEqualBlocks, keepEqualEvents } from "./keptBlocks";
 import type { TimeBlock } from "./timeGrid";
 import type { CalendarEvent } from "./events";
 
@@ -35,5 +35,27 @@ describe("keepEqualBlocks", () => {
     ];
     const next = keepEqualBlocks(before, changed);
     next.forEach((b, i) => expect(b).toBe(changed[i]));
+  });
+});
+
+describe("keepEqualEvents", () => {
+  it("hands back the earlier event wherever a reply says the same, nested lists included", () => {
+    const withId = (id: string, title: string, attendees: string[] = []) => ({ ...event(title, attendees), id });
+    const before = [withId("a", "Standup"), withId("b", "Review", ["a@x.org"]), withId("c", "Lunch")];
+    const reply = [
+      withId("c", "Lunch"),
+      withId("b", "Review", ["a@x.org", "b@x.org"]),
+      withId("a", "Standup"),
+      withId("d", "New"),
+      { ...withId("a2", "Standup"), extra: 1 } as CalendarEvent,
+    ];
+    const kept = keepEqualEvents(before, reply);
+    expect(kept[0]).toBe(before[2]);
+    expect(kept[1]).toBe(reply[1]);
+    expect(kept[2]).toBe(before[0]);
+    expect(kept.slice(3)).toEqual(reply.slice(3));
+    // A field gone or added is a change, even when the other says undefined.
+    const gone = [{ ...withId("a", "Standup"), location: undefined } as unknown as CalendarEvent];
+    expect(keepEqualEvents(before, gone)[0]).toBe(gone[0]);
   });
 });

@@ -2,7 +2,7 @@
 // day column, how overlapping events share the column, and how much text a
 // block has room for.
 import type { CSSProperties } from "react";
-import { formatClock } from "../core/dates";
+import { currentDateFormats, formatClock, type DateFormats } from "../core/dates";
 import type { CalendarEvent } from "./events";
 import { eventTime } from "./eventTime";
 import type { InvitationInfo } from "./invitation";
@@ -78,20 +78,28 @@ interface Span {
 function sweep<T extends Span>(spans: readonly T[], place: (span: T, column: number) => void): { order: T[]; columns: Map<T, number> } {
   const order = [...spans].sort((a, b) => a.start - b.start || b.end - a.end);
   const columns = new Map<T, number>();
-  let cluster: { span: T; column: number }[] = [];
+  let cluster: T[] = [];
+  let count = 1;
+  // The members still running: starts only grow, so one that ended before
+  // this start has ended for every later one too.
+  let active: { span: T; column: number }[] = [];
   let clusterEnd = -Infinity;
   const close = () => {
-    const count = Math.max(1, ...cluster.map((m) => m.column + 1));
-    for (const m of cluster) columns.set(m.span, count);
+    for (const span of cluster) columns.set(span, count);
     cluster = [];
+    active = [];
+    count = 1;
   };
   for (const span of order) {
     if (cluster.length > 0 && span.start >= clusterEnd) close();
-    const used = new Set(cluster.filter((m) => m.span.end > span.start).map((m) => m.column));
+    active = active.filter((m) => m.span.end > span.start);
+    const used = new Set(active.map((m) => m.column));
     let column = 0;
     while (used.has(column)) column++;
     place(span, column);
-    cluster.push({ span, column });
+    cluster.push(span);
+    active.push({ span, column });
+    count = Math.max(count, column + 1);
     clusterEnd = Math.max(clusterEnd, span.end);
   }
   close();
@@ -153,9 +161,24 @@ export function lineClampStyle(lines: number): CSSProperties {
 export function blockTimeText(block: Pick<TimeBlock, "start" | "end" | "event">): string {
   if (block.event) {
     const { start, end, allDay } = block.event;
-    return `${formatClock(eventTime(start, allDay))}–${formatClock(eventTime(end, allDay))}`;
+    return `${clockText(eventTime(start, allDay))}–${clockText(eventTime(end, allDay))}`;
   }
-  return `${formatClock(block.start)}–${formatClock(block.end)}`;
+  return `${clockText(block.start)}–${clockText(block.end)}`;
+}
+
+// A crowded grid names the same few quarter hours thousands of times; the
+// texts are kept until the date formats change.
+let clockTexts: { formats: DateFormats | null; texts: Map<number, string> } = { formats: null, texts: new Map() };
+
+function clockText(t: number): string {
+  const formats = currentDateFormats();
+  if (clockTexts.formats !== formats || clockTexts.texts.size > 4096) clockTexts = { formats, texts: new Map() };
+  let text = clockTexts.texts.get(t);
+  if (text === undefined) {
+    text = formatClock(t);
+    clockTexts.texts.set(t, text);
+  }
+  return text;
 }
 
 // The creation gesture in grid offsets (a quarter hour is 11 px): the range a

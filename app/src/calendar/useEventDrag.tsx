@@ -178,20 +178,37 @@ export function useEventDrag({ providers, onSaved, onCopy }: EventDragOptions): 
     const y0 = press.clientY;
     let proposal: DragProposal | null = null;
     let began = false;
+    // The drag's cursor is shown by a cover over the window, not set on the
+    // body: every element inherits the body's cursor, and a crowded week
+    // would work out the style of thousands of blocks again. The cover also
+    // keeps the moves from hovering over, and hit-testing, every block.
+    let cover: HTMLDivElement | null = null;
+    const showCursor = (value: string) => {
+      if (!cover) {
+        cover = document.createElement("div");
+        cover.style.cssText = "position:fixed;inset:0;z-index:2147483647";
+        document.body.appendChild(cover);
+      }
+      cover.style.cursor = value;
+    };
     const end = () => {
       window.removeEventListener("pointermove", onMove);
       window.removeEventListener("pointerup", onUp);
       window.removeEventListener("pointercancel", onCancel);
       window.removeEventListener("keydown", onKey, true);
-      document.body.style.cursor = "";
+      cover?.remove();
+      cover = null;
     };
     const onMove = (e: PointerEvent) => {
       const dx = e.clientX - x0;
       const dy = e.clientY - y0;
       if (!began && Math.abs(dx) < dragThresholdPx && Math.abs(dy) < dragThresholdPx) return;
       began = true;
-      proposal = propose(dx, dy, e.altKey);
-      document.body.style.cursor = cursor(proposal);
+      const next = propose(dx, dy, e.altKey);
+      // Most moves stay within the same quarter hour: nothing to draw again.
+      if (proposal && next.start === proposal.start && next.end === proposal.end && next.copy === proposal.copy) return;
+      proposal = next;
+      showCursor(cursor(proposal));
       setGhost(proposal);
     };
     const onUp = (e: PointerEvent) => {

@@ -1,6 +1,9 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { slidWeekStart, visibleDays, weekOf, weekStrip } from "./weekModel";
+import { eventsInRange } from "./events";
+import { setTestTimeZone } from "./testEvents";
+import { nextMidnight } from "./timeGrid";
+import { eventsByDay, slidWeekStart, visibleDays, weekOf, weekStrip } from "./weekModel";
 
 const at = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min).getTime();
 
@@ -40,5 +43,27 @@ describe("the shown days", () => {
     expect(new Date(slidWeekStart(monday, false, -3)).getDate()).toBe(26);
     expect(new Date(slidWeekStart(monday, false, 2)).getDate()).toBe(21);
     expect(slidWeekStart(monday, false, 40)).toBe(at(2026, 3, 16));
+  });
+});
+
+describe("eventsByDay", () => {
+  it("gives each day what a range of that day gives, in the same order, across a clock change", () => {
+    const restore = setTestTimeZone("Europe/Stockholm");
+    try {
+      const days = visibleDays(new Date(2025, 2, 24).getTime(), false);
+      const iso = (d: number, h: number, m = 0) => new Date(2025, 2, d, h, m).toISOString();
+      const events = [
+        { start: iso(26, 22), end: iso(27, 2), allDay: false },
+        { start: iso(24, 9), end: iso(24, 9), allDay: false },
+        { start: iso(25, 0), end: iso(25, 0), allDay: false },
+        { start: "2025-03-29", end: "2025-03-31", allDay: true },
+        { start: iso(30, 1), end: iso(30, 4), allDay: false },
+        { start: iso(23, 23), end: iso(24, 0), allDay: false },
+      ];
+      expect(eventsByDay(events, days)).toEqual(days.map((d) => eventsInRange(events, d, nextMidnight(d))));
+      expect(eventsByDay(events, days).map((list) => list.length)).toEqual([1, 1, 1, 1, 0, 1, 2]);
+    } finally {
+      restore();
+    }
   });
 });

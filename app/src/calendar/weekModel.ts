@@ -3,6 +3,9 @@
 // sideways slide moves through. Every step is a calendar-date step, so a
 // clock change inside the week moves nothing by an hour.
 import { shiftDay } from "./dayPanelModel";
+import type { CalendarEvent } from "./events";
+import { eventTime } from "./eventTime";
+import { nextMidnight } from "./timeGrid";
 import { dayStart } from "./today";
 
 export const stripDays = 21;
@@ -52,4 +55,19 @@ export function slidWeekStart(weekStart: number, hideWeekends: boolean, f: numbe
 export function wholeColumns(offset: number, columnWidth: number): number {
   if (columnWidth <= 0) return 0;
   return Math.trunc(offset / columnWidth);
+}
+
+// The events touching each of the days, in the order given: one pass over a
+// crowded week instead of one per day, each time read once.
+export function eventsByDay<T extends Pick<CalendarEvent, "start" | "end" | "allDay">>(events: readonly T[], days: readonly number[]): T[][] {
+  const out = days.map(() => [] as T[]);
+  const ends = days.map((d) => nextMidnight(d));
+  for (const event of events) {
+    const start = eventTime(event.start, event.allDay);
+    const end = eventTime(event.end, event.allDay);
+    for (let i = 0; i < days.length; i++) {
+      if (start < ends[i]! && (end > days[i]! || (end === start && start >= days[i]!))) out[i]!.push(event);
+    }
+  }
+  return out;
 }
