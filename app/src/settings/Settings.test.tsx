@@ -25,6 +25,7 @@ beforeEach(() => {
     "calendar.events": () => ({ events: [], accounts: [] }),
     "ai.status": () => ({ configured: false, chosen: false, features: {}, enabled: {}, providers: [] }),
     "files.clouds": () => ({ storage: [] }),
+    "ai.usage": () => ({ lines: [] }),
   });
   sidecar.setConn("connected");
 });
