@@ -374,6 +374,20 @@ CREATE TABLE server_held (
 );
 )sql";
 
+// What the AI requests used, per month ("YYYY-MM", local time), provider and
+// model; the cost is worked out from the model's price when read.
+constexpr std::string_view kAiUsageSchema = R"sql(
+CREATE TABLE ai_usage (
+  month TEXT NOT NULL,
+  provider TEXT NOT NULL,
+  model TEXT NOT NULL,
+  input_tokens INTEGER NOT NULL DEFAULT 0,
+  output_tokens INTEGER NOT NULL DEFAULT 0,
+  calls INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (month, provider, model)
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -384,6 +398,7 @@ constexpr Migration kMigrations[] = {
     {7, kOutgoingSchema},
     {8, kMutedAtSchema},
     {9, kServerHeldSchema},
+    {10, kAiUsageSchema},
 };
 
 }  // namespace
