@@ -8,6 +8,7 @@ import {
   sidecarBuilt,
   sidecarExecutable,
   startPreview,
+  pageRpc,
   startSidecar,
   type Browser,
   type Preview,
@@ -172,6 +173,10 @@ test.skipIf(!built)("a 30 MiB file is shared as a link once a storage is connect
   await composer.getByRole("button", { name: "Too large to attach: share as a link" }).click({ timeout: 30_000 });
   const bar = composer.getByRole("group", { name: "Connect a storage" });
   await bar.getByRole("button", { name: "Connect Google Drive" }).click({ timeout: 30_000 });
+  // Google's consent page, answered as its Allow button would once it waits.
+  await expect
+    .poll(() => pageRpc(page, "dev.consent", { provider: "google" }).then(() => true, () => false), { timeout: 30_000 })
+    .toBe(true);
   const link = composer.getByRole("textbox", { name: "Message" }).locator("a", { hasText: "film.bin" });
   await link.waitFor({ timeout: 60_000 });
   expect(await link.getAttribute("href")).toMatch(/^https:\/\/drive\.quillpost\.example\/s\/up[0-9a-f]+$/);

@@ -388,6 +388,22 @@ CREATE TABLE ai_usage (
 );
 )sql";
 
+// A drive belongs to whoever allowed it on the consent page, not to a mail
+// account: it stays when a mail account is removed. The ids stay the same, so
+// the tokens kept under them still match.
+constexpr std::string_view kDrivesSchema = R"sql(
+CREATE TABLE cloud_drives (
+  id INTEGER PRIMARY KEY,
+  cloud TEXT NOT NULL CHECK (cloud IN ('drive', 'onedrive')),
+  email TEXT NOT NULL,
+  connected_at INTEGER NOT NULL,
+  UNIQUE (cloud, email)
+);
+INSERT OR IGNORE INTO cloud_drives (id, cloud, email, connected_at)
+  SELECT c.account_id, c.cloud, a.email, c.connected_at FROM cloud_storage c JOIN accounts a ON a.id = c.account_id;
+DROP TABLE cloud_storage;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -399,6 +415,7 @@ constexpr Migration kMigrations[] = {
     {8, kMutedAtSchema},
     {9, kServerHeldSchema},
     {10, kAiUsageSchema},
+    {11, kDrivesSchema},
 };
 
 }  // namespace
