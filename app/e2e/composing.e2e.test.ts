@@ -1,6 +1,8 @@
 // Writing and sending in Chromium against the stand-in sidecar: the sender's
 // signature, a message sent after its countdown, a reply from the reader, a
 // draft closed and opened again, a dropped file and a large file shared as a link.
+import { chmodSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
@@ -9,6 +11,7 @@ import {
   sidecarExecutable,
   startPreview,
   pageRpc,
+  scratchDir,
   startSidecar,
   type Browser,
   type Preview,
@@ -25,7 +28,11 @@ let page: Page;
 
 beforeAll(async () => {
   if (!built) return;
-  sidecar = await startSidecar();
+  // The desktop's opener, as the sidecar finds it on PATH: the drive's consent page opens nowhere.
+  const bin = scratchDir("opener");
+  writeFileSync(join(bin, "xdg-open"), "#!/bin/sh\nexit 0\n");
+  chmodSync(join(bin, "xdg-open"), 0o755);
+  sidecar = await startSidecar({ env: { PATH: `${bin}:${process.env.PATH ?? ""}` } });
   preview = await startPreview({ dataDir: sidecar.dataDir });
   browser = await launchChromium();
   page = browser.page;
