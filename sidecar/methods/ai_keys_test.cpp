@@ -85,6 +85,25 @@ TEST_F(AiKeys, AStoredKeyMarkedRefusedIsRefusedUntilReplaced) {
   EXPECT_EQ(call("ai.configure", {{"provider", "xai"}, {"model", " "}, {"features", {}}}).error(), "Choose a model first.");
 }
 
+// A keyring that keeps keys but refuses to hand any back.
+struct WriteOnlySecrets : MemorySecretStore {
+  int reads = 0;
+  Result<std::optional<std::string>> get(const std::string&) override {
+    ++reads;
+    return fail("the keyring refused to read");
+  }
+};
+
+TEST_F(AiKeys, AStoredKeyIsKnownByItsMarkWithoutReadingItBack) {
+  auto secrets = std::make_shared<WriteOnlySecrets>();
+  ctx_.secrets = secrets;
+  ok("ai.configure", {{"provider", "openai"}, {"key", "sk-long-enough"}, {"model", "inkwell-mini"}, {"features", {}}});
+  EXPECT_EQ(provider_status("openai")["hasKey"], true);
+  EXPECT_EQ(provider_status("anthropic")["hasKey"], false);
+  EXPECT_EQ(ok("ai.models", {{"provider", "openai"}})["suggested"], "inkwell-mini");
+  EXPECT_EQ(secrets->reads, 0);
+}
+
 class AiUsage : public testing::MailboxFixture {};
 
 TEST_F(AiUsage, EachRequestIsCountedInItsMonthAndPricedByItsModel) {
