@@ -1,13 +1,15 @@
 // The AI and Accounts settings pages and the first-run onboarding in Chromium
 // against the stand-in sidecar: a key and model saved with translation turned
 // on, the month-by-month cost of the demo data, a drive connected through its
-// consent page and disconnected, and the whole onboarding of an empty store.
+// consent page and disconnected, an account renamed, removed and added, and
+// the whole onboarding of an empty store.
 import { chmodSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
   launchChromium,
+  pageRpc,
   scratchDir,
   sidecarBuilt,
   sidecarExecutable,
@@ -132,6 +134,30 @@ test.skipIf(!built)("Accounts: Google Drive connected through its consent page, 
   await disconnect.waitFor({ timeout: 20_000 });
   await disconnect.click();
   await disconnect.waitFor({ state: "detached", timeout: 10_000 });
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)("Accounts: an inline rename is folded, a removal asks first, and Add account opens the dialog", async () => {
+  const page = await open();
+  await openSettings(page, "Accounts");
+  type Status = { accounts: { id: number; email: string; name?: string }[] };
+  const status = () => pageRpc<Status>(page, "auth.status");
+  const [first, second] = (await status()).accounts;
+
+  const name = page.getByRole("textbox", { name: `Name for ${first.email}` });
+  await name.fill("  My    own   mail ");
+  await name.press("Enter");
+  await expect.poll(async () => (await status()).accounts[0].name).toBe("My own mail");
+  expect(await name.inputValue()).toBe("My own mail");
+
+  await page.getByRole("button", { name: `Remove ${second.email}` }).click();
+  const confirm = page.getByRole("dialog", { name: `Remove ${second.email}?` });
+  await confirm.getByRole("button", { name: "Remove" }).click();
+  await page.getByRole("button", { name: `Remove ${second.email}` }).waitFor({ state: "detached", timeout: 20_000 });
+  expect((await status()).accounts.map((a) => a.email)).not.toContain(second.email);
+
+  await page.getByRole("button", { name: "Add account" }).click();
+  await page.getByRole("dialog", { name: "Add an account" }).getByRole("textbox", { name: "Email address" }).waitFor();
   expect(pageErrors()).toEqual([]);
 });
 
