@@ -1,6 +1,8 @@
 // Writing and sending in Chromium against the stand-in sidecar: the sender's
 // signature, a message sent after its countdown, a reply from the reader, a
 // draft closed and opened again, a dropped file and a large file shared as a link.
+import { chmodSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
@@ -8,6 +10,8 @@ import {
   sidecarBuilt,
   sidecarExecutable,
   startPreview,
+  pageRpc,
+  scratchDir,
   startSidecar,
   type Browser,
   type Preview,
@@ -24,7 +28,11 @@ let page: Page;
 
 beforeAll(async () => {
   if (!built) return;
-  sidecar = await startSidecar();
+  // The desktop's opener, as the sidecar finds it on PATH: the drive's consent page opens nowhere.
+  const bin = scratchDir("opener");
+  writeFileSync(join(bin, "xdg-open"), "#!/bin/sh\nexit 0\n");
+  chmodSync(join(bin, "xdg-open"), 0o755);
+  sidecar = await startSidecar({ env: { PATH: `${bin}:${process.env.PATH ?? ""}` } });
   preview = await startPreview({ dataDir: sidecar.dataDir });
   browser = await launchChromium();
   page = browser.page;
@@ -172,6 +180,10 @@ test.skipIf(!built)("a 30 MiB file is shared as a link once a storage is connect
   await composer.getByRole("button", { name: "Too large to attach: share as a link" }).click({ timeout: 30_000 });
   const bar = composer.getByRole("group", { name: "Connect a storage" });
   await bar.getByRole("button", { name: "Connect Google Drive" }).click({ timeout: 30_000 });
+  // Google's consent page, answered as its Allow button would once it waits.
+  await expect
+    .poll(() => pageRpc(page, "dev.consent", { provider: "google" }).then(() => true, () => false), { timeout: 30_000 })
+    .toBe(true);
   const link = composer.getByRole("textbox", { name: "Message" }).locator("a", { hasText: "film.bin" });
   await link.waitFor({ timeout: 60_000 });
   expect(await link.getAttribute("href")).toMatch(/^https:\/\/drive\.quillpost\.example\/s\/up[0-9a-f]+$/);

@@ -60,7 +60,8 @@ MethodResult accounts_rename(MethodContext& ctx, const nlohmann::json& params) {
 }
 
 // auth.remove {accountId} → null: the account's rows go (the store cascades
-// them from the account) and then its password and token.
+// them from the account) and then its password and token. Connected drives
+// are not the account's and stay.
 MethodResult auth_remove(MethodContext& ctx, const nlohmann::json& params) {
   auto account_id = int_param(params, "accountId", -1);
   if (!account_id) return fail(account_id.error());
@@ -85,13 +86,11 @@ MethodResult auth_remove(MethodContext& ctx, const nlohmann::json& params) {
   return nlohmann::json(nullptr);
 }
 
-// files.clouds → {storage: [{id, cloud, email}]}: the drives connected, one
-// per account, named by that account's address.
+// files.clouds → {storage: [{id, cloud, email}]}: the drives connected, in
+// the order they were connected, each named by the account that allowed it.
 MethodResult files_clouds(MethodContext& ctx, const nlohmann::json&) {
   return ctx.store.run([](Database& db) -> MethodResult {
-    auto stmt = db.prepare(
-        "SELECT c.account_id, c.cloud, a.email FROM cloud_storage c JOIN accounts a ON a.id = c.account_id"
-        " ORDER BY a.position, a.id");
+    auto stmt = db.prepare("SELECT id, cloud, email FROM cloud_drives ORDER BY connected_at, id");
     nlohmann::json storage = nlohmann::json::array();
     while (stmt.step()) storage.push_back({{"id", stmt.int64(0)}, {"cloud", stmt.text(1)}, {"email", stmt.text(2)}});
     return nlohmann::json{{"storage", storage}};
@@ -102,17 +101,13 @@ MethodResult files_clouds(MethodContext& ctx, const nlohmann::json&) {
 MethodResult files_disconnect_storage(MethodContext& ctx, const nlohmann::json& params) {
   auto id = int_param(params, "id", -1);
   if (!id) return fail(id.error());
-  auto cloud = ctx.store.run([&](Database& db) -> std::optional<std::string> {
-    auto find = db.prepare("SELECT cloud FROM cloud_storage WHERE account_id = ?1");
-    find.bind(1, *id);
-    if (!find.step()) return std::nullopt;
-    std::string which = find.text(0);
-    auto remove = db.prepare("DELETE FROM cloud_storage WHERE account_id = ?1");
+  bool removed = ctx.store.run([&](Database& db) {
+    auto remove = db.prepare("DELETE FROM cloud_drives WHERE id = ?1");
     remove.bind(1, *id);
     remove.run();
-    return which;
+    return db.changes() > 0;
   });
-  if (!cloud) return fail("This storage is no longer connected.");
+  if (!removed) return fail("This storage is no longer connected.");
   if (auto erased = ctx.secrets->erase(drive_secret_key(*id)); !erased) return fail(erased.error());
   return nlohmann::json(nullptr);
 }

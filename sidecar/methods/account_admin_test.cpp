@@ -71,11 +71,15 @@ TEST_F(AccountAdmin, RemovingAnAccountLeavesTheOtherAndForgetsItsSecrets) {
 
 TEST_F(AccountAdmin, DrivesAreListedAndDisconnectedWithTheirTokens) {
   EXPECT_EQ(ok("files.clouds")["storage"], nlohmann::json::array());
-  ok("files.connectStorage", {{"cloud", "onedrive"}});
+  ASSERT_TRUE(connect_drive("onedrive", "maya@outlook.example").ok());
+  ASSERT_TRUE(connect_drive("onedrive", "studio@outlook.example").ok());
+  // Allowing the same drive again renews it instead of adding a second row.
+  ASSERT_TRUE(connect_drive("onedrive", "maya@outlook.example").ok());
   auto storage = ok("files.clouds")["storage"];
   ASSERT_EQ(storage.size(), 2u);
   EXPECT_EQ(storage[0]["cloud"], "onedrive");
-  EXPECT_NE(storage[0]["email"], storage[1]["email"]);
+  EXPECT_EQ(storage[0]["email"], "maya@outlook.example");
+  EXPECT_EQ(storage[1]["email"], "studio@outlook.example");
   int64_t id = storage[0]["id"];
   EXPECT_TRUE(secret(drive_secret_key(id)));
 
@@ -83,6 +87,34 @@ TEST_F(AccountAdmin, DrivesAreListedAndDisconnectedWithTheirTokens) {
   EXPECT_EQ(ok("files.clouds")["storage"].size(), 1u);
   EXPECT_FALSE(secret(drive_secret_key(id)));
   EXPECT_EQ(call("files.disconnectStorage", {{"id", id}}).error(), "This storage is no longer connected.");
+}
+
+TEST_F(AccountAdmin, ADriveOutlivesTheMailAccountOfItsAddress) {
+  std::string address = email_of(1);
+  ASSERT_TRUE(connect_drive("drive", address).ok());
+  int64_t id = ok("files.clouds")["storage"][0]["id"];
+  ok("auth.remove", {{"accountId", 1}});
+  auto storage = ok("files.clouds")["storage"];
+  ASSERT_EQ(storage.size(), 1u);
+  EXPECT_EQ(storage[0]["email"], address);
+  EXPECT_TRUE(secret(drive_secret_key(id)));
+  // The remaining account shares through it.
+  auto start = ok("files.shareStart", {{"accountId", 2}, {"filename", "a.bin"}, {"mimeType", ""}, {"size", 1}});
+  EXPECT_EQ(start["cloud"], "Google Drive");
+}
+
+TEST_F(AccountAdmin, ARefusedConsentConnectsNothing) {
+  SignInOptions options;
+  options.opener = [](const std::string&) { return Status(); };
+  ctx_.sign_ins = std::make_shared<SignIns>(options);
+  auto promise = std::make_shared<std::promise<MethodResult>>();
+  method_table().call_async(ctx_, "files.connectStorage", {{"cloud", "onedrive"}},
+                            [promise](MethodResult r) { promise->set_value(std::move(r)); });
+  auto answer = promise->get_future();
+  ASSERT_TRUE(call("dev.consent", {{"provider", "microsoft"}, {"allow", false}}).ok());
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(answer.get().error(), "Access to OneDrive was denied in the browser.");
+  EXPECT_EQ(ok("files.clouds")["storage"], nlohmann::json::array());
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // methods read it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "store/ai_usage.h"
 #include "store/database.h"
 
 namespace qp::sidecar {
@@ -28,5 +31,16 @@ namespace qp::sidecar {
 
 // Where a provider's API key is kept in the secret store.
 std::string ai_key_secret_key(std::string_view provider);
+
+}  // namespace qp::sidecar
+
+namespace qp::sidecar {
+
+// The list price of so many tokens of a model; none when its price is unknown.
+std::optional<double> ai_model_cost(std::string_view model, int64_t input_tokens, int64_t output_tokens);
+
+// Records a simulated request to the provider and model in use. Caller holds
+// the store lock.
+void record_ai_call(Database& db, int64_t now_ms, int64_t input_tokens, int64_t output_tokens, int64_t calls = 1);
 
 }  // namespace qp::sidecar

@@ -73,12 +73,13 @@ std::optional<std::string> check_access(MethodContext& ctx, const Provider& p, c
     if (typed_key->size() < kMinKeyChars) return refused;
     return std::nullopt;
   }
-  auto stored = ctx.secrets->get(ai_key_secret_key(p.id));
-  if (!stored) return stored.error();
+  // Whether a key is kept comes from the stored choice's mark: the key
+  // itself stays in the secret store, never read back to answer this.
   auto choice = ctx.store.run([](Database& db) { return stored_ai_choice(db); });
   auto refusals = choice.value("refused", nlohmann::json::object());
-  bool marked = choice.value("keys", nlohmann::json::object()).value(std::string(p.id), false);
-  if (!*stored && !marked) return "Paste an API key for " + std::string(p.name) + " first.";
+  auto marks = choice.value("keys", nlohmann::json::object());
+  bool marked = marks.is_object() && marks.value(std::string(p.id), false);
+  if (!marked) return "Paste an API key for " + std::string(p.name) + " first.";
   if (refusals.is_object() && refusals.value(std::string(p.id), false)) return refused;
   return std::nullopt;
 }

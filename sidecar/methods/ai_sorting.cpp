@@ -31,19 +31,6 @@ constexpr int64_t kPromptTokensPerCall = 600;
 constexpr int64_t kTokensPerThread = 300;
 constexpr int64_t kOutputTokensPerThread = 20;
 
-// Dollars per million tokens, in and out, of the models the stand-in knows.
-struct Price {
-  std::string_view model;
-  double input;
-  double output;
-};
-constexpr Price kPrices[] = {
-    {"demo-model", 0.80, 4.00},
-    {"demo-large", 3.00, 15.00},
-    {"demo-free", 0.0, 0.0},
-};
-
-
 // The words of a text, lower-cased: runs of letters and digits.
 std::vector<std::string> words_of(std::string_view text) {
   std::vector<std::string> out;
@@ -155,6 +142,23 @@ int64_t sort_threads(Database& db, const std::vector<ThreadText>& threads) {
   return static_cast<int64_t>(threads.size());
 }
 
+// The figures of one span, priced by the model (null when its price is unknown).
+nlohmann::json estimate_of(const std::vector<ThreadText>& threads, const nlohmann::json& choice) {
+  int64_t n = static_cast<int64_t>(threads.size());
+  int64_t calls = (n + kThreadsPerCall - 1) / kThreadsPerCall;
+  int64_t input = calls * kPromptTokensPerCall;
+  for (const auto& t : threads) input += kTokensPerThread + static_cast<int64_t>(t.subject.size() + t.snippet.size()) / 4;
+  int64_t output = n * kOutputTokensPerThread;
+  nlohmann::json cost = nullptr;
+  std::string model = choice.value("model", "");
+  if (choice.value("provider", "") == "custom") {
+    cost = 0.0;  // the user's own server costs nothing per request
+  } else {
+    if (auto priced = ai_model_cost(model, input, output)) cost = *priced;
+  }
+  return {{"threads", n}, {"calls", calls}, {"inputTokens", input}, {"outputTokens", output}, {"costUsd", cost}};
+}
+
 // ai.triage → {annotated, inView}. Without params the inbox's unsorted mail is
 // sorted; with {resort: true, view?, since?} all sortable mail (since that
 // time) is sorted again, and `inView` counts the mail now in `view`.
@@ -179,7 +183,11 @@ MethodResult ai_triage(MethodContext& ctx, const nlohmann::json& params) {
     auto threads = *resort ? threads_where(db, kSortable, since)
                            : threads_where(db, "t.in_inbox = 1 AND t.category IS NULL AND " + kSortable, std::nullopt);
     int64_t annotated = sort_threads(db, threads);
-    if (annotated > 0) bump_sync_version(db);
+    if (annotated > 0) {
+      bump_sync_version(db);
+      auto used = estimate_of(threads, stored_ai_choice(db));
+      record_ai_call(db, ctx.now_ms(), used["inputTokens"], used["outputTokens"], used["calls"]);
+    }
     int64_t in_view = 0;
     if (view) {
       auto count = db.prepare("SELECT count(*) FROM threads t WHERE t.category = ?1 AND " + kOutsideSpamAndTrash);
@@ -189,25 +197,6 @@ MethodResult ai_triage(MethodContext& ctx, const nlohmann::json& params) {
     tx.commit();
     return nlohmann::json{{"annotated", annotated}, {"inView", in_view}};
   });
-}
-
-// The figures of one span, priced by the model (null when its price is unknown).
-nlohmann::json estimate_of(const std::vector<ThreadText>& threads, const nlohmann::json& choice) {
-  int64_t n = static_cast<int64_t>(threads.size());
-  int64_t calls = (n + kThreadsPerCall - 1) / kThreadsPerCall;
-  int64_t input = calls * kPromptTokensPerCall;
-  for (const auto& t : threads) input += kTokensPerThread + static_cast<int64_t>(t.subject.size() + t.snippet.size()) / 4;
-  int64_t output = n * kOutputTokensPerThread;
-  nlohmann::json cost = nullptr;
-  std::string model = choice.value("model", "");
-  if (choice.value("provider", "") == "custom") {
-    cost = 0.0;  // the user's own server costs nothing per request
-  } else {
-    for (const auto& p : kPrices) {
-      if (p.model == model) cost = (static_cast<double>(input) * p.input + static_cast<double>(output) * p.output) / 1e6;
-    }
-  }
-  return {{"threads", n}, {"calls", calls}, {"inputTokens", input}, {"outputTokens", output}, {"costUsd", cost}};
 }
 
 // ai.resortEstimate → `ResortEstimate`: what sorting all mail again would take,

@@ -6,6 +6,7 @@
 #include "accounts/accounts.h"
 #include "accounts/mail_servers.h"
 #include "accounts/sign_ins.h"
+#include "methods/account_admin.h"
 #include "methods/method_table.h"
 #include "methods/params.h"
 #include "secrets/random_hex.h"
@@ -65,20 +66,6 @@ Status keep_account(MethodContext& ctx, const NewAccount& account, const std::st
     tx.commit();
   });
   return {};
-}
-
-// The addresses a provider's consent page offers: the accounts of that
-// provider already here (so a reconnect is one click), else a sample one.
-std::vector<std::string> known_addresses(MethodContext& ctx, std::string_view provider, std::string sample) {
-  auto addresses = ctx.store.run([&](Database& db) {
-    std::vector<std::string> out;
-    auto stmt = db.prepare("SELECT email FROM accounts WHERE provider = ?1 ORDER BY position, id");
-    stmt.bind(1, provider);
-    while (stmt.step()) out.push_back(stmt.text(0));
-    return out;
-  });
-  if (addresses.empty()) addresses.push_back(std::move(sample));
-  return addresses;
 }
 
 Result<SignIns*> sign_ins_of(MethodContext& ctx) {
@@ -287,6 +274,19 @@ MethodResult dev_consent(MethodContext& ctx, const nlohmann::json& params) {
 }
 
 }  // namespace
+
+std::vector<std::string> known_addresses(MethodContext& ctx, std::string_view provider, std::string sample) {
+  auto addresses = ctx.store.run([&](Database& db) {
+    std::vector<std::string> out;
+    auto stmt = db.prepare("SELECT email FROM accounts WHERE provider = ?1 ORDER BY position, id");
+    stmt.bind(1, provider);
+    while (stmt.step()) out.push_back(stmt.text(0));
+    return out;
+  });
+  if (addresses.empty()) addresses.push_back(std::move(sample));
+  return addresses;
+}
+
 
 void add_auth_methods(MethodTable& table) {
   table.add("auth.status", auth_status);

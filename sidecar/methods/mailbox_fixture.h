@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "accounts/sign_ins.h"
 #include "methods/method_table.h"
 #include "store/demo_data.h"
 #include "store/mail_writer.h"
@@ -65,6 +69,23 @@ class MailboxFixture : public ::testing::Test {
     auto result = call(method, params);
     EXPECT_TRUE(result.ok()) << method << ": " << (result.ok() ? "" : result.error());
     return result.ok() ? *result : nlohmann::json();
+  }
+
+  // Connects a drive as its owner allowing access on the consent page would.
+  MethodResult connect_drive(const std::string& cloud, const std::string& address) {
+    if (!ctx_.sign_ins) {
+      SignInOptions options;
+      options.opener = [](const std::string&) { return Status(); };
+      ctx_.sign_ins = std::make_shared<SignIns>(options);
+    }
+    auto promise = std::make_shared<std::promise<MethodResult>>();
+    method_table().call_async(ctx_, "files.connectStorage", {{"cloud", cloud}},
+                              [promise](MethodResult r) { promise->set_value(std::move(r)); });
+    auto answer = promise->get_future();
+    auto consent = call("dev.consent", {{"provider", cloud == "drive" ? "google" : "microsoft"}, {"address", address}});
+    if (!consent.ok()) return consent;
+    if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return fail("no answer");
+    return answer.get();
   }
 
   static std::vector<std::string> ids(const nlohmann::json& rows) {

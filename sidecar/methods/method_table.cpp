@@ -113,6 +113,7 @@ const MethodTable& method_table() {
     add_account_admin_methods(t);
     add_ai_key_methods(t);
     add_offer_methods(t);
+    add_ai_usage_methods(t);
     return t;
   }();
   return table;

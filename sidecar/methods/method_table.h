@@ -115,5 +115,6 @@ void add_signature_methods(MethodTable& table);
 void add_account_admin_methods(MethodTable& table);
 void add_ai_key_methods(MethodTable& table);
 void add_offer_methods(MethodTable& table);
+void add_ai_usage_methods(MethodTable& table);
 
 }  // namespace qp::sidecar

@@ -15,6 +15,9 @@ namespace {
 
 constexpr size_t kMaxDescription = 500;
 constexpr size_t kMaxSuggestedName = 60;
+// Tokens of the instructions sent with a description and of the rule that comes back.
+constexpr int64_t kRulePromptTokens = 400;
+constexpr int64_t kRuleAnswerTokens = 80;
 
 bool has_word(const std::string& lower, const char* word) {
   return std::regex_search(lower, std::regex(std::string("\\b") + word + "\\b"));
@@ -33,6 +36,10 @@ MethodResult rules_ask(MethodContext& ctx, const nlohmann::json& params) {
   if (text.size() > kMaxDescription) return fail("a description can be at most 500 characters long");
   bool on = ctx.store.run([](Database& db) { return ai_feature_on(db, "rules"); });
   if (!on) return fail("Describing rules is off. Turn it on in Settings > AI.");
+  // The description and the instructions go out; a rule in JSON comes back.
+  ctx.store.run([&](Database& db) {
+    record_ai_call(db, ctx.now_ms(), kRulePromptTokens + static_cast<int64_t>(text.size()) / 4 + 1, kRuleAnswerTokens);
+  });
   return suggest_rule(text);
 }
 

@@ -1,6 +1,10 @@
 // Files too large to attach go out as links to the user's cloud storage: the
 // page uploads them in chunks and puts the link in the message. The storage is
-// this engine's store; "connecting" one is remembered per account.
+// this engine's store; connecting one goes through the provider's consent
+// page, and its made-up token is kept in the secret store.
+#include <sodium.h>
+
+#include "accounts/sign_ins.h"
 #include "methods/account_admin.h"
 #include "methods/method_table.h"
 #include "methods/outgoing_mail.h"
@@ -18,11 +22,18 @@ struct Cloud {
   std::string_view id;
   std::string_view name;
   std::string_view host;
+  // Whose consent page it is, the mail provider whose accounts it offers, and what it asks for.
+  std::string_view brand;
+  std::string_view mail_provider;
+  std::string_view sample_address;
+  std::string_view access;
 };
 
 constexpr Cloud kClouds[] = {
-    {"drive", "Google Drive", "drive.quillpost.example"},
-    {"onedrive", "OneDrive", "onedrive.quillpost.example"},
+    {"drive", "Google Drive", "drive.quillpost.example", "Google", "gmail", "maya.lindqvist@gmail.com",
+     "See, edit, create and delete only the specific Google Drive files you use with this app"},
+    {"onedrive", "OneDrive", "onedrive.quillpost.example", "Microsoft", "outlook", "maya.lindqvist@outlook.com",
+     "Have full access to all files you have access to"},
 };
 
 const Cloud* cloud_of(std::string_view id) {
@@ -46,7 +57,11 @@ MethodResult share_start(MethodContext& ctx, const nlohmann::json& params) {
   return ctx.store.run([&](Database& db) -> MethodResult {
     auto sender = account_sender(db, *account_id, false);
     if (!sender) return fail(sender.error());
-    auto storage = db.prepare("SELECT cloud FROM cloud_storage WHERE account_id = ?1");
+    // The drive of the sending account's own address when there is one, else the newest.
+    auto storage = db.prepare(
+        "SELECT cloud FROM cloud_drives"
+        " ORDER BY email = (SELECT email FROM accounts WHERE id = ?1) COLLATE NOCASE DESC, connected_at DESC, id DESC"
+        " LIMIT 1");
     storage.bind(1, *account_id);
     if (!storage.step()) return nlohmann::json{{"connect", true}};
     const Cloud* cloud = cloud_of(storage.text(0));
@@ -127,33 +142,81 @@ MethodResult share_finish(MethodContext& ctx, const nlohmann::json& params) {
   });
 }
 
-// files.connectStorage {cloud: "drive" | "onedrive", accountId?} → null: the
-// storage large files of the account (of every account when none is named)
-// are shared from. The sign-in is simulated: it always succeeds.
-MethodResult connect_storage(MethodContext& ctx, const nlohmann::json& params) {
-  auto cloud = string_param(params, "cloud");
-  if (!cloud) return fail(cloud.error());
-  if (!cloud_of(*cloud)) return fail("invalid params: cloud must be drive or onedrive");
-  auto account_id = int_param(params, "accountId", -1);
-  if (!account_id) return fail(account_id.error());
-  auto connected = ctx.store.run([&](Database& db) {
-    auto connect = db.prepare(
-        "INSERT INTO cloud_storage (account_id, cloud, connected_at) SELECT id, ?2, ?3 FROM accounts"
-        " WHERE ?1 < 0 OR id = ?1"
-        " ON CONFLICT (account_id) DO UPDATE SET cloud = excluded.cloud, connected_at = excluded.connected_at"
-        " RETURNING account_id");
-    connect.bind_all(*account_id, *cloud, ctx.now_ms());
-    std::vector<int64_t> ids;
-    while (connect.step()) ids.push_back(connect.int64(0));
-    return ids;
+// Keeps the drive the user allowed: its row (one per cloud and address; a
+// second consent renews it) and then its token. A keyring that refuses leaves
+// no new drive behind.
+MethodResult keep_drive(MethodContext& ctx, const Cloud& cloud, const std::string& address) {
+  auto kept = ctx.store.run([&](Database& db) {
+    Transaction tx(db);
+    auto find = db.prepare("SELECT id FROM cloud_drives WHERE cloud = ?1 AND email = ?2 COLLATE NOCASE");
+    find.bind_all(cloud.id, address);
+    std::pair<int64_t, bool> out{0, false};
+    if (find.step()) {
+      out.first = find.int64(0);
+      auto renew = db.prepare("UPDATE cloud_drives SET connected_at = ?2 WHERE id = ?1");
+      renew.bind_all(out.first, ctx.now_ms()).run();
+    } else {
+      auto add = db.prepare("INSERT INTO cloud_drives (cloud, email, connected_at) VALUES (?1, ?2, ?3) RETURNING id");
+      add.bind_all(cloud.id, address, ctx.now_ms());
+      add.step();
+      out = {add.int64(0), true};
+    }
+    tx.commit();
+    return out;
   });
-  if (connected.empty()) return fail("this account no longer exists");
-  // The drive's access token (made up by this stand-in) is a secret like any
-  // sign-in: kept in the secret store only.
-  for (int64_t id : connected) {
-    if (auto kept = ctx.secrets->put(drive_secret_key(id), random_hex(32)); !kept) return fail(kept.error());
+  std::string token = random_hex(32);
+  auto put = ctx.secrets->put(drive_secret_key(kept.first), token);
+  sodium_memzero(token.data(), token.size());
+  if (!put) {
+    if (kept.second) {
+      ctx.store.run([&](Database& db) {
+        auto remove = db.prepare("DELETE FROM cloud_drives WHERE id = ?1");
+        remove.bind(1, kept.first);
+        remove.run();
+      });
+    }
+    return fail(put.error());
   }
   return nlohmann::json(nullptr);
+}
+
+// The same, from the consent server's thread, where nothing may be thrown.
+MethodResult keep_drive_answer(MethodContext& ctx, const Cloud& cloud, const std::string& address) {
+  try {
+    return keep_drive(ctx, cloud, address);
+  } catch (const DatabaseError& e) {
+    if (ctx.log) ctx.log("drive connection: mail store error: " + std::string(e.what()));
+    return fail(store_error_text(e));
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+// files.connectStorage {cloud: "drive" | "onedrive"} → null, answered once
+// the drive's owner has allowed access on the provider's consent page (or
+// refused, cancelled or let it time out). The drive is the person's who
+// allowed it, not a mail account's: it stays when a mail account goes.
+void connect_storage(MethodContext& ctx, const nlohmann::json& params, Reply reply) {
+  auto id = string_param(params, "cloud");
+  if (!id) return reply(fail(id.error()));
+  const Cloud* cloud = cloud_of(*id);
+  if (!cloud) return reply(fail("invalid params: cloud must be drive or onedrive"));
+  if (!ctx.sign_ins) return reply(fail("connecting a drive is not available in this engine"));
+  ConsentPage page;
+  page.provider = std::string(cloud->brand);
+  page.access = {std::string(cloud->access)};
+  page.addresses = known_addresses(ctx, cloud->mail_provider, std::string(cloud->sample_address));
+  auto step = ctx.sign_ins->consent().begin(std::move(page), [&ctx, reply, cloud](ConsentOutcome outcome) {
+    std::string name(cloud->name);
+    switch (outcome.end) {
+      case ConsentEnd::allowed: return reply(keep_drive_answer(ctx, *cloud, outcome.address));
+      case ConsentEnd::denied: return reply(fail("Access to " + name + " was denied in the browser."));
+      case ConsentEnd::cancelled: return reply(fail("Connecting " + name + " was cancelled."));
+      case ConsentEnd::expired:
+        return reply(fail("Connecting " + name + " timed out before it was finished in the browser. Try again."));
+    }
+  });
+  if (!step) reply(fail(step.error()));
 }
 
 }  // namespace
@@ -162,7 +225,7 @@ void add_share_methods(MethodTable& table) {
   table.add("files.shareStart", share_start);
   table.add("files.shareChunk", share_chunk);
   table.add("files.shareFinish", share_finish);
-  table.add("files.connectStorage", connect_storage);
+  table.add_async("files.connectStorage", connect_storage);
 }
 
 }  // namespace qp::sidecar

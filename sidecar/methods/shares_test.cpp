@@ -22,18 +22,27 @@ class Shares : public testing::MailboxFixture {
 
 TEST_F(Shares, WithoutStorageTheUploadAsksForAConnection) {
   EXPECT_EQ(start(10), (nlohmann::json{{"connect", true}}));
-  ok("files.connectStorage", {{"cloud", "onedrive"}, {"accountId", 1}});
+  ASSERT_TRUE(connect_drive("onedrive", "maya@outlook.example").ok());
+  // One drive serves every account.
   EXPECT_EQ(start(10)["cloud"], "OneDrive");
-  EXPECT_TRUE(start(10, 2).contains("connect")) << "a cloud per account";
-  // Without an account, every account is connected.
-  ok("files.connectStorage", {{"cloud", "drive"}});
+  EXPECT_EQ(start(10, 2)["cloud"], "OneDrive");
+  // The drive of the sender's own address comes first, else the newest.
+  auto sender = store_.run([](Database& db) {
+    auto stmt = db.prepare("SELECT email FROM accounts WHERE id = 2");
+    stmt.step();
+    return stmt.text(0);
+  });
+  now_ += kMinute;
+  ASSERT_TRUE(connect_drive("drive", sender).ok());
+  now_ += kMinute;
+  ASSERT_TRUE(connect_drive("onedrive", "other@outlook.example").ok());
   EXPECT_EQ(start(10, 2)["cloud"], "Google Drive");
-  EXPECT_EQ(start(10, 1)["cloud"], "Google Drive");
+  EXPECT_EQ(start(10, 1)["cloud"], "OneDrive");
   EXPECT_FALSE(call("files.connectStorage", {{"cloud", "dropbox"}}).ok());
 }
 
 TEST_F(Shares, ChunksArriveInOrderAndTheFinishedUploadIsALink) {
-  ok("files.connectStorage", {{"cloud", "drive"}, {"accountId", 1}});
+  ASSERT_TRUE(connect_drive("drive", "maya@gmail.example").ok());
   const int64_t size = 2 * kChunk + 5;
   std::string id = start(size)["uploadId"];
   ASSERT_TRUE(chunk(id, 0, kChunk).ok());

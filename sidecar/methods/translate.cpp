@@ -13,6 +13,7 @@
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
 
+#include "methods/ai.h"
 #include "methods/method_table.h"
 #include "methods/params.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 // A real provider translates only so much of a long text at once.
 constexpr int32_t kMaxCharacters = 4000;
+// The instructions sent with each text to translate, in tokens.
+constexpr int64_t kTranslatePromptTokens = 150;
 
 struct LanguageWords {
   std::string_view language;
@@ -180,6 +183,10 @@ MethodResult ai_translate(MethodContext& ctx, const nlohmann::json& params) {
     // The stored translation is of the whole message.
     if (stored) return nlohmann::json{{"from", from}, {"same", false}, {"text", *stored}, {"cut", false}};
   }
+  // A translation made now is a request to the provider; its tokens are
+  // counted at about four characters each, the instructions included.
+  int64_t tokens = static_cast<int64_t>(shown.size()) / 4 + 1;
+  ctx.store.run([&](Database& db) { record_ai_call(db, ctx.now_ms(), kTranslatePromptTokens + tokens, tokens); });
   return nlohmann::json{{"from", from}, {"same", false}, {"text", "[" + *to + "] " + shown}, {"cut", cut}};
 }
 

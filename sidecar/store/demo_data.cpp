@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/ai_usage.h"
 #include "store/demo_calendar.h"
 #include "store/demo_files.h"
 #include "store/demo_text.h"
@@ -714,6 +715,30 @@ void add_server_held(Database& db, int64_t now_ms) {
 
 }  // namespace
 
+// What the AI requests of the three months before this one used, the oldest
+// first so that the record begins with it.
+void add_demo_ai_usage(Database& db, int64_t now_ms) {
+  struct Month {
+    int back;
+    AiCall call;
+  };
+  const Month months[] = {
+      {3, {"anthropic", "quill-haiku-2", 412'000, 38'500, 61}},
+      {2, {"anthropic", "quill-haiku-2", 1'180'000, 96'000, 174}},
+      {2, {"anthropic", "quill-sonnet-2", 84'000, 9'200, 12}},
+      {1, {"anthropic", "quill-haiku-2", 905'000, 71'000, 133}},
+      {1, {"custom", "local-small", 120'000, 15'000, 40}},
+  };
+  for (const auto& m : months) {
+    std::tm tm = local_tm(now_ms);
+    tm.tm_mon -= m.back;
+    tm.tm_mday = m.back == 3 ? 3 : 15;
+    tm.tm_hour = 12;
+    tm.tm_min = tm.tm_sec = 0;
+    record_ai_usage(db, local_ms(tm), m.call);
+  }
+}
+
 bool ensure_demo_accounts(Database& db, int64_t now_ms) {
   if (db.query_int("SELECT count(*) FROM accounts").value_or(0) > 0) return false;
   insert_accounts(db, now_ms);
@@ -845,6 +870,7 @@ void seed_demo_store(Database& db, int64_t now_ms) {
   // Made last, so the random draws of everything above stay as they were.
   writer.add_thread(spam_newsletter(mail, now_ms));
   add_server_held(db, now_ms);
+  add_demo_ai_usage(db, now_ms);
   tx.commit();
 }
 

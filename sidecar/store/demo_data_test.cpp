@@ -117,6 +117,12 @@ TEST_F(DemoStore, HasInvitationsAndTheCurrentWeeksEvents) {
   EXPECT_GE(count("SELECT count(*) FROM events WHERE all_day = 1 AND length(start_at) = 10"), 1);
 }
 
+TEST_F(DemoStore, HasAiUsageOfTheThreeMonthsBeforeThisOne) {
+  EXPECT_EQ(count("SELECT count(DISTINCT month) FROM ai_usage"), 3);
+  EXPECT_EQ(count("SELECT count(*) FROM ai_usage WHERE month IN ('2024-12', '2025-01', '2025-02')"), 5);
+  EXPECT_EQ(count("SELECT count(*) FROM settings WHERE key = 'aiUsageSince' AND value = '2024-12-03'"), 1);
+}
+
 TEST_F(DemoStore, IsTheSameForTheSameTime) {
   TempDir other_dir;
   Store other(other_dir.path() + "/mail.db");

@@ -409,6 +409,34 @@ CREATE TABLE pick_notices (
   created_at INTEGER NOT NULL,
   updated_at INTEGER NOT NULL
 );
+// What the AI requests used, per month ("YYYY-MM", local time), provider and
+// model; the cost is worked out from the model's price when read.
+constexpr std::string_view kAiUsageSchema = R"sql(
+CREATE TABLE ai_usage (
+  month TEXT NOT NULL,
+  provider TEXT NOT NULL,
+  model TEXT NOT NULL,
+  input_tokens INTEGER NOT NULL DEFAULT 0,
+  output_tokens INTEGER NOT NULL DEFAULT 0,
+  calls INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (month, provider, model)
+);
+)sql";
+
+// A drive belongs to whoever allowed it on the consent page, not to a mail
+// account: it stays when a mail account is removed. The ids stay the same, so
+// the tokens kept under them still match.
+constexpr std::string_view kDrivesSchema = R"sql(
+CREATE TABLE cloud_drives (
+  id INTEGER PRIMARY KEY,
+  cloud TEXT NOT NULL CHECK (cloud IN ('drive', 'onedrive')),
+  email TEXT NOT NULL,
+  connected_at INTEGER NOT NULL,
+  UNIQUE (cloud, email)
+);
+INSERT OR IGNORE INTO cloud_drives (id, cloud, email, connected_at)
+  SELECT c.account_id, c.cloud, a.email, c.connected_at FROM cloud_storage c JOIN accounts a ON a.id = c.account_id;
+DROP TABLE cloud_storage;
 )sql";
 
 constexpr Migration kMigrations[] = {
@@ -423,6 +451,8 @@ constexpr Migration kMigrations[] = {
     {9, kServerHeldSchema},
     {10, kSubscriptionReadsSchema},
     {11, kOffersSchema},
+    {12, kAiUsageSchema},
+    {13, kDrivesSchema},
 };
 
 }  // namespace

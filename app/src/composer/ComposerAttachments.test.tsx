@@ -163,7 +163,7 @@ test("without a storage the bar offers one; connecting shares the waiting files,
   expect(chips()[0]!.textContent).toContain("Too large to attach");
   fireEvent.click(within(bar).getByRole("button", { name: "Connect Google Drive" }));
   await waitFor(() => expect(sidecar.callsOf("files.shareStart")).toBe(2));
-  expect(sidecar.calls.find((c) => c.method === "files.connectStorage")?.params).toEqual({ cloud: "drive", accountId: 1 });
+  expect(sidecar.calls.find((c) => c.method === "files.connectStorage")?.params).toEqual({ cloud: "drive" });
   expect(screen.queryByRole("group", { name: "Connect a storage" })).toBeNull();
 
   cleanup();

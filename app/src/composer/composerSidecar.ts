@@ -18,7 +18,8 @@ export function shareFinish(uploadId: string): Promise<{ url: string; cloud: str
   return sidecar.call<{ url: string; cloud: string }>("files.shareFinish", { uploadId });
 }
 
-// The sidecar runs the storage's sign-in; answers once it is connected.
-export function connectStorage(cloud: CloudId, accountId: number | undefined): Promise<unknown> {
-  return sidecar.call("files.connectStorage", { cloud, accountId });
+// The sidecar runs the drive's consent page; answers once it is connected.
+// A drive serves every account, so no account is named.
+export function connectStorage(cloud: CloudId): Promise<unknown> {
+  return sidecar.call("files.connectStorage", { cloud });
 }

@@ -178,7 +178,7 @@ export function useAttachments(options: AttachmentsOptions): AttachmentsModel {
     (cloud: CloudId) => {
       const waiting = [...connectIds];
       setConnectIds([]);
-      connectStorage(cloud, latest.current.accountId).then(
+      connectStorage(cloud).then(
         () => {
           for (const id of waiting) shareAsLink(id);
         },

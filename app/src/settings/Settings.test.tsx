@@ -26,6 +26,7 @@ beforeEach(() => {
     "calendar.subscriptions": () => ({ subscriptions: [] }),
     "ai.status": () => ({ configured: false, chosen: false, features: {}, enabled: {}, providers: [] }),
     "files.clouds": () => ({ storage: [] }),
+    "ai.usage": () => ({ lines: [] }),
   });
   sidecar.setConn("connected");
 });

@@ -9,7 +9,7 @@ import type { AccountInfo } from "../core/sidecar";
 import { useRelayAvailable } from "../reader/relay";
 import type { AiSwitches } from "./aiFeatures";
 import { AccountsPage } from "./AccountsPage";
-import { AiSection } from "./AiSection";
+import { AiPage } from "./AiPage";
 import { AppearancePage } from "./AppearancePage";
 import { CalendarSettings } from "./CalendarSettings";
 import { SectionHeading } from "./blocks";
@@ -84,7 +84,7 @@ function pageContent(id: SettingsPageId, context: PageContext) {
         />
       );
     case "ai":
-      return <AiSection onChange={context.props.onAiKeyChanged} />;
+      return <AiPage onAiKeyChanged={context.props.onAiKeyChanged} />;
     case "accounts":
       return (
         <AccountsPage

@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { formatTokenCount, formatUsd, groupUsageByMonth, usageCostText, usageMonthLabel } from "./aiCost";
+import { formatTokenCount, formatUsd, groupUsageByMonth, usageCostText, usageMonthLabel, usageSinceLabel } from "./aiCost";
 
 test.each([
   [0, "$0"],
@@ -28,11 +28,29 @@ test("month labels name the year only outside the current one", () => {
   expect(usageMonthLabel("2025-01", now)).toBe("January 2025");
 });
 
-test("lines group by month in the order the months first appear", () => {
-  const line = (month: string, model: string) => ({ month, model, tokens: 1, calls: 1 });
-  const groups = groupUsageByMonth([line("2026-12", "a"), line("2026-11", "a"), line("2026-12", "b")]);
-  expect(groups.map((g) => [g.month, g.lines.map((l) => l.model)])).toEqual([
+test("lines group by month in the order the months first appear, with the month's sums", () => {
+  const line = (month: string, model: string, costUsd: number | null) => ({
+    month,
+    model,
+    costUsd,
+    inputTokens: 1000,
+    outputTokens: 234,
+    calls: 2,
+  });
+  const groups = groupUsageByMonth([line("2026-12", "a", 0.004), line("2026-11", "a", 1), line("2026-12", "b", null)]);
+  expect(groups.map((g) => [g.month, g.models.map((l) => l.model)])).toEqual([
     ["2026-12", ["a", "b"]],
     ["2026-11", ["a"]],
   ]);
+  expect(groups[0]).toMatchObject({ priced: 0.004, unpriced: true, tokens: 2468, calls: 4 });
+  expect(groups[1]).toMatchObject({ priced: 1, unpriced: false });
+  // A priced line under a cent beside an unpriced one.
+  const first = groups[0];
+  expect(usageCostText({ amount: first.priced, unpriced: first.unpriced, anyPriced: true })).toBe("under $0.01 + unpriced");
+});
+
+test("the record's start date names the year only outside the current one", () => {
+  const now = new Date(2026, 11, 14);
+  expect(usageSinceLabel("2026-03-03", now)).toBe("3 Mar");
+  expect(usageSinceLabel("2025-03-03", now)).toBe("3 Mar 2025");
 });

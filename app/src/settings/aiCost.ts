@@ -1,29 +1,49 @@
 // The figures of the AI cost card: amounts, token counts and month names.
 
-export interface UsageLine {
+export interface AiUsageLine {
   // "YYYY-MM"
   month: string;
   model: string;
-  tokens: number;
+  // null for a model without a known price.
+  costUsd: number | null;
+  inputTokens: number;
+  outputTokens: number;
   calls: number;
-  // Absent for a model without a known price.
-  costUsd?: number;
+}
+
+export interface AiUsage {
+  lines: AiUsageLine[];
+  // "YYYY-MM-DD": when the record began.
+  since?: string;
 }
 
 export interface UsageMonth {
   month: string;
-  lines: UsageLine[];
+  models: AiUsageLine[];
+  // The sum of the known costs.
+  priced: number;
+  // Some line has no price.
+  unpriced: boolean;
+  tokens: number;
+  calls: number;
 }
 
 // One group per month, in the order each month first appears.
-export function groupUsageByMonth(lines: readonly UsageLine[]): UsageMonth[] {
-  const groups = new Map<string, UsageLine[]>();
+export function groupUsageByMonth(lines: readonly AiUsageLine[]): UsageMonth[] {
+  const groups = new Map<string, UsageMonth>();
   for (const line of lines) {
-    const group = groups.get(line.month);
-    if (group) group.push(line);
-    else groups.set(line.month, [line]);
+    let group = groups.get(line.month);
+    if (!group) {
+      group = { month: line.month, models: [], priced: 0, unpriced: false, tokens: 0, calls: 0 };
+      groups.set(line.month, group);
+    }
+    group.models.push(line);
+    if (line.costUsd === null) group.unpriced = true;
+    else group.priced += line.costUsd;
+    group.tokens += line.inputTokens + line.outputTokens;
+    group.calls += line.calls;
   }
-  return [...groups].map(([month, monthLines]) => ({ month, lines: monthLines }));
+  return [...groups.values()];
 }
 
 export function formatUsd(amount: number): string {
@@ -48,4 +68,15 @@ export function usageMonthLabel(month: string, now: Date = new Date()): string {
 export function usageCostText({ amount, unpriced, anyPriced }: { amount: number; unpriced: boolean; anyPriced: boolean }): string {
   if (unpriced && !anyPriced) return "Price unknown";
   return unpriced ? `${formatUsd(amount)} + unpriced` : formatUsd(amount);
+}
+
+// "3 Mar" in the current year, "3 Mar 2025" before it.
+export function usageSinceLabel(day: string, now: Date = new Date()): string {
+  const [year, month, date] = day.split("-").map(Number);
+  const text = new Date(Date.UTC(year, month - 1, date)).toLocaleString("en-GB", {
+    day: "numeric",
+    month: "short",
+    timeZone: "UTC",
+  });
+  return year === now.getFullYear() ? text : `${text} ${year}`;
 }
