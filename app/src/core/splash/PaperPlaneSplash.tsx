@@ -1,6 +1,6 @@
 // The start screen: a paper plane flies a loop and settles, the name shows
 // under it, and once the application is ready the screen zooms and fades away.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { flightMs, projectPlane, type PlanePoint } from "./flightPath";
 import { markHeight, markWidth, PaperPlaneMark, planePoints } from "./PaperPlaneMark";
 
@@ -11,6 +11,8 @@ export const fadeOutMs = 700;
 export const forcedFadeOutMs = 9500;
 const titleSlideMs = 1400;
 const fadeZoom = 1.35;
+// On the document's root element while the start screen hides the window.
+export const coveredAttribute = "data-start-screen";
 
 function prefersReducedMotion(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
@@ -76,6 +78,18 @@ export function PaperPlaneSplash({ ready }: { ready: boolean }) {
   useEffect(() => {
     if (phase === "hold" && ready) setPhase("out");
   }, [phase, ready]);
+
+  // While the start screen covers the window, the scroll bars beneath it are
+  // off: WebKit redraws every overlay scroll bar with each frame the page
+  // draws, so they widened each frame of the flight from the plane's box to
+  // most of the window, unseen.
+  const covering = phase !== "out" && phase !== "done";
+  useLayoutEffect(() => {
+    if (!covering) return;
+    const root = document.documentElement;
+    root.setAttribute(coveredAttribute, "");
+    return () => root.removeAttribute(coveredAttribute);
+  }, [covering]);
 
   const done = phase === "done";
   useEffect(() => {
