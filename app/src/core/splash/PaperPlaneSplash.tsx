@@ -27,6 +27,7 @@ function Flight({ cx, cy }: { cx: number; cy: number }) {
     const [outline, folds, crease] = Array.from(g.children);
     const started = performance.now();
     let frame = 0;
+    let opacity = "";
     const draw = () => {
       const e = Math.min(1, (performance.now() - started) / flightMs);
       const points = projectPlane(e, cx, cy);
@@ -34,7 +35,9 @@ function Flight({ cx, cy }: { cx: number; cy: number }) {
       outline?.setAttribute("points", planePoints(["nose", "rightTip", "rightFold", "tail", "leftFold", "leftTip"], at));
       folds?.setAttribute("points", planePoints(["leftFold", "nose", "rightFold"], at));
       crease?.setAttribute("points", planePoints(["nose", "tail"], at));
-      g.setAttribute("opacity", String(Math.min(1, e / 0.12)));
+      // Set only while it fades in: each set restyles the group, even to the same value.
+      const next = String(Math.min(1, e / 0.12));
+      if (next !== opacity) g.setAttribute("opacity", (opacity = next));
       if (e < 1) frame = requestAnimationFrame(draw);
     };
     frame = requestAnimationFrame(draw);
