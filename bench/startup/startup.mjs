@@ -22,9 +22,14 @@
 //                 machine included; USS counts the pages no other process maps.
 //                 CPU also with the key pressed at ready: the flight's cost is
 //                 the difference.
+//                The shell's memory also by kind of mapping: heap (malloc and
+//                 anonymous), GL (Mesa and LLVM), WebKit (its two libraries),
+//                 other libraries, shared memory (frames passed from the web
+//                 process), the program itself.
 //   flight CPU    CPU seconds used in the 5.5 s from the start screen's first
 //                 frame (the bare window: from its first frame, idle), and
-//                 the frames the flight and the window drew meanwhile
+//                 the frames the flight and the window drew meanwhile, and the
+//                 window's pixels those frames redrew
 // Then the program's size, stripped.
 // Ratios are to the bare window: the median over rounds of each round's
 // ratio, so both sides of a ratio ran under the same load. CPU seconds are
@@ -108,6 +113,33 @@ function memoryKiB(pid) {
   return { pss: field('Pss'), uss: field('Private_Clean') + field('Private_Dirty') };
 }
 
+// What the shell's memory is, by kind of mapping: PSS and USS in KiB.
+const KINDS = ['heap', 'GL', 'WebKit', 'other libraries', 'shared memory', 'program'];
+function kindOf(mapping, program) {
+  if (mapping === '' || mapping === '[heap]' || mapping.startsWith('[anon')) return 'heap';
+  if (/memfd:|\/SYSV|\/dev\/shm\//.test(mapping)) return 'shared memory';
+  if (/libLLVM|\/dri\/|libGL|libEGL|libgbm|libglapi|libdrm|libepoxy|libz3/.test(mapping)) return 'GL';
+  if (/libwebkit2gtk|libjavascriptcoregtk/.test(mapping)) return 'WebKit';
+  if (mapping === program) return 'program';
+  if (mapping.startsWith('/')) return 'other libraries';
+  return 'heap';
+}
+function memoryByKind(pid) {
+  const program = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
+  const kinds = Object.fromEntries(KINDS.map((k) => [k, { pss: 0, uss: 0 }]));
+  let slot = null;
+  for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (head) {
+      slot = kinds[kindOf(head[1], program)];
+      continue;
+    }
+    const field = /^(Pss|Private_Clean|Private_Dirty):\s+(\d+) kB/.exec(line);
+    if (field && slot) slot[field[1] === 'Pss' ? 'pss' : 'uss'] += Number(field[2]);
+  }
+  return kinds;
+}
+
 function role(pid, rootPid) {
   if (pid === rootPid) return 'shell';
   const argv0 = basename(readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0]);
@@ -144,6 +176,7 @@ function sampleTree(rootPid) {
       slot.cpu += ((stat.utime + stat.stime) * TICK_MS) / 1000;
       slot.pss += memory.pss;
       slot.uss += memory.uss;
+      if (name === 'shell') slot.kinds = memoryByKind(pid);
       rootStart ??= stat.start;
       if (name !== 'shell' && name !== 'other') started[`${name} process started`] ??= (stat.start - rootStart) * TICK_MS;
     } catch {
@@ -266,6 +299,7 @@ const flightCpu = (r, name) => cpuOf({ processes: r.flight }, name);
 const memoryOf = (field) => (r, name) =>
   (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.[field] ?? 0), 0) : r.processes?.[name]?.[field] ?? NaN) / MiB;
 const pssOf = memoryOf('pss');
+const shellKind = (field, kind) => (r) => (r.processes?.shell?.kinds?.[kind]?.[field] ?? NaN) / MiB;
 const ussOf = memoryOf('uss');
 
 function report(rounds) {
@@ -280,6 +314,7 @@ function report(rounds) {
     ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => flightCpu(r.plain, name), (b) => flightCpu(b, name)]),
     ['flight frames drawn', '', 0, (r) => r.plain.moments['#flight frames'], null],
     ['window frames in the flight', '', 0, (r) => drawn(r.plain, 'flight-end') - drawn(r.plain, 'start-screen'), null],
+    ['window Mpixels drawn in the flight', 'Mpx', 1, (r) => (r.plain.moments['#pixels@flight-end'] - r.plain.moments['#pixels@start-screen']) / 1e6, null],
     ['window frames, flight end to ready+5s', '', 0, (r) => drawn(r.plain, 'ready+5s') - drawn(r.plain, 'flight-end'), null],
     ['CPU ms per flight frame', 'ms', 1, (r) => (flightCpu(r.plain, 'all') * 1000) / r.plain.moments['#flight frames'], null],
     ['CPU s at ready+5s', 's', 2, (r) => cpuOf(r.plain, 'all'), (b) => cpuOf(b, 'all')],
@@ -290,6 +325,10 @@ function report(rounds) {
     ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 'MiB', 1, (r) => pssOf(r.plain, name), (b) => pssOf(b, name)]),
     ['USS MiB at ready+5s', 'MiB', 1, (r) => ussOf(r.plain, 'all'), (b) => ussOf(b, 'all')],
     ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 'MiB', 1, (r) => ussOf(r.plain, name), (b) => ussOf(b, name)]),
+    ...['pss', 'uss'].flatMap((field) => [
+      [`the shell's ${field.toUpperCase()} by kind`, '', 0, () => NaN, null],
+      ...KINDS.map((kind) => [`  ${kind}`, 'MiB', 1, (r) => shellKind(field, kind)(r.plain), shellKind(field, kind)]),
+    ]),
   ];
   const bare = rounds.map((r) => r.bare);
   console.log(`\nstartup: ${rounds.length} rounds, medians [min–max], times from exec`);

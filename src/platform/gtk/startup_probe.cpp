@@ -35,16 +35,23 @@ gboolean on_first_map(GtkWidget* window, GdkEvent*, gpointer) {
   return FALSE;
 }
 
-// Frames the window has drawn so far.
+// Frames the window has drawn so far, and the pixels they covered: a frame
+// redraws only what changed, so the pixels say how much each frame cost.
 int frames_drawn = 0;
+double pixels_drawn = 0;
 
-gboolean on_draw(GtkWidget*, cairo_t*, gpointer) {
+gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer) {
   ++frames_drawn;
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+  if (clip->status == CAIRO_STATUS_SUCCESS)
+    for (int i = 0; i < clip->num_rectangles; ++i) pixels_drawn += clip->rectangles[i].width * clip->rectangles[i].height;
+  cairo_rectangle_list_destroy(clip);
   return FALSE;
 }
 
 // Each page report "<name> <value>" also says how many frames the window had
-// drawn by then, as "#drawn@<name> <count>".
+// drawn by then, as "#drawn@<name> <count>", and their pixels, as
+// "#pixels@<name> <count>".
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
@@ -52,6 +59,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   report(text);
   const std::string name(text, std::strcspn(text, " "));
   report(("#drawn@" + name + " " + std::to_string(frames_drawn)).c_str());
+  report(("#pixels@" + name + " " + std::to_string(static_cast<long long>(pixels_drawn))).c_str());
   g_free(text);
 }
 

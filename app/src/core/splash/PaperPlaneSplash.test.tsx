@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
-import { PaperPlaneSplash } from "./PaperPlaneSplash";
+import { coveredAttribute, PaperPlaneSplash } from "./PaperPlaneSplash";
 
 function preferReducedMotion(reduce: boolean) {
   vi.stubGlobal("matchMedia", (query: string) => ({ matches: reduce && query.includes("reduce"), media: query }));
@@ -72,4 +72,20 @@ test("a key or pointer press during the flight fades it at once; after that pres
   after(700);
   fireEvent.pointerDown(window);
   expect(phase(container)).toBe("gone");
+});
+
+test("the window beneath is marked covered from the first frame until the fade starts", () => {
+  const covered = () => document.documentElement.hasAttribute(coveredAttribute);
+  const { rerender } = render(<PaperPlaneSplash ready={false} />);
+  expect(covered()).toBe(true);
+  after(5500);
+  after(2000);
+  expect(covered()).toBe(true); // still holding for ready
+  rerender(<PaperPlaneSplash ready={true} />);
+  expect(covered()).toBe(false);
+  cleanup();
+  render(<PaperPlaneSplash ready={false} />);
+  expect(covered()).toBe(true);
+  cleanup();
+  expect(covered()).toBe(false); // taken off when the start screen goes away early
 });

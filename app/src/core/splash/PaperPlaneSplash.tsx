@@ -1,6 +1,6 @@
 // The start screen: a paper plane flies a loop and settles, the name shows
 // under it, and once the application is ready the screen zooms and fades away.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { flightMs, projectPlane, type PlanePoint } from "./flightPath";
 import { markHeight, markWidth, PaperPlaneMark, planePoints } from "./PaperPlaneMark";
 
@@ -11,6 +11,8 @@ export const fadeOutMs = 700;
 export const forcedFadeOutMs = 9500;
 const titleSlideMs = 1400;
 const fadeZoom = 1.35;
+// On the document's root element while the start screen hides the window.
+export const coveredAttribute = "data-start-screen";
 
 function prefersReducedMotion(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
@@ -25,6 +27,7 @@ function Flight({ cx, cy }: { cx: number; cy: number }) {
     const [outline, folds, crease] = Array.from(g.children);
     const started = performance.now();
     let frame = 0;
+    let opacity = "";
     const draw = () => {
       const e = Math.min(1, (performance.now() - started) / flightMs);
       const points = projectPlane(e, cx, cy);
@@ -32,7 +35,9 @@ function Flight({ cx, cy }: { cx: number; cy: number }) {
       outline?.setAttribute("points", planePoints(["nose", "rightTip", "rightFold", "tail", "leftFold", "leftTip"], at));
       folds?.setAttribute("points", planePoints(["leftFold", "nose", "rightFold"], at));
       crease?.setAttribute("points", planePoints(["nose", "tail"], at));
-      g.setAttribute("opacity", String(Math.min(1, e / 0.12)));
+      // Set only while it fades in: each set restyles the group, even to the same value.
+      const next = String(Math.min(1, e / 0.12));
+      if (next !== opacity) g.setAttribute("opacity", (opacity = next));
       if (e < 1) frame = requestAnimationFrame(draw);
     };
     frame = requestAnimationFrame(draw);
@@ -76,6 +81,18 @@ export function PaperPlaneSplash({ ready }: { ready: boolean }) {
   useEffect(() => {
     if (phase === "hold" && ready) setPhase("out");
   }, [phase, ready]);
+
+  // While the start screen covers the window, the scroll bars beneath it are
+  // off: WebKit redraws every overlay scroll bar with each frame the page
+  // draws, so they widened each frame of the flight from the plane's box to
+  // most of the window, unseen.
+  const covering = phase !== "out" && phase !== "done";
+  useLayoutEffect(() => {
+    if (!covering) return;
+    const root = document.documentElement;
+    root.setAttribute(coveredAttribute, "");
+    return () => root.removeAttribute(coveredAttribute);
+  }, [covering]);
 
   const done = phase === "done";
   useEffect(() => {
