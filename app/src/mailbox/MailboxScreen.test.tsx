@@ -124,6 +124,56 @@ test("an empty search names the query in typographic quotes", async () => {
   expect(await screen.findByText("No mail matches “zebra”.")).toBeTruthy();
 });
 
+test("the server row under search results adds what the servers find, each thread once", async () => {
+  const asked: unknown[] = [];
+  await show(unreadInbox, {
+    search: () => [thread("s1", {}, 1)],
+    "search.server": (p: unknown) => {
+      asked.push(p);
+      return { threads: [thread("s1", {}, 1), thread("o1", {}, 24 * 400), thread("o2", {}, 24 * 500)], failed: [], capped: false, localOnly: false };
+    },
+  });
+  const box = screen.getByRole("searchbox", { name: "Search" });
+  // A half-typed operator has no row.
+  fireEvent.change(box, { target: { value: "from:" } });
+  await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["s1"]));
+  expect(screen.queryByRole("button", { name: "Search the server" })).toBeNull();
+  fireEvent.change(box, { target: { value: "lunch " } });
+  fireEvent.click(await screen.findByRole("button", { name: "Search the server" }));
+  expect(await screen.findAllByText("Added 2 from the server.")).not.toHaveLength(0);
+  expect(rows().map((r) => r.dataset.threadId)).toEqual(["s1", "o1", "o2"]);
+  expect(asked).toEqual([{ q: "lunch" }]);
+  expect(screen.queryByRole("button", { name: "Search the server" })).toBeNull();
+});
+
+test("Enter in the search box runs the server row when nothing local matched, and a new query starts a fresh row", async () => {
+  let calls = 0;
+  await show(unreadInbox, {
+    search: () => [],
+    "search.server": () => {
+      calls++;
+      return calls === 1
+        ? Promise.reject(new Error("down"))
+        : { threads: [], failed: ["Work"], capped: true, localOnly: false };
+    },
+  });
+  const box = screen.getByRole("searchbox", { name: "Search" });
+  fireEvent.change(box, { target: { value: "zebra" } });
+  await screen.findByText("No mail matches “zebra”.");
+  fireEvent.keyDown(box, { key: "Enter" });
+  expect(await screen.findAllByText("Quillpost couldn't reach the mail server.")).not.toHaveLength(0);
+  fireEvent.keyDown(box, { key: "Enter" });
+  expect(
+    await screen.findAllByText(
+      "Nothing more on the server. Showing the newest matches; add a word or date to reach older ones. Couldn't reach Work.",
+    ),
+  ).not.toHaveLength(0);
+  expect(screen.getByRole("button", { name: "Try again" })).toBeTruthy();
+  fireEvent.change(box, { target: { value: "zebras" } });
+  expect(await screen.findByRole("button", { name: "Search the server" })).toBeTruthy();
+  expect(calls).toBe(2);
+});
+
 test("an empty Arrivals fetches, and shows a calm saying afterwards", async () => {
   let fetched!: () => void;
   await show([], {

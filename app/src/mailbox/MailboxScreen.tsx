@@ -48,7 +48,8 @@ import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
 import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
 import { useMailbox } from "./screenLife";
-import { openSearchResults, runSearch as search } from "./searchBox";
+import { appendServerThreads, openSearchResults, runSearch as search, serverRowOnEnter, serverRowShown } from "./searchBox";
+import { ServerSearch } from "../search/ServerSearch";
 import { useShowRoutes } from "./showRoutes";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
 import { useInboxSplits, useRailInboxCache, useSidebarModel } from "./sidebar/railData";
@@ -203,6 +204,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
     [box],
   );
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
+  // Enter in the search box with no results for what it says asks the server row again.
+  const [serverRun, setServerRun] = useState(0);
+  const searchEnter = useCallback(() => {
+    if (serverRowOnEnter(box.list.getState())) setServerRun((n) => n + 1);
+  }, [box]);
+  const addServerThreads = useCallback((threads: ThreadSummary[]) => appendServerThreads(box, threads), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
   const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
   const checkAll = useCallback(() => checkAllShown(box), [box]);
@@ -332,6 +339,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             drawerShown={drawer.shown && !narrow}
             searchText={list.searchText}
             onSearch={runSearch}
+            onSearchEnter={searchEnter}
             canSend={canSend}
             onCompose={openComposer}
             fetching={syncStatus.fetching}
@@ -362,6 +370,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
             handlers={handlers}
             menuThreadId={actions.menuThreadId}
             above={actions.followUpStrip}
+            below={
+              serverRowShown(list) ? (
+                <ServerSearch key={list.searchText} query={list.searchText.trim()} run={serverRun} onFound={addServerThreads} />
+              ) : undefined
+            }
             header={
               <ListHeader
                 view={list.view}
