@@ -39,6 +39,7 @@ import { useSettingsHost } from "./frame/useSettingsHost";
 import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
+import { ScreenLayers, ScreenLayersContext, useLayer } from "./keys/screenLayers";
 import { ListHeader } from "./list/ListHeader";
 import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
@@ -275,11 +276,27 @@ export function MailboxScreen(props: MailboxScreenProps) {
     [places.accounts],
   );
 
+  // The palette's "New folder": the rail becomes full and opens the field.
+  const [newFolderRequest, setNewFolderRequest] = useState<{ accountId: number; at: number } | null>(null);
+  const newFolder = useCallback(
+    (accountId: number) => {
+      layout.expandRail();
+      setNewFolderRequest((last) => ({ accountId, at: (last?.at ?? 0) + 1 }));
+    },
+    [layout.expandRail],
+  );
+  const [layers] = useState(() => new ScreenLayers());
+  useLayer(layers, "prompt", prompt ? () => setPrompt(null) : null);
+  useLayer(layers, "snooze", snoozing ? () => setSnoozing(null) : null);
+  useLayer(layers, "followUp", actions.closeFollowUp);
+  useLayer(layers, "overflowMenu", bulk.menuAt ? () => bulk.setMenuAt(null) : null);
+  useLayer(layers, "smartFolder", newViewQuery !== null ? () => setNewViewQuery(null) : null);
+  useLayer(layers, "addAccount", addAccountOpen ? () => setAddAccountOpen(false) : null);
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen:
-      snoozing !== null || prompt !== null || newViewQuery !== null || addAccountOpen || actions.dialogOpen || week.open,
+    layers,
+    weekOpen: week.open,
     onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
@@ -301,10 +318,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onCompose: canSend ? openComposer : undefined,
     onReply: canSend ? openReply : undefined,
     splitViews,
-    tabLeftToPage: composer.window !== null || bulk.menuAt !== null || bulk.dropDownOpen || !!actions.closeMenu,
+    tabLeftToPage: composer.window !== null || bulk.dropDownOpen,
   });
 
-  return (
+  const screenParts = (
     <main aria-label="Mailbox" className="h-full bg-canvas text-ink">
       <MailboxFrame
         layout={layout}
@@ -326,6 +343,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             arrivalsAcceptsDrop={actions.arrivalsAcceptsDrop}
             folderAcceptsDrop={actions.drag.folderAccepts}
             newViewRequest={actions.newViewRequest}
+            newFolderRequest={newFolderRequest}
             onCategoryCreated={actions.onCategoryCreated}
           />
         }
@@ -488,6 +506,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onToggleDayPanel={drawer.toggleDayPanel}
           onOpenWeek={week.show}
           onEventFromEmail={actions.makeEventFromEmail}
+          onNewView={actions.newCategory}
+          onNewFolder={newFolder}
           onClose={() => setPaletteOpen(false)}
         />
       )}
@@ -544,4 +564,6 @@ export function MailboxScreen(props: MailboxScreenProps) {
       />
     </main>
   );
+  // The menus and pickers deep in the rail and the list tell the keys they are open.
+  return <ScreenLayersContext.Provider value={layers}>{screenParts}</ScreenLayersContext.Provider>;
 }

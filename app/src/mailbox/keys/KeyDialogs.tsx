@@ -30,6 +30,8 @@ export interface MailboxPaletteProps {
   onToggleDayPanel: () => void;
   onOpenWeek?: () => void;
   onEventFromEmail: (threadId: string) => void;
+  onNewView: () => void;
+  onNewFolder: (accountId: number) => void;
   onClose: () => void;
 }
 
@@ -74,6 +76,8 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           categorize: () => triageNewMail(box),
           resort: () => offerResort(box),
           eventFromEmail: p.onEventFromEmail,
+          newView: p.onNewView,
+          newFolder: p.onNewFolder,
         })}
         onClose={onClose}
         onSearch={(query) => runSearch(box, query)}
