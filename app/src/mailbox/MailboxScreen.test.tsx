@@ -384,6 +384,40 @@ test("Settings open by their key and the rail's button, switch page on a show ev
   expect(settingsTab()).toBeUndefined();
 });
 
+test("show events go where their two parts say, and other places change nothing", async () => {
+  Element.prototype.scrollTo = () => {};
+  const calendars = () => ({ events: [], accounts: [{ accountId: 1, provider: "gmail", state: "ready" }] });
+  await show(unreadInbox, {
+    "threads.starred": () => [],
+    "threads.byLabel": () => [],
+    "calendar.cached": calendars,
+    "calendar.events": calendars,
+    "calendar.lists": () => ({ calendars: [] }),
+  });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  const listName = () => within(screen.getByRole("region", { name: "Threads" })).getByRole("listbox").getAttribute("aria-label");
+  const showAt = (detail: string) => act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail })));
+  for (const [detail, title] of [
+    ["view/inbox", "Inbox"],
+    ["view/sent", "Sent"],
+    ["view/starred", "Starred"],
+    ["view/snoozed", "Snoozed"],
+    ["view/arrivals", "Arrivals"],
+  ] as const) {
+    showAt(detail);
+    await vi.waitFor(() => expect(listName()).toBe(title));
+  }
+  for (const detail of ["view/drafts", "calendar/month", "settings/wallpaper", "help/keys"]) showAt(detail);
+  expect(listName()).toBe("Arrivals");
+  expect(screen.queryByRole("tab", { selected: true })).toBeNull();
+  expect(screen.queryByRole("complementary", { name: "My day" })).toBeNull();
+
+  showAt("calendar/day");
+  expect(await screen.findByRole("complementary", { name: "My day" })).toBeTruthy();
+  showAt("calendar/week");
+  expect(screen.getByTestId("week-page")).toBeTruthy();
+});
+
 test("while a key button of Settings waits, Escape and j stay with it; then Escape closes Settings", async () => {
   await show(unreadInbox, { "mail.settings": () => ({ readOnArchive: false }) });
   await vi.waitFor(() => expect(rows()).toHaveLength(5));

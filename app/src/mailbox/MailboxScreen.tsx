@@ -44,7 +44,7 @@ import { ListHeader } from "./list/ListHeader";
 import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
-import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs, SearchModalLazy, SmartFolderModalLazy } from "./lazyParts";
+import { AddAccountDialogLazy, SearchModalLazy, SmartFolderModalLazy, useFetchAhead } from "./lazyParts";
 import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
 import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
@@ -243,12 +243,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useShowRoutes((route) => {
     if (route.kind === "settings") openSettings(route.page);
     else if (route.kind === "view") changeView(route.view);
+    else if (route.kind === "week") week.show();
     else if (!drawer.shown && !narrow) drawer.toggleDayPanel();
   });
-  useEffect(() => {
-    const timer = setTimeout(fetchAhead, fetchAheadDelayMs);
-    return () => clearTimeout(timer);
-  }, []);
+  useFetchAhead();
 
   const railInboxCache = useRailInboxCache(list.inboxCache);
   const splits = useInboxSplits(list, places, railInboxCache);
