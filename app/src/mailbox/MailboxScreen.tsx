@@ -473,7 +473,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
             <MinimisedComposerBar controls={composer} />
             {actions.overlays}
             <TrayAgenda on={menuBarAgenda} name={menuBarName} time={menuBarTime} onOpen={drawer.showDayAt} />
-            <div className={`pointer-events-none fixed right-4 z-40 flex ${composer.window?.size === "min" ? "bottom-16" : "bottom-4"} max-w-[calc(100%-2rem)] flex-col items-end gap-2 [&>*]:pointer-events-auto`}>
+            {/* The notices column: only its cards take the pointer; it stands clear of an open composer's bar. */}
+            <div
+              className={`pointer-events-none fixed right-0 z-40 flex ${composer.window ? "bottom-12" : "bottom-0"} max-h-[calc(100vh-6rem)] w-[392px] max-w-full flex-col items-end gap-2 overflow-y-auto p-4 [&>*]:pointer-events-auto`}
+            >
               <NoticeStack invites={inviteNotices} onOpen={drawer.showDayAt} />
               {eventReminders && <ReminderStack onOpen={drawer.showDayAt} />}
             </div>
