@@ -41,6 +41,7 @@ export interface SearchModalProps {
 
 const cycleKeys = new Set(["§", "½", "`", "~"]);
 const rowHeight = 58;
+const fixedRowHeight = () => rowHeight;
 
 function rowName(t: ThreadSummary): string {
   if ((t.message_count ?? 0) > 1 && t.participants && t.participants.length > 0) return participantsText(t.participants);
@@ -164,13 +165,16 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
         : filterRows.length;
   const shownHighlight = Math.min(highlight, Math.max(0, rowCount - 1));
 
+  // The same functions while the results stay: a new one makes the list
+  // work out every row's place again, thousands of them on each key press.
+  const getItemKey = useCallback((i: number) => results[i]?.id ?? i, [results]);
   const virtualizer = useVirtualizer({
     count: trimmed !== "" && !showExamples ? results.length : 0,
     getScrollElement: () => listRef.current,
-    estimateSize: () => rowHeight,
+    estimateSize: fixedRowHeight,
     overscan: 6,
     initialRect: { width: 640, height: 8 * rowHeight },
-    getItemKey: (i) => results[i]?.id ?? i,
+    getItemKey,
   });
 
   useLayoutEffect(() => {
