@@ -519,9 +519,9 @@ export function MailboxScreen(props: MailboxScreenProps) {
           layout={layout}
           onClose={week.close}
           onSettings={() => {
-            // Settings take the week's place: closing them comes back to the mail.
+            // Settings take the week's place; closing them brings the week back.
             week.close();
-            openSettings();
+            settings.openSettingsOver(week.show);
           }}
         />
       )}

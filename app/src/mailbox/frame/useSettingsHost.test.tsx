@@ -2,7 +2,7 @@ import { afterEach, expect, test, vi } from "vitest";
 import { act, renderHook } from "@testing-library/react";
 import { installFakeShell, type FakeShell } from "../../core/shell/fakeShell";
 import type { Mailbox } from "../model/Mailbox";
-import { useSettingsHost } from "./useSettingsHost";
+import { SettingsControl, useSettingsHost } from "./useSettingsHost";
 
 let shell: FakeShell | undefined;
 afterEach(() => {
@@ -28,4 +28,18 @@ test("a screen gone before the subscription completes leaves no listener behind"
   unmount();
   await new Promise((done) => setTimeout(done, 20));
   expect(shell.listening("tray-settings")).toBe(0);
+});
+
+test("Settings opened over the week bring it back when they close, once", () => {
+  const control = new SettingsControl();
+  const comeBack = vi.fn();
+  control.openSettingsOver(comeBack);
+  expect(control.open).toBe(true);
+  control.toggleSettings();
+  expect(comeBack).toHaveBeenCalledTimes(1);
+  // Opened the usual way afterwards, closing them goes back to the mail.
+  control.openSettings();
+  control.closeSettings();
+  control.closeSettings();
+  expect(comeBack).toHaveBeenCalledTimes(1);
 });
