@@ -80,7 +80,11 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           newFolder: p.onNewFolder,
         })}
         onClose={onClose}
-        onSearch={(query) => runSearch(box, query)}
+        onSearch={(query) => {
+          // The palette steps aside before the list shows the results.
+          onClose();
+          runSearch(box, query);
+        }}
       />
     </Suspense>
   );
