@@ -313,6 +313,32 @@ test("the palette opens by its key, goes where its entry says, and ? shows the s
   expect(within(sheet).getByText("Open the command palette")).toBeTruthy();
 });
 
+test("the palette's New folder opens the rail's folder field for the first account", async () => {
+  await show(unreadInbox);
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  expect(screen.queryByPlaceholderText("Folder name")).toBeNull();
+  act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+  const input = await screen.findByPlaceholderText("Type a command or search…", {}, { timeout: 30_000 });
+  fireEvent.change(input, { target: { value: "New folder" } });
+  fireEvent.keyDown(input, { key: "Enter" });
+  expect(await screen.findByPlaceholderText("Folder name")).toBeTruthy();
+  expect(screen.queryByPlaceholderText("Type a command or search…")).toBeNull();
+});
+
+test("Escape closes the rail's context menu first, then clears the selection", async () => {
+  await show(unreadInbox);
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  act(() => void fireEvent.keyDown(document.body, { key: "j" }));
+  await vi.waitFor(() => expect(selectedIds()).toEqual(["pinned"]));
+  fireEvent.contextMenu(within(screen.getByRole("navigation", { name: "Folders" })).getAllByRole("button", { name: /^Clients/ })[0]!);
+  expect(screen.getByRole("menu")).toBeTruthy();
+  act(() => void fireEvent.keyDown(document.body, { key: "Escape" }));
+  await vi.waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+  expect(selectedIds()).toEqual(["pinned"]);
+  act(() => void fireEvent.keyDown(document.body, { key: "Escape" }));
+  await vi.waitFor(() => expect(selectedIds()).toEqual([]));
+});
+
 test("while the first list is on its way no row is exposed; then its rows alone, and the rail's counts after their frame", async () => {
   localStorage.setItem("quillpost.layout", JSON.stringify({ railMode: "icons" }));
   let reply: (list: ThreadSummary[]) => void = () => {};
