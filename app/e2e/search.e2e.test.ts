@@ -1,7 +1,8 @@
 // The search dialog in Chromium against the stand-in sidecar and its demo
 // data: the search key, a sender suggestion taken with Tab, Enter handing the
-// results to the list, an example question building a query, and a query saved
-// as a view in the rail.
+// results to the list, an example question building a query, the server row
+// in the dialog and under the list, the show routes, and a query saved as a
+// view in the rail.
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
@@ -102,6 +103,41 @@ test.skipIf(!built)("an example question builds a query that searches", async ()
   expect(await field().inputValue()).toBe("type:pdf after:7d");
   await page.keyboard.press("Escape");
   await dialog().waitFor({ state: "detached" });
+});
+
+test.skipIf(!built)("under the list's search results, Enter with nothing local found runs the server row", async () => {
+  const box = page.getByRole("searchbox", { name: "Search" });
+  await box.fill("annual report");
+  const threads = page.getByRole("region", { name: "Threads" });
+  await threads.getByText("No mail matches “annual report”.").waitFor(waitLong);
+  await threads.getByRole("button", { name: "Search the server" }).waitFor(waitLong);
+  await box.press("Enter");
+  await threads.getByText("Added 1 from the server.").first().waitFor(waitLong);
+  await threads.getByRole("listbox").getByText("Annual report, first draft").waitFor(waitLong);
+  // A new query starts a fresh row; clearing the box goes back to the view.
+  await box.fill("");
+  await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor(waitLong);
+  expect(await threads.getByRole("button", { name: "Search the server" }).count()).toBe(0);
+  expect(pageErrors()).toEqual([]);
+});
+
+test.skipIf(!built)('"quillpost:show" goes to the views it names', async () => {
+  const list = () => page.getByRole("region", { name: "Threads" }).getByRole("listbox");
+  for (const [detail, name] of [
+    ["view/starred", "Starred"],
+    ["view/sent", "Sent"],
+    ["view/inbox", "Inbox"],
+    ["view/arrivals", "Arrivals"],
+  ]) {
+    await page.evaluate((d) => window.dispatchEvent(new CustomEvent("quillpost:show", { detail: d })), detail);
+    await expect.poll(() => list().getAttribute("aria-label"), waitLong).toBe(name);
+  }
+  await page.evaluate(() => window.dispatchEvent(new CustomEvent("quillpost:show", { detail: "calendar/week" })));
+  // Once the week has drawn, Escape takes it away (the search box typed before keeps the focus).
+  await page.getByTestId("week-page").getByRole("button").first().waitFor(waitLong);
+  await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+  await page.keyboard.press("Escape");
+  await page.getByTestId("week-page").waitFor({ state: "detached", ...waitLong });
 });
 
 test.skipIf(!built)("the server row adds older invoices that the local search does not see", async () => {

@@ -74,7 +74,7 @@ test.skipIf(!built)("Ctrl+, and the rail's Settings button open and close Settin
   expect(pageErrors()).toEqual([]);
 });
 
-test.skipIf(!built)("the week's Settings button puts Settings in the week's place; closing them comes back to the mail", async () => {
+test.skipIf(!built)("the week's Settings button puts Settings in the week's place; closing them brings the week back", async () => {
   const week = page.getByTestId("week-page");
   await arrivals().focus();
   await page.keyboard.press("2");
@@ -82,6 +82,10 @@ test.skipIf(!built)("the week's Settings button puts Settings in the week's plac
   await settingsHeading("general").waitFor({ timeout: 20_000 });
   await week.waitFor({ state: "detached" });
   await closeSettings();
+  await week.getByRole("button", { name: "Settings" }).first().waitFor({ timeout: 30_000 });
+  // The week's own Escape goes back to the mail.
+  await page.keyboard.press("Escape");
+  await week.waitFor({ state: "detached" });
   await arrivals().waitFor();
   expect(pageErrors()).toEqual([]);
 });

@@ -71,7 +71,10 @@ std::string pong_frame(const std::optional<nlohmann::json>& t) {
 }
 
 std::string rpc_result_frame(const nlohmann::json& id, const nlohmann::json& result) {
-  return dump({{"type", "rpc-result"}, {"id", id}, {"result", result}});
+  // Written around the result instead of copying it into a frame object: a
+  // list of thousands of threads would be copied whole once more. The keys
+  // stand in the order the object would give them.
+  return "{\"id\":" + dump(id) + ",\"result\":" + dump(result) + ",\"type\":\"rpc-result\"}";
 }
 
 std::string rpc_error_frame(const nlohmann::json& id, std::string_view message) {

@@ -88,6 +88,14 @@ TEST(ServerFrames, NoticeFieldsSitAtTheTopLevelAndCannotRenameTheFrame) {
   EXPECT_EQ(frame, (nlohmann::json{{"type", "event"}, {"event", "folder"}, {"kind", "spam"}, {"accountId", 2}}));
 }
 
+TEST(ServerFrames, AResultFrameIsTheTextTheFrameObjectWouldGive) {
+  // Readers that look at the frame's start rely on "id" coming first.
+  for (const nlohmann::json& id : {nlohmann::json(7), nlohmann::json("req-1"), nlohmann::json()}) {
+    nlohmann::json result = {{"threads", {{{"id", "t1"}, {"subject", "Caf\u00e9 \"x\""}}}}, {"n", 2.5}};
+    EXPECT_EQ(rpc_result_frame(id, result), (nlohmann::json{{"type", "rpc-result"}, {"id", id}, {"result", result}}).dump());
+  }
+}
+
 TEST(ServerFrames, InvalidUtf8InAResultIsReplacedNotThrown) {
   std::string text = rpc_result_frame(1, std::string("caf\xe9"));
   EXPECT_TRUE(nlohmann::json::accept(text));

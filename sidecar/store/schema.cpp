@@ -409,6 +409,8 @@ CREATE TABLE pick_notices (
   created_at INTEGER NOT NULL,
   updated_at INTEGER NOT NULL
 );
+)sql";
+
 // What the AI requests used, per month ("YYYY-MM", local time), provider and
 // model; the cost is worked out from the model's price when read.
 constexpr std::string_view kAiUsageSchema = R"sql(

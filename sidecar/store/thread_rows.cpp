@@ -15,38 +15,42 @@ const std::string kThreadSummarySelect =
     " FROM threads t";
 
 nlohmann::json thread_summary_from_row(const Statement& row) {
+  // A search can send tens of thousands of rows, so each is built in place:
+  // an initializer list copies every value once more, and most tag lists are
+  // empty and need no parsing.
   auto parse_list = [](const std::string& text) {
+    if (text.empty() || text == "[]") return nlohmann::json::array();
     auto value = nlohmann::json::parse(text, nullptr, false);
     return value.is_array() ? value : nlohmann::json::array();
   };
-  nlohmann::json t = {
-      {"id", row.text(0)},
-      {"account_id", row.int64(1)},
-      {"account_email", row.text(2)},
-      {"subject", row.text(3)},
-      {"snippet", row.text(4)},
-      {"from_name", row.text(6)},
-      {"from_email", row.text(7)},
-      {"participants", parse_list(row.text(8))},
-      {"last_message_at", row.int64(10)},
-      {"message_count", row.int64(11)},
-      {"unread", row.int64(12)},
-      {"pinned", row.int64(13)},
-      {"starred", row.int64(14)},
-      {"muted", row.int64(15)},
-      {"attachment", row.int64(18) != 0},
-      {"invite", row.int64(19) != 0},
-      {"remind_at", row.is_null(21) ? nlohmann::json(nullptr) : nlohmann::json(row.int64(21))},
-      {"labels", parse_list(row.text(23))},
-  };
-  if (auto summary = row.optional_text(5)) t["summary"] = *summary;
-  if (auto recipients = parse_list(row.text(9)); !recipients.empty()) t["recipients"] = recipients;
-  if (auto responded = row.optional_text(16)) t["responded"] = *responded;
-  if (auto category = row.optional_text(17)) t["category"] = *category;
-  if (auto snoozed = row.optional_int64(20)) t["snoozed_until"] = *snoozed;
+  nlohmann::json t = nlohmann::json::object();
+  auto& fields = t.get_ref<nlohmann::json::object_t&>();
+  fields.emplace("id", row.text(0));
+  fields.emplace("account_id", row.int64(1));
+  fields.emplace("account_email", row.text(2));
+  fields.emplace("subject", row.text(3));
+  fields.emplace("snippet", row.text(4));
+  fields.emplace("from_name", row.text(6));
+  fields.emplace("from_email", row.text(7));
+  fields.emplace("participants", parse_list(row.text(8)));
+  fields.emplace("last_message_at", row.int64(10));
+  fields.emplace("message_count", row.int64(11));
+  fields.emplace("unread", row.int64(12));
+  fields.emplace("pinned", row.int64(13));
+  fields.emplace("starred", row.int64(14));
+  fields.emplace("muted", row.int64(15));
+  fields.emplace("attachment", row.int64(18) != 0);
+  fields.emplace("invite", row.int64(19) != 0);
+  fields.emplace("remind_at", row.is_null(21) ? nlohmann::json(nullptr) : nlohmann::json(row.int64(21)));
+  fields.emplace("labels", parse_list(row.text(23)));
+  if (auto summary = row.optional_text(5)) fields.emplace("summary", *summary);
+  if (auto recipients = parse_list(row.text(9)); !recipients.empty()) fields.emplace("recipients", std::move(recipients));
+  if (auto responded = row.optional_text(16)) fields.emplace("responded", *responded);
+  if (auto category = row.optional_text(17)) fields.emplace("category", *category);
+  if (auto snoozed = row.optional_int64(20)) fields.emplace("snoozed_until", *snoozed);
   if (auto translation = row.optional_text(22)) {
     auto value = nlohmann::json::parse(*translation, nullptr, false);
-    if (value.is_object()) t["translation"] = value;
+    if (value.is_object()) fields.emplace("translation", std::move(value));
   }
   return t;
 }

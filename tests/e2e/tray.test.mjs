@@ -127,6 +127,12 @@ test('the tray menu as a host sees it, and its choices reach the page', async ()
   assert.deepEqual(await invoke(session, 'plugin:window|close'), { ok: null });
   assert.equal(await session.waitFor('return document.visibilityState === "hidden"'), true);
   await click(name, menu.find((e) => e.label === 'Settings\u2026').id);
+  // The mailbox screen opens Settings on it, on their first page.
+  assert.equal(
+    await session.waitFor(`return document.querySelector('nav[aria-label="Settings sections"] [role="tab"][aria-selected="true"]')?.textContent === 'General'
+      && document.getElementById('settings-general') !== null`),
+    true,
+  );
   await click(name, menu.find((e) => e.label?.startsWith('Stand')).id);
   await click(name, menu.find((e) => e.label === 'Today').id); // disabled: nothing
   const seen = await poll(

@@ -124,6 +124,56 @@ test("an empty search names the query in typographic quotes", async () => {
   expect(await screen.findByText("No mail matches “zebra”.")).toBeTruthy();
 });
 
+test("the server row under search results adds what the servers find, each thread once", async () => {
+  const asked: unknown[] = [];
+  await show(unreadInbox, {
+    search: () => [thread("s1", {}, 1)],
+    "search.server": (p: unknown) => {
+      asked.push(p);
+      return { threads: [thread("s1", {}, 1), thread("o1", {}, 24 * 400), thread("o2", {}, 24 * 500)], failed: [], capped: false, localOnly: false };
+    },
+  });
+  const box = screen.getByRole("searchbox", { name: "Search" });
+  // A half-typed operator has no row.
+  fireEvent.change(box, { target: { value: "from:" } });
+  await vi.waitFor(() => expect(rows().map((r) => r.dataset.threadId)).toEqual(["s1"]));
+  expect(screen.queryByRole("button", { name: "Search the server" })).toBeNull();
+  fireEvent.change(box, { target: { value: "lunch " } });
+  fireEvent.click(await screen.findByRole("button", { name: "Search the server" }));
+  expect(await screen.findAllByText("Added 2 from the server.")).not.toHaveLength(0);
+  expect(rows().map((r) => r.dataset.threadId)).toEqual(["s1", "o1", "o2"]);
+  expect(asked).toEqual([{ q: "lunch" }]);
+  expect(screen.queryByRole("button", { name: "Search the server" })).toBeNull();
+});
+
+test("Enter in the search box runs the server row when nothing local matched, and a new query starts a fresh row", async () => {
+  let calls = 0;
+  await show(unreadInbox, {
+    search: () => [],
+    "search.server": () => {
+      calls++;
+      return calls === 1
+        ? Promise.reject(new Error("down"))
+        : { threads: [], failed: ["Work"], capped: true, localOnly: false };
+    },
+  });
+  const box = screen.getByRole("searchbox", { name: "Search" });
+  fireEvent.change(box, { target: { value: "zebra" } });
+  await screen.findByText("No mail matches “zebra”.");
+  fireEvent.keyDown(box, { key: "Enter" });
+  expect(await screen.findAllByText("Quillpost couldn't reach the mail server.")).not.toHaveLength(0);
+  fireEvent.keyDown(box, { key: "Enter" });
+  expect(
+    await screen.findAllByText(
+      "Nothing more on the server. Showing the newest matches; add a word or date to reach older ones. Couldn't reach Work.",
+    ),
+  ).not.toHaveLength(0);
+  expect(screen.getByRole("button", { name: "Try again" })).toBeTruthy();
+  fireEvent.change(box, { target: { value: "zebras" } });
+  expect(await screen.findByRole("button", { name: "Search the server" })).toBeTruthy();
+  expect(calls).toBe(2);
+});
+
 test("an empty Arrivals fetches, and shows a calm saying afterwards", async () => {
   let fetched!: () => void;
   await show([], {
@@ -263,6 +313,32 @@ test("the palette opens by its key, goes where its entry says, and ? shows the s
   expect(within(sheet).getByText("Open the command palette")).toBeTruthy();
 });
 
+test("the palette's New folder opens the rail's folder field for the first account", async () => {
+  await show(unreadInbox);
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  expect(screen.queryByPlaceholderText("Folder name")).toBeNull();
+  act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+  const input = await screen.findByPlaceholderText("Type a command or search…", {}, { timeout: 30_000 });
+  fireEvent.change(input, { target: { value: "New folder" } });
+  fireEvent.keyDown(input, { key: "Enter" });
+  expect(await screen.findByPlaceholderText("Folder name")).toBeTruthy();
+  expect(screen.queryByPlaceholderText("Type a command or search…")).toBeNull();
+});
+
+test("Escape closes the rail's context menu first, then clears the selection", async () => {
+  await show(unreadInbox);
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  act(() => void fireEvent.keyDown(document.body, { key: "j" }));
+  await vi.waitFor(() => expect(selectedIds()).toEqual(["pinned"]));
+  fireEvent.contextMenu(within(screen.getByRole("navigation", { name: "Folders" })).getAllByRole("button", { name: /^Clients/ })[0]!);
+  expect(screen.getByRole("menu")).toBeTruthy();
+  act(() => void fireEvent.keyDown(document.body, { key: "Escape" }));
+  await vi.waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+  expect(selectedIds()).toEqual(["pinned"]);
+  act(() => void fireEvent.keyDown(document.body, { key: "Escape" }));
+  await vi.waitFor(() => expect(selectedIds()).toEqual([]));
+});
+
 test("while the first list is on its way no row is exposed; then its rows alone, and the rail's counts after their frame", async () => {
   localStorage.setItem("quillpost.layout", JSON.stringify({ railMode: "icons" }));
   let reply: (list: ThreadSummary[]) => void = () => {};
@@ -332,6 +408,40 @@ test("Settings open by their key and the rail's button, switch page on a show ev
   // The page asked for before was forgotten when Settings closed.
   act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail: "view/starred" })));
   expect(settingsTab()).toBeUndefined();
+});
+
+test("show events go where their two parts say, and other places change nothing", async () => {
+  Element.prototype.scrollTo = () => {};
+  const calendars = () => ({ events: [], accounts: [{ accountId: 1, provider: "gmail", state: "ready" }] });
+  await show(unreadInbox, {
+    "threads.starred": () => [],
+    "threads.byLabel": () => [],
+    "calendar.cached": calendars,
+    "calendar.events": calendars,
+    "calendar.lists": () => ({ calendars: [] }),
+  });
+  await vi.waitFor(() => expect(rows()).toHaveLength(5));
+  const listName = () => within(screen.getByRole("region", { name: "Threads" })).getByRole("listbox").getAttribute("aria-label");
+  const showAt = (detail: string) => act(() => void window.dispatchEvent(new CustomEvent("quillpost:show", { detail })));
+  for (const [detail, title] of [
+    ["view/inbox", "Inbox"],
+    ["view/sent", "Sent"],
+    ["view/starred", "Starred"],
+    ["view/snoozed", "Snoozed"],
+    ["view/arrivals", "Arrivals"],
+  ] as const) {
+    showAt(detail);
+    await vi.waitFor(() => expect(listName()).toBe(title));
+  }
+  for (const detail of ["view/drafts", "calendar/month", "settings/wallpaper", "help/keys"]) showAt(detail);
+  expect(listName()).toBe("Arrivals");
+  expect(screen.queryByRole("tab", { selected: true })).toBeNull();
+  expect(screen.queryByRole("complementary", { name: "My day" })).toBeNull();
+
+  showAt("calendar/day");
+  expect(await screen.findByRole("complementary", { name: "My day" })).toBeTruthy();
+  showAt("calendar/week");
+  expect(screen.getByTestId("week-page")).toBeTruthy();
 });
 
 test("while a key button of Settings waits, Escape and j stay with it; then Escape closes Settings", async () => {

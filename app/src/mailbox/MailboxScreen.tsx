@@ -40,16 +40,18 @@ import { useSettingsHost } from "./frame/useSettingsHost";
 import { useThreadActions } from "./frame/useThreadActions";
 import { MailboxPalette, ShortcutSheet } from "./keys/KeyDialogs";
 import { useScreenKeys } from "./keys/screenKeys";
+import { ScreenLayers, ScreenLayersContext, useLayer } from "./keys/screenLayers";
 import { ListHeader } from "./list/ListHeader";
 import { createSmartFolderFromSearch } from "./sidebar/sidebarEdits";
 import { ThreadList, type ThreadListHandlers } from "./list/ThreadList";
 import { useBulkActions } from "./list/useBulkActions";
-import { AddAccountDialogLazy, fetchAhead, fetchAheadDelayMs, SearchModalLazy, SmartFolderModalLazy } from "./lazyParts";
+import { AddAccountDialogLazy, SearchModalLazy, SmartFolderModalLazy, useFetchAhead } from "./lazyParts";
 import { changeView as showView, loadOlder, reloadView } from "./loading";
 import { useStore } from "./model/store";
 import { afterAccountRemoved, loadFolders, loadTags, reloadAccounts, takeAiSwitches } from "./placesLoading";
 import { useMailbox } from "./screenLife";
-import { openSearchResults, runSearch as search } from "./searchBox";
+import { appendServerThreads, openSearchResults, runSearch as search, serverRowOnEnter, serverRowShown } from "./searchBox";
+import { ServerSearch } from "../search/ServerSearch";
 import { useShowRoutes } from "./showRoutes";
 import { checkAllShown, clearChecked, select, setRowsChecked, toggleCheck } from "./selecting";
 import { useInboxSplits, useRailInboxCache, useSidebarModel } from "./sidebar/railData";
@@ -204,6 +206,12 @@ export function MailboxScreen(props: MailboxScreenProps) {
     [box],
   );
   const runSearch = useCallback((text: string, wait: boolean) => search(box, text, wait), [box]);
+  // Enter in the search box with no results for what it says asks the server row again.
+  const [serverRun, setServerRun] = useState(0);
+  const searchEnter = useCallback(() => {
+    if (serverRowOnEnter(box.list.getState())) setServerRun((n) => n + 1);
+  }, [box]);
+  const addServerThreads = useCallback((threads: ThreadSummary[]) => appendServerThreads(box, threads), [box]);
   const fetchAll = useCallback(() => void sync.fullSync(), [sync]);
   const refresh = useCallback(() => void sync.manualRefresh(), [sync]);
   const checkAll = useCallback(() => checkAllShown(box), [box]);
@@ -236,12 +244,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
   useShowRoutes((route) => {
     if (route.kind === "settings") openSettings(route.page);
     else if (route.kind === "view") changeView(route.view);
+    else if (route.kind === "week") week.show();
     else if (!drawer.shown && !narrow) drawer.toggleDayPanel();
   });
-  useEffect(() => {
-    const timer = setTimeout(fetchAhead, fetchAheadDelayMs);
-    return () => clearTimeout(timer);
-  }, []);
+  useFetchAhead();
 
   const railInboxCache = useRailInboxCache(list.inboxCache);
   const splits = useInboxSplits(list, places, railInboxCache);
@@ -269,11 +275,27 @@ export function MailboxScreen(props: MailboxScreenProps) {
     [places.accounts],
   );
 
+  // The palette's "New folder": the rail becomes full and opens the field.
+  const [newFolderRequest, setNewFolderRequest] = useState<{ accountId: number; at: number } | null>(null);
+  const newFolder = useCallback(
+    (accountId: number) => {
+      layout.expandRail();
+      setNewFolderRequest((last) => ({ accountId, at: (last?.at ?? 0) + 1 }));
+    },
+    [layout.expandRail],
+  );
+  const [layers] = useState(() => new ScreenLayers());
+  useLayer(layers, "prompt", prompt ? () => setPrompt(null) : null);
+  useLayer(layers, "snooze", snoozing ? () => setSnoozing(null) : null);
+  useLayer(layers, "followUp", actions.closeFollowUp);
+  useLayer(layers, "overflowMenu", bulk.menuAt ? () => bulk.setMenuAt(null) : null);
+  useLayer(layers, "smartFolder", newViewQuery !== null ? () => setNewViewQuery(null) : null);
+  useLayer(layers, "addAccount", addAccountOpen ? () => setAddAccountOpen(false) : null);
   useScreenKeys(box, {
     fullView: readerFullView,
     setFullView,
-    overlayOpen:
-      snoozing !== null || prompt !== null || newViewQuery !== null || addAccountOpen || actions.dialogOpen || week.open,
+    layers,
+    weekOpen: week.open,
     onCloseMenu: actions.closeMenu,
     onSnooze: setSnoozing,
     onCycleRail: layout.cycleRail,
@@ -295,10 +317,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
     onCompose: canSend ? openComposer : undefined,
     onReply: canSend ? openReply : undefined,
     splitViews,
-    tabLeftToPage: composer.window !== null || bulk.menuAt !== null || bulk.dropDownOpen || !!actions.closeMenu,
+    tabLeftToPage: composer.window !== null || bulk.dropDownOpen,
   });
 
-  return (
+  const screenParts = (
     <main aria-label="Mailbox" className="h-full bg-canvas text-ink">
       <MailboxFrame
         layout={layout}
@@ -320,6 +342,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             arrivalsAcceptsDrop={actions.arrivalsAcceptsDrop}
             folderAcceptsDrop={actions.drag.folderAccepts}
             newViewRequest={actions.newViewRequest}
+            newFolderRequest={newFolderRequest}
             onCategoryCreated={actions.onCategoryCreated}
           />
         }
@@ -333,6 +356,7 @@ export function MailboxScreen(props: MailboxScreenProps) {
             drawerShown={drawer.shown && !narrow}
             searchText={list.searchText}
             onSearch={runSearch}
+            onSearchEnter={searchEnter}
             canSend={canSend}
             onCompose={openComposer}
             fetching={syncStatus.fetching}
@@ -363,6 +387,11 @@ export function MailboxScreen(props: MailboxScreenProps) {
             handlers={handlers}
             menuThreadId={actions.menuThreadId}
             above={actions.followUpStrip}
+            below={
+              serverRowShown(list) ? (
+                <ServerSearch key={list.searchText} query={list.searchText.trim()} run={serverRun} onFound={addServerThreads} />
+              ) : undefined
+            }
             header={
               <ListHeader
                 view={list.view}
@@ -445,7 +474,10 @@ export function MailboxScreen(props: MailboxScreenProps) {
             <MinimisedComposerBar controls={composer} />
             {actions.overlays}
             <TrayAgenda on={menuBarAgenda} name={menuBarName} time={menuBarTime} onOpen={drawer.showDayAt} />
-            <div className={`pointer-events-none fixed right-4 z-40 flex ${composer.window?.size === "min" ? "bottom-16" : "bottom-4"} max-w-[calc(100%-2rem)] flex-col items-end gap-2 [&>*]:pointer-events-auto`}>
+            {/* The notices column: only its cards take the pointer; it stands clear of an open composer's bar. */}
+            <div
+              className={`pointer-events-none fixed right-0 z-40 flex ${composer.window ? "bottom-12" : "bottom-0"} max-h-[calc(100vh-6rem)] w-[392px] max-w-full flex-col items-end gap-2 overflow-y-auto p-4 [&>*]:pointer-events-auto`}
+            >
               <NoticeStack invites={inviteNotices} onOpen={drawer.showDayAt} onReply={(accountId, message) => replyToNotice(box, accountId, message)} />
               {eventReminders && <ReminderStack onOpen={drawer.showDayAt} />}
             </div>
@@ -476,6 +508,8 @@ export function MailboxScreen(props: MailboxScreenProps) {
           onToggleDayPanel={drawer.toggleDayPanel}
           onOpenWeek={week.show}
           onEventFromEmail={actions.makeEventFromEmail}
+          onNewView={actions.newCategory}
+          onNewFolder={newFolder}
           onClose={() => setPaletteOpen(false)}
         />
       )}
@@ -486,9 +520,9 @@ export function MailboxScreen(props: MailboxScreenProps) {
           layout={layout}
           onClose={week.close}
           onSettings={() => {
-            // Settings take the week's place: closing them comes back to the mail.
+            // Settings take the week's place; closing them brings the week back.
             week.close();
-            openSettings();
+            settings.openSettingsOver(week.show);
           }}
         />
       )}
@@ -532,4 +566,6 @@ export function MailboxScreen(props: MailboxScreenProps) {
       />
     </main>
   );
+  // The menus and pickers deep in the rail and the list tell the keys they are open.
+  return <ScreenLayersContext.Provider value={layers}>{screenParts}</ScreenLayersContext.Provider>;
 }

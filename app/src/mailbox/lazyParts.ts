@@ -1,6 +1,7 @@
 // The parts of the screen that load on first use, and the ones fetched ahead
 // soon after the screen mounts so that they open without a wait.
-import { lazy, type ComponentType } from "react";
+import { lazy, useEffect, type ComponentType } from "react";
+import { promptDialogModule } from "../core/PromptDialog";
 
 // A part that, once its module is here, renders in the same pass: its loader
 // hands React the module at once instead of a promise that settles a task
@@ -38,18 +39,29 @@ export const ShortcutsLazy = lazy(loadShortcuts);
 
 export const fetchAheadDelayMs = 1500;
 
-// In this order; a failure is ignored (the part loads again when first shown).
-const fetchedAhead = [
-  loadReader,
-  loadSettings,
-  loadSmartFolderModal,
-  loadAddAccountDialog,
-  loadCommandPalette,
-  loadSearchModal,
-  loadSnoozePicker,
-  loadShortcuts,
+// In this order: the reader opens first and most often. The composer and
+// the week view load when first shown.
+export const fetchedAhead: readonly (readonly [string, () => Promise<unknown>])[] = [
+  ["Reader", loadReader],
+  ["Settings", loadSettings],
+  ["SmartFolderModal", loadSmartFolderModal],
+  ["AddAccountDialog", loadAddAccountDialog],
+  ["PromptDialog", promptDialogModule],
+  ["CommandPalette", loadCommandPalette],
+  ["SearchModal", loadSearchModal],
+  ["SnoozePicker", loadSnoozePicker],
+  ["Shortcuts", loadShortcuts],
 ];
 
-export function fetchAhead(): void {
-  for (const load of fetchedAhead) load().catch(() => {});
+// A failure is ignored: the part loads again when first shown.
+export function fetchAhead(parts = fetchedAhead): void {
+  for (const [, load] of parts) load().catch(() => {});
+}
+
+// Soon after the screen mounts, unless it has gone by then.
+export function useFetchAhead(parts = fetchedAhead): void {
+  useEffect(() => {
+    const timer = setTimeout(() => fetchAhead(parts), fetchAheadDelayMs);
+    return () => clearTimeout(timer);
+  }, [parts]);
 }

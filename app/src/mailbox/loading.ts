@@ -17,6 +17,11 @@ const showsInbox = (box: Mailbox) => {
   return isInboxLike(s.view) && !hasSearch(s);
 };
 
+// Whether the list shows its view's own list: while it shows a search, a
+// view's list that arrives late (the search was handed over before it came)
+// must not replace the results.
+const showsOwnList = (box: Mailbox) => !hasSearch(box.list.getState());
+
 // An inbox list: into the view when it shows the inbox, and into the cache.
 export function takeInboxList(box: Mailbox, list: ThreadSummary[]): void {
   if (showsInbox(box)) commitThreads(box, { list: { loadedList: list, inboxCache: list } });
@@ -62,7 +67,7 @@ function loadFolder(box: Mailbox, view: Extract<View, { kind: "label" | "system"
   if (box.notices.getState().error !== null) box.notices.showError(null);
   const params = { labelId: view.id, accountId: viewAccount(box, view), rows: box.list.getState().folderRows };
   box.answer(listFolder({ ...params, localOnly: true }), (list) => {
-    if (list.length > 0 && !liveAnswered && seq === box.seq.folder) {
+    if (list.length > 0 && !liveAnswered && seq === box.seq.folder && showsOwnList(box)) {
       localCopyShown = true;
       commitThreads(box, { list: { loadedList: list } });
     }
@@ -71,13 +76,13 @@ function loadFolder(box: Mailbox, view: Extract<View, { kind: "label" | "system"
     listFolder(params),
     (list) => {
       liveAnswered = true;
-      if (seq === box.seq.folder) commitThreads(box, { list: { loadedList: list } });
+      if (seq === box.seq.folder && showsOwnList(box)) commitThreads(box, { list: { loadedList: list } });
     },
     (err) => {
       liveAnswered = true;
       if (seq !== box.seq.folder) return;
       box.notices.showError(errorText(err));
-      if (!localCopyShown) commitThreads(box, { list: { loadedList: [] } });
+      if (!localCopyShown && showsOwnList(box)) commitThreads(box, { list: { loadedList: [] } });
     },
   );
 }
@@ -88,11 +93,11 @@ function loadOwnList(box: Mailbox, request: Promise<ThreadSummary[]>, still: () 
   return box.answer(
     request,
     (list) => {
-      if (still()) commitThreads(box, { list: { loadedList: list } });
+      if (still() && showsOwnList(box)) commitThreads(box, { list: { loadedList: list } });
     },
     (err) => {
       box.notices.showError(errorText(err));
-      if (still()) commitThreads(box, { list: { loadedList: [] } });
+      if (still() && showsOwnList(box)) commitThreads(box, { list: { loadedList: [] } });
     },
   );
 }
@@ -101,7 +106,7 @@ function loadOwnList(box: Mailbox, request: Promise<ThreadSummary[]>, still: () 
 export function loadSnoozed(box: Mailbox): Promise<void> {
   return box.answer(listSnoozed(), (list) => {
     box.counts.setSnoozedCount(list.length);
-    if (box.list.getState().view.kind === "snoozed") commitThreads(box, { list: { loadedList: list } });
+    if (box.list.getState().view.kind === "snoozed" && showsOwnList(box)) commitThreads(box, { list: { loadedList: list } });
   });
 }
 

@@ -41,3 +41,32 @@ export function openSearchResults(box: Mailbox, query: string, threads: ThreadSu
     },
   });
 }
+
+// Whether the server search row stands under the list: a loaded list of
+// results for what the box says, not a half-typed operator.
+export function serverRowShown(list: { loadedList: readonly ThreadSummary[] | null; searchText: string; lastSearch: string }): boolean {
+  const trimmed = list.searchText.trim();
+  return list.loadedList !== null && trimmed !== "" && list.searchText === list.lastSearch && !trimmed.endsWith(":");
+}
+
+// Enter in the search box asks the server row to run again when the results
+// for what the box says are empty.
+export function serverRowOnEnter(list: { loadedList: readonly ThreadSummary[] | null; searchText: string; lastSearch: string; shown: readonly ThreadSummary[] }): boolean {
+  return list.searchText.trim() !== "" && list.searchText === list.lastSearch && list.shown.length === 0;
+}
+
+// Threads the server search found join the results, each once; returns how
+// many were added.
+export function appendServerThreads(box: Mailbox, threads: readonly ThreadSummary[]): number {
+  const loaded = box.list.getState().loadedList;
+  if (loaded === null) return 0;
+  const have = new Set(loaded.map((t) => t.id));
+  const fresh: ThreadSummary[] = [];
+  for (const t of threads) {
+    if (have.has(t.id)) continue;
+    have.add(t.id);
+    fresh.push(t);
+  }
+  if (fresh.length > 0) commitThreads(box, { list: { loadedList: [...loaded, ...fresh] } });
+  return fresh.length;
+}

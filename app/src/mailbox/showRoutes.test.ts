@@ -9,7 +9,9 @@ test.each([
   ["view/sent", { kind: "view", view: { kind: "system", id: "SENT", name: "Sent" } }],
   ["view/starred", { kind: "view", view: { kind: "starred" } }],
   ["view/snoozed", { kind: "view", view: { kind: "snoozed" } }],
+  ["calendar/week", { kind: "week" }],
   ["calendar/day", { kind: "dayPanel" }],
+  ["view/starred/extra", { kind: "view", view: { kind: "starred" } }],
   // Places the screen does not know are ignored.
   ["view/drafts", null],
   ["view/constructor", null],
@@ -17,6 +19,7 @@ test.each([
   ["help/keys", null],
   ["settings", null],
   ["settings/", null],
+  ["settings/wallpaper", null],
   ["", null],
   [42, null],
   [null, null],

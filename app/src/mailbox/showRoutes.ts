@@ -1,13 +1,15 @@
 // The page event "quillpost:show" (sent by the what's-new page's links): a
-// place named in two parts, "settings/<page>" or "view/<name>" or
-// "calendar/day", that the screen goes to.
+// place named in two parts, "settings/<page>", "view/<name>", "calendar/week"
+// or "calendar/day", that the screen goes to.
 import { useEffect, useRef } from "react";
+import { isSettingsPageId } from "../settings/settingsPages";
 import { showEvent } from "../settings/whatsNew";
 import type { View } from "./views";
 
 export type ShowRoute =
   | { kind: "settings"; page: string }
   | { kind: "view"; view: View }
+  | { kind: "week" }
   | { kind: "dayPanel" };
 
 const viewRoutes: Readonly<Record<string, View>> = {
@@ -23,8 +25,9 @@ export function showRoute(detail: unknown): ShowRoute | null {
   if (typeof detail !== "string") return null;
   const [first, second] = detail.split("/");
   if (second === undefined || second === "") return null;
-  if (first === "settings") return { kind: "settings", page: second };
+  if (first === "settings") return isSettingsPageId(second) ? { kind: "settings", page: second } : null;
   if (first === "view" && Object.prototype.hasOwnProperty.call(viewRoutes, second)) return { kind: "view", view: viewRoutes[second]! };
+  if (first === "calendar" && second === "week") return { kind: "week" };
   if (first === "calendar" && second === "day") return { kind: "dayPanel" };
   return null;
 }

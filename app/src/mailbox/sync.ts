@@ -18,7 +18,7 @@ import { commitThreads } from "./commitThreads";
 import { loadFolderCounts, refreshFolderCounts } from "./countsLoading";
 import { attachmentsOnly } from "./filters";
 import { changeView, loadInbox, loadSnoozed, reloadView, takeInboxList } from "./loading";
-import { noIds } from "./model/listState";
+import { hasSearch, noIds } from "./model/listState";
 import type { Mailbox } from "./model/Mailbox";
 import { inboxView, isInboxLike, sameView, type SystemFolderId } from "./views";
 
@@ -158,7 +158,9 @@ export class MailboxSync {
     const life = this.life;
     listFolder({ labelId: view.id, accountId: view.accountId, rows: this.box.list.getState().folderRows, localOnly: true }).then(
       (list) => {
-        if (life === this.life && sameView(this.box.list.getState().view, view)) commitThreads(this.box, { list: { loadedList: list } });
+        const now = this.box.list.getState();
+        // A search the list shows stays: the folder's copy is not what it shows.
+        if (life === this.life && sameView(now.view, view) && !hasSearch(now)) commitThreads(this.box, { list: { loadedList: list } });
       },
       () => {},
     );

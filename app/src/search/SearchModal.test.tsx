@@ -26,6 +26,10 @@ function thread(id: string, extra: Partial<ThreadSummary> = {}): ThreadSummary {
   } as ThreadSummary;
 }
 
+// A task after the current one, by the timer React itself schedules with
+// (taken before the tests replace the timers).
+const nextTask = (globalThis as unknown as { setImmediate: (run: (value?: unknown) => void) => void }).setImmediate;
+
 // A promise the test settles by hand.
 function later<T>() {
   let settle!: (value: T) => void;
@@ -270,4 +274,47 @@ describe("Enter", () => {
     show();
     expect(screen.queryByRole("button", { name: "Ask" })).toBeNull();
   });
+});
+
+// The answer for the completed text has come, but the screen still shows
+// the rows of the shorter text when Enter lands: the rows handed over must
+// be the ones that answer the text handed over.
+test("just after the answer for a changed text, before it is drawn, hands over that answer", async () => {
+  const wider = [thread("a"), thread("b"), thread("c")];
+  const exact = later<ThreadSummary[]>();
+  const answers = [Promise.resolve(wider), exact.promise];
+  sidecar.answer({ search: () => answers.shift() ?? [thread("a")], "search.suggest": () => [] });
+  const calls = show({ initialQuery: "from:an" });
+  await act(async () => vi.advanceTimersByTime(150));
+  expect(screen.getByText("Subject c")).toBeTruthy();
+  type("from:ann@example.com ");
+  await act(async () => vi.advanceTimersByTime(150));
+  expect(searches()).toEqual(["from:an", "from:ann@example.com"]);
+  // The answer comes outside any event, as from the socket, so React draws
+  // it on a later task, and the key press lands first. Outside act, so
+  // React keeps its own timing; jsdom keeps the last event it fired as the
+  // current one, which would make React draw at once, so none is current.
+  const env = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+  env.IS_REACT_ACT_ENVIRONMENT = false;
+  const currentEvent = Object.getOwnPropertyDescriptor(window, "event");
+  Object.defineProperty(window, "event", { configurable: true, get: () => undefined });
+  const settled = async () => {
+    for (let i = 0; i < 20; i++) await Promise.resolve();
+  };
+  try {
+    exact.settle([thread("a")]);
+    await settled();
+    expect(screen.queryByText("Subject c")).not.toBeNull();
+    field().dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+    await settled();
+    // React's own task draws the answer, still outside act.
+    await new Promise((resolve) => nextTask(resolve));
+  } finally {
+    Reflect.deleteProperty(window, "event");
+    if (currentEvent) Object.defineProperty(window, "event", currentEvent);
+    env.IS_REACT_ACT_ENVIRONMENT = true;
+  }
+  const handed = calls.open.mock.calls.at(-1) as [string, ThreadSummary[], string] | undefined;
+  expect(handed?.[0]).toBe("from:ann@example.com");
+  expect(handed?.[1].map((t) => t.id)).toEqual(["a"]);
 });

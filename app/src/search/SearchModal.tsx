@@ -40,7 +40,14 @@ export interface SearchModalProps {
 }
 
 const cycleKeys = new Set(["§", "½", "`", "~"]);
+
+interface Found {
+  query: string;
+  threads: ThreadSummary[];
+}
+const nothingFound: Found = { query: "", threads: [] };
 const rowHeight = 58;
+const fixedRowHeight = () => rowHeight;
 
 function rowName(t: ThreadSummary): string {
   if ((t.message_count ?? 0) > 1 && t.participants && t.participants.length > 0) return participantsText(t.participants);
@@ -64,7 +71,10 @@ export default SearchModal;
 
 function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpen, onSaveSmartFolder }: SearchModalProps) {
   const [query, setQuery] = useState(initialQuery);
-  const [results, setResults] = useState<ThreadSummary[]>([]);
+  // The rows and the text they answer change together: Enter hands over
+  // both from one drawing, never a new answer's text with the rows before it.
+  const [found, showFound] = useState<Found>(nothingFound);
+  const results = found.threads;
   const [searching, setSearching] = useState(false);
   const [highlight, setHighlight] = useState(0);
   const [senders, setSenders] = useState<string[]>([]);
@@ -78,8 +88,12 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
   const [scrollLeft, setScrollLeft] = useState(0);
   const [serverRun, setServerRun] = useState(0);
   const [serverAvailable, setServerAvailable] = useState(false);
-  const resultsRef = useRef(results);
-  resultsRef.current = results;
+  // The rows last set, drawn or not yet: what the server row adds to.
+  const foundRef = useRef(found);
+  const setFound = useCallback((next: Found) => {
+    foundRef.current = next;
+    showFound(next);
+  }, []);
   const searchSeq = useRef(0);
   const suggestSeq = useRef(0);
   const closed = useRef(false);
@@ -99,15 +113,12 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     };
   }, []);
 
-  // The query the shown results answer; the field may already say more.
-  const resultsQuery = useRef("");
-
   // Live search: one call 150 ms after the last change; only the latest answers.
   useEffect(() => {
     const text = query.trim();
     const seq = ++searchSeq.current;
     if (text === "") {
-      setResults([]);
+      setFound(nothingFound);
       setSearching(false);
       return;
     }
@@ -117,20 +128,19 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
       searchThreads(text).then(
         (list) => {
           if (!latest()) return;
-          resultsQuery.current = text;
-          setResults(list);
+          setFound({ query: text, threads: list });
           setHighlight(0);
           setSearching(false);
         },
         () => {
           if (!latest()) return;
-          setResults([]);
+          setFound({ query: text, threads: [] });
           setSearching(false);
         },
       );
     }, liveSearchDelayMs);
     return () => clearTimeout(timer);
-  }, [query]);
+  }, [query, setFound]);
 
   // Sender and recipient suggestions for a "from:" or "to:" being typed.
   useEffect(() => {
@@ -164,13 +174,16 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
         : filterRows.length;
   const shownHighlight = Math.min(highlight, Math.max(0, rowCount - 1));
 
+  // The same functions while the results stay: a new one makes the list
+  // work out every row's place again, thousands of them on each key press.
+  const getItemKey = useCallback((i: number) => results[i]?.id ?? i, [results]);
   const virtualizer = useVirtualizer({
     count: trimmed !== "" && !showExamples ? results.length : 0,
     getScrollElement: () => listRef.current,
-    estimateSize: () => rowHeight,
+    estimateSize: fixedRowHeight,
     overscan: 6,
     initialRect: { width: 640, height: 8 * rowHeight },
-    getItemKey: (i) => results[i]?.id ?? i,
+    getItemKey,
   });
 
   useLayoutEffect(() => {
@@ -206,7 +219,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
   // Opens the highlighted result, or starts the server search on its row.
   const open = (index: number) => {
     const row = results[index];
-    if (row && resultsQuery.current !== trimmed) {
+    if (row && found.query !== trimmed) {
       // The field changed since these results came (a completion, a quick
       // keystroke): the list must hold what the field says, so it is asked now.
       searchThreads(trimmed).then(
@@ -219,15 +232,13 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     else if (index === results.length && serverRow) setServerRun((n) => n + 1);
   };
 
-  const addFound = useCallback((found: ThreadSummary[]) => {
-    const have = new Set(resultsRef.current.map((t) => t.id));
-    const added = found.filter((t) => !have.has(t.id));
-    if (added.length > 0) {
-      resultsRef.current = [...resultsRef.current, ...added];
-      setResults(resultsRef.current);
-    }
+  const addFound = useCallback((more: ThreadSummary[]) => {
+    const now = foundRef.current;
+    const have = new Set(now.threads.map((t) => t.id));
+    const added = more.filter((t) => !have.has(t.id));
+    if (added.length > 0) setFound({ query: now.query, threads: [...now.threads, ...added] });
     return added.length;
-  }, []);
+  }, [setFound]);
 
   const ask = (text: string) => {
     if (asking || text.trim() === "") return;

@@ -8,20 +8,11 @@ const loadWeekView = () => import("../../calendar/WeekView");
 const WeekViewLazy = lazy(loadWeekView);
 const prefetchDelayMs = 3000;
 
-export const showEvent = "quillpost:show";
-
 export function useWeekPage(): { open: boolean; show: () => void; close: () => void } {
   const [open, setOpen] = useState(false);
   useEffect(() => {
     const timer = setTimeout(() => void loadWeekView().catch(() => {}), prefetchDelayMs);
-    const onShow = (event: Event) => {
-      if ((event as CustomEvent<unknown>).detail === "calendar/week") setOpen(true);
-    };
-    window.addEventListener(showEvent, onShow);
-    return () => {
-      clearTimeout(timer);
-      window.removeEventListener(showEvent, onShow);
-    };
+    return () => clearTimeout(timer);
   }, []);
   return { open, show: useCallback(() => setOpen(true), []), close: useCallback(() => setOpen(false), []) };
 }

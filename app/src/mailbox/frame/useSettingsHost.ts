@@ -19,6 +19,7 @@ const closed: SettingsState = { open: false, page: null };
 export class SettingsControl {
   readonly store = new Store<SettingsState>(closed);
   private keep = false;
+  private comeBack: (() => void) | null = null;
 
   get open(): boolean {
     return this.store.getState().open;
@@ -29,7 +30,18 @@ export class SettingsControl {
     this.store.set({ open: true, page: page ?? current });
   };
 
-  closeSettings = (): void => this.store.set(closed);
+  // Opened from another page (the week view), which comes back when they close.
+  openSettingsOver = (comeBack: () => void): void => {
+    this.openSettings();
+    this.comeBack = comeBack;
+  };
+
+  closeSettings = (): void => {
+    const comeBack = this.open ? this.comeBack : null;
+    this.comeBack = null;
+    this.store.set(closed);
+    comeBack?.();
+  };
 
   toggleSettings = (): void => {
     if (this.open) this.closeSettings();

@@ -163,6 +163,7 @@ export function useThreadActions(box: Mailbox, sync: MailboxSync, host: ThreadAc
     onCategoryCreated,
     // Dialogs of these actions have the keys.
     dialogOpen: followUpFor !== null,
+    closeFollowUp: followUpFor !== null ? () => setFollowUpFor(null) : undefined,
     followUpStrip,
     resortOffer,
     overlays,

@@ -30,6 +30,8 @@ export interface MailboxPaletteProps {
   onToggleDayPanel: () => void;
   onOpenWeek?: () => void;
   onEventFromEmail: (threadId: string) => void;
+  onNewView: () => void;
+  onNewFolder: (accountId: number) => void;
   onClose: () => void;
 }
 
@@ -74,9 +76,15 @@ export function MailboxPalette({ box, onClose, ...p }: MailboxPaletteProps) {
           categorize: () => triageNewMail(box),
           resort: () => offerResort(box),
           eventFromEmail: p.onEventFromEmail,
+          newView: p.onNewView,
+          newFolder: p.onNewFolder,
         })}
         onClose={onClose}
-        onSearch={(query) => runSearch(box, query)}
+        onSearch={(query) => {
+          // The palette steps aside before the list shows the results.
+          onClose();
+          runSearch(box, query);
+        }}
       />
     </Suspense>
   );

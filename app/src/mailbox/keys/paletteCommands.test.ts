@@ -53,6 +53,8 @@ function context(patch: Partial<PaletteContext> = {}, state: Partial<PaletteCont
     resort: noop,
     eventFromEmail: noop,
     addAccount: noop,
+    newView: noop,
+    newFolder: noop,
     ...patch,
   };
 }
@@ -92,7 +94,7 @@ describe("paletteCommands", () => {
     );
     expect(ids(c)).toEqual([
       "select-all", "compose", "reply", "reply-all", "forward", "forward-attachment", "archive", "trash", "snooze",
-      "star", "fetch", "whats-new", "event-from-email", "day-panel", "theme", "remote-images", "add-account", "go-inbox", "go-mailbox",
+      "star", "fetch", "whats-new", "event-from-email", "day-panel", "theme", "remote-images", "add-account", "new-folder", "go-inbox", "go-mailbox",
       "toggle-unread", "toggle-attachments", "go-account-1", "go-account-2",
       "go-starred", "go-draft", "go-spam", "go-trash", "go-snoozed", "go-cat-receipts", "go-folder-Family",
     ]);
@@ -104,6 +106,39 @@ describe("paletteCommands", () => {
     expect(byId(c, "go-account-2")).toMatchObject({ label: "Home inbox", hint: "1" });
     expect(byId(c, "go-snoozed")?.hint).toBe("3");
     expect(byId(c, "go-mailbox")?.hint).toBeUndefined();
+  });
+
+  it("with every switch on, lists each entry in its place", () => {
+    const inbox = [thread("a", { unread: 1, category: "needs-reply" }), thread("b", { category: "mine", unread: 1 })];
+    const c = context(
+      { openSettings: () => {}, openWeek: () => {} },
+      {
+        shown: inbox,
+        selected: 1,
+        inboxCache: inbox,
+        ai: { ...aiFeaturesOff, sort: true, translate: true },
+        categories: [{ id: "mine", name: "Travel" }],
+      },
+    );
+    expect(ids(c)).toEqual([
+      "select-all", "compose", "reply", "reply-all", "forward", "forward-attachment", "archive", "trash", "snooze",
+      "star", "fetch", "categorize", "resort", "translate", "whats-new", "settings", "open-rules", "event-from-email",
+      "week-view", "day-panel", "theme", "remote-images", "new-category", "add-account", "new-folder", "go-inbox",
+      "go-mailbox", "toggle-unread", "toggle-attachments", "go-starred", "go-draft", "go-spam", "go-trash",
+      "go-snoozed", "go-cat-needs-reply", "go-cat-mine",
+    ]);
+    expect(byId(c, "week-view")).toMatchObject({ section: "Actions", label: "Open my week", keywords: "calendar week schedule agenda open week" });
+    expect(byId(c, "new-category")).toMatchObject({ label: "New view", section: "Actions" });
+    expect(byId(c, "go-cat-mine")).toMatchObject({ label: "Travel", hint: "1", keywords: "category view custom" });
+  });
+
+  it("opens the new-folder field for the first account, else the first folder's, else account 0", () => {
+    const newFolder = vi.fn();
+    const accounts = [{ id: 4, email: "a@example.com" } as AccountInfo];
+    byId(context({ newFolder }, { accounts, folders: [{ id: "F", name: "F", accountId: 7 }] }), "new-folder")!.run();
+    byId(context({ newFolder }, { folders: [{ id: "F", name: "F", accountId: 7 }] }), "new-folder")!.run();
+    byId(context({ newFolder }), "new-folder")!.run();
+    expect(newFolder.mock.calls).toEqual([[4], [7], [0]]);
   });
 
   it("offers selection actions only with a selected thread and the right to change it", () => {

@@ -47,6 +47,9 @@ export interface PaletteContext {
   resort: () => void;
   eventFromEmail: (threadId: string) => void;
   addAccount: () => void;
+  // The rail's new-view form, and its new-folder field for an account.
+  newView: () => void;
+  newFolder: (accountId: number) => void;
 }
 
 export const addAccountKeywords = "account connect sign in google gmail icloud apple me.com another second";
@@ -109,10 +112,6 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
   }
   if (state.ai.translate && selected) action("translate", "Translate email", c.translate, undefined, "translate language selection");
   action("whats-new", "What's new", c.whatsNew, undefined, "changes changelog release notes version update");
-  if (c.openWeek) {
-    const hint = shortcutHint("weekView") || undefined;
-    out.push({ id: "week", section: "Go to", label: "Open my week", run: c.openWeek, hint, keywords: "calendar week schedule events" });
-  }
   const { openSettings } = c;
   if (openSettings) {
     action("settings", "Open settings", () => openSettings(), "settings", "preferences options theme appearance images accounts");
@@ -127,6 +126,7 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
       "calendar meeting invite schedule new event book",
     );
   }
+  if (c.openWeek) action("week-view", "Open my week", c.openWeek, "weekView", "calendar week schedule agenda open week");
   action(
     "day-panel",
     c.dayPanelShown ? "Hide my day" : "Show my day",
@@ -148,7 +148,10 @@ export function paletteCommands(c: PaletteContext): PaletteCommand[] {
     undefined,
     "pictures tracking privacy pixels external",
   );
+  if (state.ai.sort) action("new-category", "New view", c.newView, undefined, "view category smart folder saved search create add ai");
   action("add-account", "Add an account", c.addAccount, undefined, addAccountKeywords);
+  const folderAccount = state.accounts[0]?.id ?? state.folders[0]?.accountId ?? 0;
+  action("new-folder", "New folder", () => c.newFolder(folderAccount), undefined, "label create add");
 
   go("go-inbox", "Arrivals", { kind: "inbox" }, "home focused unread new", count(unreadOf(inbox, () => true)));
   go("go-mailbox", "Inbox", { kind: "mailbox" }, "all mail read everything");

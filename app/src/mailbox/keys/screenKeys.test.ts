@@ -3,6 +3,7 @@ import { describe, expect, test, vi } from "vitest";
 import { inviteAnswerEvent } from "../../calendar/invitation";
 import { thread } from "../testFixtures";
 import { handleScreenKey, nextSplit, type ScreenKeyHost, type ScreenKeyModel } from "./screenKeys";
+import type { ScreenLayer } from "./screenLayers";
 
 // Just what the key handler reads of the screen's model.
 function fakeBox(selected: number) {
@@ -13,7 +14,6 @@ function fakeBox(selected: number) {
 const host = (more: Partial<ScreenKeyHost> = {}): ScreenKeyHost => ({
   fullView: false,
   setFullView: vi.fn(),
-  overlayOpen: false,
   onSnooze: vi.fn(),
   ...more,
 });
@@ -255,5 +255,136 @@ describe("the search dialog", () => {
     expect(press(box, h, { key: "Escape" }).defaultPrevented).toBe(true);
     expect(onToggleSearch).toHaveBeenCalledTimes(1);
     expect(h.setFullView).not.toHaveBeenCalled();
+  });
+});
+
+// Open layers as the screen's registry answers for them.
+function fakeLayers(open: Partial<Record<ScreenLayer, () => void>>): NonNullable<ScreenKeyHost["layers"]> {
+  return { isOpen: (name) => name in open, closer: (name) => open[name] };
+}
+
+describe("Escape: the first open thing of the chain closes", () => {
+  const layerRows: ScreenLayer[] = [
+    "prompt", "snooze", "followUp", "threadMenu", "iconPicker", "accountMenu", "sidebarMenu", "overflowMenu", "smartFolder",
+  ];
+  // Everything from `row` on is open at once, so each case also shows that
+  // the rows after it wait.
+  function from(row: number) {
+    const calls: number[] = [];
+    const spy = (n: number) => () => void calls.push(n);
+    const open: Partial<Record<ScreenLayer, () => void>> = {};
+    layerRows.forEach((name, i) => {
+      if (i + 1 >= row) open[name] = spy(i + 1);
+    });
+    if (row <= 13) open.addAccount = spy(13);
+    const state = { shown: [thread("a"), thread("b")], selected: 0, checked: { ids: new Set(row <= 17 ? ["a"] : []) }, view: { kind: "inbox" }, searchText: "" };
+    const box = { getState: () => state, canModify: true, clearChecked: spy(17), select: spy(18) } as unknown as ScreenKeyModel;
+    const h = host({
+      layers: fakeLayers(open),
+      paletteOpen: row <= 10,
+      onTogglePalette: spy(10),
+      searchOpen: row <= 11,
+      onToggleSearch: spy(11),
+      sheetOpen: row <= 12,
+      onToggleSheet: spy(12),
+      settingsOpen: row <= 14,
+      onToggleSettings: spy(14),
+      onCloseComposer: row <= 15 ? spy(15) : undefined,
+      fullView: row <= 16,
+      setFullView: spy(16),
+    });
+    return { box, h, calls };
+  }
+
+  test.each([
+    [1, true], [2, true], [3, true], [4, true], [5, true], [6, true], [7, true], [8, true], [9, true],
+    [10, true], [11, true], [12, true], [13, false], [14, true], [15, true], [16, true], [17, false], [18, false],
+  ])("row %i acts alone (default prevented: %s)", (row, prevents) => {
+    const { box, h, calls } = from(row);
+    const event = press(box, h, { key: "Escape" });
+    // The add-account dialog answers the key itself; nothing behind it closes.
+    expect(calls).toEqual(row === 13 ? [] : [row]);
+    expect(event.defaultPrevented).toBe(prevents);
+  });
+
+  test("the last row waits while the focus is in a text field; a dialog or the week page keeps its own Escape", () => {
+    const { box, h, calls } = from(18);
+    press(box, h, { key: "Escape" }, document.createElement("input"));
+    const dialog = document.createElement("div");
+    dialog.setAttribute("role", "dialog");
+    const inside = document.createElement("button");
+    dialog.append(inside);
+    press(from(1).box, from(1).h, { key: "Escape" }, inside);
+    press(box, { ...h, weekOpen: true }, { key: "Escape" });
+    expect(calls).toEqual([]);
+  });
+});
+
+describe("what holds the keys", () => {
+  const splitViews = [{ kind: "inbox" } as const, { kind: "category", id: "receipts", inArrivals: true } as const];
+  function tabBox() {
+    const box = fakeBox(0);
+    (box as unknown as Record<string, unknown>).changeView = vi.fn();
+    return box;
+  }
+
+  test.each(["prompt", "threadMenu", "sidebarMenu", "overflowMenu", "iconPicker", "accountMenu", "smartFolder", "snooze", "followUp"] as const)(
+    "Tab moves the focus as usual while the %s is open",
+    (name) => {
+      const box = tabBox();
+      const event = press(box, host({ splitViews, layers: fakeLayers({ [name]: vi.fn() }) }), { key: "Tab" });
+      expect(event.defaultPrevented).toBe(false);
+      expect(box.changeView).not.toHaveBeenCalled();
+    },
+  );
+
+  test("Shift+Tab goes back through the splits; Tab with Ctrl is left alone", () => {
+    const box = tabBox();
+    expect(press(box, host({ splitViews }), { key: "Tab", shiftKey: true }).defaultPrevented).toBe(true);
+    expect(box.changeView).toHaveBeenLastCalledWith(splitViews[1]);
+    press(box, host({ splitViews }), { key: "Tab", ctrlKey: true });
+    expect(box.changeView).toHaveBeenCalledTimes(1);
+  });
+
+  test.each(["prompt", "smartFolder", "snooze", "followUp", "addAccount"] as const)(
+    "while the %s dialog is open the list, compose and help keys rest; the palette key still works",
+    (name) => {
+      const box = fakeBox(0);
+      const onCompose = vi.fn();
+      const onToggleSheet = vi.fn();
+      const onTogglePalette = vi.fn();
+      const h = host({ layers: fakeLayers({ [name]: vi.fn() }), onCompose, onToggleSheet, onTogglePalette });
+      for (const init of [{ key: "j" }, { key: "n", ctrlKey: true }, { key: "?", shiftKey: true }]) press(box, h, init);
+      expect(box.moveSelection).not.toHaveBeenCalled();
+      expect(onCompose).not.toHaveBeenCalled();
+      expect(onToggleSheet).not.toHaveBeenCalled();
+      press(box, h, { key: "k", ctrlKey: true });
+      expect(onTogglePalette).toHaveBeenCalledTimes(1);
+    },
+  );
+
+  test("while the week page is open the list keys and the composer keys rest; the palette and help keys work", () => {
+    const box = fakeBox(0);
+    const onCompose = vi.fn();
+    const onReply = vi.fn();
+    const onToggleSheet = vi.fn();
+    const onTogglePalette = vi.fn();
+    const h = host({ weekOpen: true, onCompose, onReply, onToggleSheet, onTogglePalette });
+    for (const init of [{ key: "j" }, { key: "n", ctrlKey: true }, { key: "r", ctrlKey: true }]) press(box, h, init);
+    expect(box.moveSelection).not.toHaveBeenCalled();
+    expect(onCompose).not.toHaveBeenCalled();
+    expect(onReply).not.toHaveBeenCalled();
+    press(box, h, { key: "?", shiftKey: true });
+    press(box, h, { key: "k", ctrlKey: true });
+    expect(onToggleSheet).toHaveBeenCalledTimes(1);
+    expect(onTogglePalette).toHaveBeenCalledTimes(1);
+  });
+
+  test("reply with nothing selected does nothing and leaves the key's default", () => {
+    const onReply = vi.fn();
+    const event = press(fakeBox(-1), host({ onReply }), { key: "r", ctrlKey: true });
+    press(fakeBox(0), host({ onReply }), { key: "r", ctrlKey: true });
+    expect(onReply).toHaveBeenCalledTimes(1);
+    expect(event.defaultPrevented).toBe(false);
   });
 });

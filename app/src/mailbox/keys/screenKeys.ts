@@ -15,6 +15,7 @@ import type { Mailbox } from "../model/Mailbox";
 import type { CheckedThreads } from "../selection";
 import { checkAllShown, clearChecked, moveSelection, select } from "../selecting";
 import { sameView, type View } from "../views";
+import type { ScreenLayer, ScreenLayers } from "./screenLayers";
 
 // What the keys read and do: the list and selection as they stand, and the
 // screen's actions on them.
@@ -60,9 +61,12 @@ export function screenKeyModel(box: Mailbox): ScreenKeyModel {
 export interface ScreenKeyHost {
   fullView: boolean;
   setFullView: (on: boolean) => void;
-  // Something of the screen (a dialog) has the keys.
-  overlayOpen: boolean;
   onSnooze: (ids: string[]) => void;
+  // The menus and dialogs over the screen (the prompt, the pickers, the menus
+  // of the rail and the list, the smart-folder and add-account dialogs).
+  layers?: Pick<ScreenLayers, "isOpen" | "closer">;
+  // The week page has its own keys; the list's wait while it is open.
+  weekOpen?: boolean;
   // The rail's next mode and the day panel; absent, the keys do nothing.
   onCycleRail?: () => void;
   onToggleDayPanel?: () => void;
@@ -87,12 +91,52 @@ export interface ScreenKeyHost {
   onCompose?: () => void;
   // A reply, reply all or forward of the selected thread, when the account may send.
   onReply?: (mode: "reply" | "replyAll" | "forward", threadId: string) => void;
-  // Tab moves through these views; a composer (even minimised) or an open
-  // menu leaves Tab to the page.
+  // Tab moves through these views; a composer window (even minimised), a
+  // drop-down of the bulk bar or one of the menus and pickers leaves Tab to the page.
   splitViews?: readonly View[];
   tabLeftToPage?: boolean;
-  // A menu of the screen is open (the thread menu); Escape closes it.
+  // The thread menu is open; Escape closes it.
   onCloseMenu?: () => void;
+}
+
+const isOpen = (host: ScreenKeyHost, name: ScreenLayer) => host.layers?.isOpen(name) ?? false;
+
+// What Escape does, the first row that matches: its number, what it does
+// (nothing for the add-account dialog, which handles the key itself) and
+// whether the key's default action is prevented.
+export interface EscapeStep {
+  row: number;
+  act?: () => void;
+  prevent: boolean;
+}
+
+const escapeLayerRows: readonly [number, ScreenLayer][] = [
+  [1, "prompt"],
+  [2, "snooze"],
+  [3, "followUp"],
+  [4, "threadMenu"],
+  [5, "iconPicker"],
+  [6, "accountMenu"],
+  [7, "sidebarMenu"],
+  [8, "overflowMenu"],
+  [9, "smartFolder"],
+];
+
+export function escapeStep(box: ScreenKeyModel, host: ScreenKeyHost, typing: boolean): EscapeStep | null {
+  for (const [row, name] of escapeLayerRows) {
+    const close = name === "threadMenu" ? (host.onCloseMenu ?? host.layers?.closer(name)) : host.layers?.closer(name);
+    if (close) return { row, act: close, prevent: true };
+  }
+  if (host.paletteOpen && host.onTogglePalette) return { row: 10, act: host.onTogglePalette, prevent: true };
+  if (host.searchOpen && host.onToggleSearch) return { row: 11, act: host.onToggleSearch, prevent: true };
+  if (host.sheetOpen && host.onToggleSheet) return { row: 12, act: host.onToggleSheet, prevent: true };
+  if (isOpen(host, "addAccount")) return { row: 13, prevent: false };
+  if (host.settingsOpen && host.onToggleSettings) return { row: 14, act: host.onToggleSettings, prevent: true };
+  if (host.onCloseComposer) return { row: 15, act: host.onCloseComposer, prevent: true };
+  if (host.fullView) return { row: 16, act: () => host.setFullView(false), prevent: true };
+  if (box.getState().checked.ids.size > 0) return { row: 17, act: () => box.clearChecked(), prevent: false };
+  if (!typing) return { row: 18, act: () => box.select(-1), prevent: false };
+  return null;
 }
 
 // The invitation keys answer the open thread's invitation; its card takes the event.
@@ -120,43 +164,38 @@ export function nextSplit(splits: readonly View[], view: View, searching: boolea
 // A modal dialog the screen does not own is open (What's new, the update
 // prompt): it has the keys wherever the focus is. Tab, Enter and Escape must
 // reach it, not switch splits, open full view or act on the list behind it.
+const ownDialogs: readonly ScreenLayer[] = ["prompt", "snooze", "followUp", "smartFolder", "addAccount"];
+
 function foreignDialogOpen(host: ScreenKeyHost): boolean {
   if (host.paletteOpen || host.sheetOpen || host.searchOpen) return false;
+  if (ownDialogs.some((name) => isOpen(host, name))) return false;
   return document.querySelector('[aria-modal="true"]') !== null;
 }
 
+// While one of these is open Tab moves the focus as usual.
+const tabLayers: readonly ScreenLayer[] = [
+  "prompt",
+  "threadMenu",
+  "sidebarMenu",
+  "overflowMenu",
+  "iconPicker",
+  "accountMenu",
+  "smartFolder",
+  "snooze",
+  "followUp",
+];
+
 export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event: KeyboardEvent): void {
   if (event.target instanceof Element && event.target.closest("[data-header-menu]")) return;
-  if (host.overlayOpen || foreignDialogOpen(host)) return;
+  if (foreignDialogOpen(host)) return;
   const typing = inTextField(event.target);
   if (event.key === "Escape") {
     if (event.target instanceof Element && event.target.closest('[role="dialog"]')) return;
-    if (host.onCloseMenu) {
-      event.preventDefault();
-      host.onCloseMenu();
-    } else if (host.paletteOpen && host.onTogglePalette) {
-      event.preventDefault();
-      host.onTogglePalette();
-    } else if (host.searchOpen && host.onToggleSearch) {
-      event.preventDefault();
-      host.onToggleSearch();
-    } else if (host.sheetOpen && host.onToggleSheet) {
-      event.preventDefault();
-      host.onToggleSheet();
-    } else if (host.settingsOpen && host.onToggleSettings) {
-      event.preventDefault();
-      host.onToggleSettings();
-    } else if (host.onCloseComposer) {
-      event.preventDefault();
-      host.onCloseComposer();
-    } else if (host.fullView) {
-      event.preventDefault();
-      host.setFullView(false);
-    } else if (box.getState().checked.ids.size > 0) {
-      box.clearChecked();
-    } else if (!typing) {
-      box.select(-1);
-    }
+    // The week page answers Escape itself.
+    if (host.weekOpen) return;
+    const step = escapeStep(box, host, typing);
+    if (step?.prevent) event.preventDefault();
+    step?.act?.();
     return;
   }
   const binding = bindingFromEvent(event);
@@ -195,15 +234,22 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
   }
   const s = box.getState();
   const selectedThread = s.selected >= 0 ? s.shown[s.selected] : undefined;
-  const dialogOpen = host.paletteOpen || host.searchOpen;
-  if (!dialogOpen && !host.sheetOpen && !host.settingsOpen && fires("compose")) {
+  // The prompt and the smart-folder dialog hold the keys too: a list key
+  // must not act on the list behind a question.
+  const dialogOpen =
+    host.paletteOpen ||
+    host.searchOpen ||
+    (["snooze", "followUp", "addAccount", "prompt", "smartFolder"] as const).some((name) => isOpen(host, name));
+  // A composer opened from the week page would open unseen behind it.
+  const composing = !dialogOpen && !host.sheetOpen && !host.settingsOpen && !host.weekOpen;
+  if (composing && fires("compose")) {
     if (host.onCompose) {
       event.preventDefault();
       host.onCompose();
     }
     return;
   }
-  if (!dialogOpen && !host.sheetOpen && !host.settingsOpen) {
+  if (composing) {
     const mode = fires("reply") ? "reply" : fires("replyAll") ? "replyAll" : fires("forward") ? "forward" : null;
     if (mode) {
       if (host.onReply && selectedThread) {
@@ -219,7 +265,7 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     host.onToggleSheet();
     return;
   }
-  if (host.sheetOpen || host.settingsOpen) return;
+  if (host.sheetOpen || host.settingsOpen || host.weekOpen) return;
   if (fires("undo")) {
     if (box.undo()) event.preventDefault();
     return;
@@ -231,7 +277,7 @@ export function handleScreenKey(box: ScreenKeyModel, host: ScreenKeyHost, event:
     return;
   }
   if (plainTab) {
-    if (host.tabLeftToPage || !host.splitViews) return;
+    if (host.tabLeftToPage || host.onCloseMenu || !host.splitViews || tabLayers.some((name) => isOpen(host, name))) return;
     const next = nextSplit(host.splitViews, s.view, s.searchText.trim() !== "", event.shiftKey);
     if (next) {
       event.preventDefault();

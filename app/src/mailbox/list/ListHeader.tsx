@@ -19,6 +19,7 @@ import { isArrivals, sameView, type View } from "../views";
 import { AttachmentsOnlyToggle, UnreadOnlyToggle } from "./FilterToggles";
 import { ToolbarOverflow, type ToolbarAction } from "./ToolbarOverflow";
 import { useEdgeFade } from "./useEdgeFade";
+import { useScreenLayer } from "../keys/screenLayers";
 
 // The checked threads as the bulk bar tells them; null while none is checked.
 export interface CheckedSummary {
@@ -62,6 +63,7 @@ export const ListHeader = memo(function ListHeader(props: ListHeaderProps) {
   const searching = props.searchText.trim() !== "";
   const fade = useEdgeFade();
   const [accountMenuOpen, setAccountMenuOpen] = useState(false);
+  useScreenLayer("accountMenu", accountMenuOpen ? () => setAccountMenuOpen(false) : null);
 
   if (checked) {
     const hint = shortcutHint("selectAll");

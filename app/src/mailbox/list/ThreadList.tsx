@@ -95,6 +95,8 @@ export interface ThreadListProps {
   above?: ReactNode;
   // The thread whose menu is open.
   menuThreadId?: string | null;
+  // Drawn after the rows (the server search row under search results).
+  below?: ReactNode;
 }
 
 function GroupCheckBox({ heading, label, state, onSet }: {
@@ -543,6 +545,7 @@ export function ThreadList(props: ThreadListProps) {
         })}
       </div>
       {paging && <PagingFooter list={list} onLoadOlder={handlers.onLoadOlder} />}
+      {props.below && <div className={shown.length === 0 ? "pt-3" : ""}>{props.below}</div>}
     </div>
   );
 }

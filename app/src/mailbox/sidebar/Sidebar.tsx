@@ -36,6 +36,7 @@ import { droppedSectionOrder, railProps, type FolderEntry, type SidebarModel } f
 import { SidebarSectionHeader } from "./SidebarSectionHeader";
 import { randomSmartFolderExample } from "./smartFolderExamples";
 import { ViewsSection, type NewViewForm } from "./ViewsSection";
+import { useScreenLayer } from "../keys/screenLayers";
 
 // The sidebar's context menu: a custom category ("view"), a smart folder or a folder.
 type MenuTarget =
@@ -95,6 +96,8 @@ export const Sidebar = memo(function Sidebar(props: SidebarProps) {
 
   const [menu, setMenu] = useState<MenuTarget | null>(null);
   const [picker, setPicker] = useState<PickerState | null>(null);
+  useScreenLayer("sidebarMenu", menu ? () => setMenu(null) : null);
+  useScreenLayer("iconPicker", picker ? () => setPicker(null) : null);
   const [renaming, setRenaming] = useState<Renaming | null>(null);
   const [newFolderFor, setNewFolderFor] = useState<number | null>(null);
   const [form, setForm] = useState<NewViewForm | null>(null);
