@@ -219,6 +219,10 @@ test("a long result shows its first page and count, loads the next near the end,
   const pages = () => sidecar.calls.filter((c) => c.method === "search").map((c) => c.params);
   expect(pages()).toEqual([{ q: "invoice", limit: 200, offset: 0 }]);
   expect(screen.getByText("200+")).toBeTruthy();
+  await act(async () => vi.advanceTimersByTime(299));
+  expect(sidecar.callsOf("search.count")).toBe(0);
+  await act(async () => vi.advanceTimersByTime(1));
+  expect(sidecar.calls.find((c) => c.method === "search.count")?.params).toEqual({ q: "invoice" });
   await act(async () => count.settle({ count: 450 }));
   expect(screen.getByText("450")).toBeTruthy();
   // Enter before the rest came: the list is told to fetch the whole result.
@@ -242,6 +246,18 @@ test("a long result shows its first page and count, loads the next near the end,
   expect(calls.open).toHaveBeenLastCalledWith("invoice", all, "t0", true);
 });
 
+test("a text changed before its count was asked is never counted", async () => {
+  const all = Array.from({ length: 300 }, (_, i) => thread(`t${i}`));
+  sidecar.answer({ search: engine(() => all), "search.count": () => ({ count: 300 }) });
+  show({ initialQuery: "invoice" });
+  await act(async () => vi.advanceTimersByTime(150));
+  type("invoices");
+  await act(async () => vi.advanceTimersByTime(150));
+  await act(async () => vi.advanceTimersByTime(300));
+  expect(sidecar.calls.filter((c) => c.method === "search.count").map((c) => c.params?.q)).toEqual(["invoices"]);
+  expect(screen.getByText("300")).toBeTruthy();
+});
+
 test("a page that fails stops the loading and the list still gets the whole result", async () => {
   const all = Array.from({ length: 300 }, (_, i) => thread(`t${i}`));
   let fail = false;
@@ -255,7 +271,7 @@ test("a page that fails stops the loading and the list still gets the whole resu
     },
   });
   const calls = show({ initialQuery: "invoice" });
-  await act(async () => vi.advanceTimersByTime(150));
+  await act(async () => vi.advanceTimersByTime(450));
   // Counting failed: the loaded rows and a "+" stay.
   expect(screen.getByText("200+")).toBeTruthy();
   fail = true;

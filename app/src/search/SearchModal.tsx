@@ -26,6 +26,10 @@ export const suggestDelayMs = 120;
 // list is scrolled near its end.
 export const searchPageSize = 200;
 const loadAheadRows = 40;
+// Counting every match reads them all, and the engine answers one request at
+// a time: the count waits until the text has rested a little longer, so the
+// rows for the next keystrokes do not queue behind counts of texts gone by.
+export const countDelayMs = 300;
 
 export interface SearchExchange {
   ask: string;
@@ -119,6 +123,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     showFound(next);
   }, []);
   const searchSeq = useRef(0);
+  const countTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
   const suggestSeq = useRef(0);
   const closed = useRef(false);
   const inputRef = useRef<HTMLInputElement>(null);
@@ -158,12 +163,15 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
           setSearching(false);
           // Counting all the matches takes a while; the first rows do not wait for it.
           if (page.more) {
-            countMatches(text).then(
-              (count) => {
-                if (latest() && foundRef.current.query === text) setFound({ ...foundRef.current, total: count });
-              },
-              () => {},
-            );
+            countTimer.current = setTimeout(() => {
+              if (!latest()) return;
+              countMatches(text).then(
+                (count) => {
+                  if (latest() && foundRef.current.query === text) setFound({ ...foundRef.current, total: count });
+                },
+                () => {},
+              );
+            }, countDelayMs);
           }
         },
         () => {
@@ -173,7 +181,10 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
         },
       );
     }, liveSearchDelayMs);
-    return () => clearTimeout(timer);
+    return () => {
+      clearTimeout(timer);
+      clearTimeout(countTimer.current);
+    };
   }, [query, setFound]);
 
   // Sender and recipient suggestions for a "from:" or "to:" being typed.
