@@ -15,24 +15,72 @@ namespace qp::sidecar {
 namespace {
 
 constexpr int64_t kMaxResults = 100'000;
+// The most rows one page of a paged search may ask for.
+constexpr int64_t kMaxPage = 1'000;
 
+// The local matches of a parsed, non-empty query: the WHERE text shared by the
+// rows and their count. Mail held on the server only is not searched here; the
+// server search finds it.
+std::string local_where(const SqlCondition& condition) {
+  return " WHERE " + condition.where + " AND NOT EXISTS (SELECT 1 FROM server_held h WHERE h.thread_id = t.id)";
+}
+
+// {q} → list of `ThreadSummary`, newest first (all matches, up to 100,000).
+// {q, limit, offset?} → {threads, more}: one page of that list, for a caller
+// that shows the first rows at once and the rest as they are wanted; `more`
+// tells that matches follow the page.
 MethodResult search(MethodContext& ctx, const nlohmann::json& params) {
   auto q = string_param(params, "q");
   if (!q) return fail(q.error());
+  bool paged = params.contains("limit") && !params["limit"].is_null();
+  auto limit = int_param(params, "limit", kMaxResults, 1, kMaxPage);
+  if (!limit) return fail(limit.error());
+  auto offset = int_param(params, "offset", 0, 0, kMaxResults);
+  if (!offset) return fail(offset.error());
+  auto answer = [&](nlohmann::json rows, bool more) -> nlohmann::json {
+    if (!paged) return rows;
+    return {{"threads", std::move(rows)}, {"more", more}};
+  };
   auto terms = parse_search_query(*q);
-  if (terms.empty()) return nlohmann::json::array();
+  if (terms.empty()) return answer(nlohmann::json::array(), false);
   auto condition = search_condition(terms, ctx.now_ms());
   if (!condition) return fail(condition.error());
   return ctx.store.run([&](Database& db) -> MethodResult {
-    // Mail held on the server only is not searched here; the server search finds it.
-    auto stmt = db.prepare(kThreadSummarySelect + " WHERE " + condition->where +
-                           " AND NOT EXISTS (SELECT 1 FROM server_held h WHERE h.thread_id = t.id)"
-                           " ORDER BY t.last_message_at DESC LIMIT ?" + std::to_string(condition->binds.size() + 1));
+    size_t n = condition->binds.size();
+    // The row id settles ties of time, so that pages follow one order.
+    auto stmt = db.prepare(kThreadSummarySelect + local_where(*condition) + " ORDER BY t.last_message_at DESC, t.rowid LIMIT ?" +
+                           std::to_string(n + 1) + " OFFSET ?" + std::to_string(n + 2));
     bind_condition(stmt, *condition);
-    stmt.bind(static_cast<int>(condition->binds.size()) + 1, kMaxResults);
+    // A page asks for one row more than it sends, to know whether more follow.
+    stmt.bind(static_cast<int>(n) + 1, paged ? *limit + 1 : kMaxResults);
+    stmt.bind(static_cast<int>(n) + 2, *offset);
     nlohmann::json rows = nlohmann::json::array();
-    while (stmt.step()) rows.push_back(thread_summary_from_row(stmt));
-    return rows;
+    bool more = false;
+    while (stmt.step()) {
+      if (paged && static_cast<int64_t>(rows.size()) == *limit) {
+        more = true;
+        break;
+      }
+      rows.push_back(thread_summary_from_row(stmt));
+    }
+    return answer(std::move(rows), more);
+  });
+}
+
+// {q} → {count}: how many threads `search` finds for the query, without
+// building them.
+MethodResult search_count(MethodContext& ctx, const nlohmann::json& params) {
+  auto q = string_param(params, "q");
+  if (!q) return fail(q.error());
+  auto terms = parse_search_query(*q);
+  if (terms.empty()) return nlohmann::json{{"count", 0}};
+  auto condition = search_condition(terms, ctx.now_ms());
+  if (!condition) return fail(condition.error());
+  return ctx.store.run([&](Database& db) -> MethodResult {
+    auto stmt = db.prepare("SELECT COUNT(*) FROM threads t" + local_where(*condition));
+    bind_condition(stmt, *condition);
+    stmt.step();
+    return nlohmann::json{{"count", std::min(stmt.int64(0), kMaxResults)}};
   });
 }
 
@@ -58,7 +106,7 @@ MethodResult server_search(MethodContext& ctx, const nlohmann::json& params) {
                            {"capped", false}, {"localOnly", local_only(terms)}};
   if (terms.empty()) return answer;
   if (answer["localOnly"]) {
-    auto rows = search(ctx, params);
+    auto rows = search(ctx, {{"q", *q}});
     if (!rows) return rows;
     answer["threads"] = std::move(*rows);
     return answer;
@@ -262,6 +310,7 @@ MethodResult ask(MethodContext&, const nlohmann::json& params) {
 
 void add_search_methods(MethodTable& table) {
   table.add("search", search);
+  table.add("search.count", search_count);
   table.add("search.suggest", suggest);
   table.add("search.ask", ask);
   table.add("search.server", server_search);

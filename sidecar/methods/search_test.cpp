@@ -44,6 +44,34 @@ TEST_F(Search, FindsByWordsAndOperatorsAndLeavesSpamOutUnlessAsked) {
   EXPECT_EQ(q("before:2000/01/01"), Ids{});
 }
 
+TEST_F(Search, PagesFollowTheWholeListAndTheCountMatchesIt) {
+  // Two threads share a time: the pages must still neither repeat nor skip one.
+  for (int i = 0; i < 7; ++i) add("t" + std::to_string(i), 1, {"INBOX"}, i == 3 ? 2 : i, i % 2 == 0);
+  add("junk", 1, {"SPAM"}, 1);
+  store_.run([](Database& db) { db.exec("INSERT INTO server_held (thread_id) VALUES ('t6')"); });
+  auto whole = ids(ok("search", {{"q", "subject"}}));
+  ASSERT_EQ(whole.size(), 6u);
+  std::vector<std::string> paged;
+  for (int offset = 0;; offset += 4) {
+    auto page = ok("search", {{"q", "subject"}, {"limit", 4}, {"offset", offset}});
+    for (const auto& id : ids(page["threads"])) paged.push_back(id);
+    if (!page["more"].get<bool>()) break;
+  }
+  EXPECT_EQ(paged, whole);
+  auto exact = ok("search", {{"q", "subject"}, {"limit", 6}});
+  EXPECT_EQ(exact["threads"].size(), 6u);
+  EXPECT_FALSE(exact["more"].get<bool>());
+  EXPECT_EQ(ok("search.count", {{"q", "subject"}}), (nlohmann::json{{"count", 6}}));
+  EXPECT_EQ(ok("search.count", {{"q", "is:unread"}}), (nlohmann::json{{"count", 3}}));
+  EXPECT_EQ(ok("search.count", {{"q", "  "}}), (nlohmann::json{{"count", 0}}));
+  EXPECT_EQ(ok("search", {{"q", " "}, {"limit", 5}}), (nlohmann::json{{"threads", nlohmann::json::array()}, {"more", false}}));
+  EXPECT_EQ(call("search.count", {{"q", "after:someday"}}).ok(), false);
+  for (auto bad : {nlohmann::json{{"q", "a"}, {"limit", 0}}, nlohmann::json{{"q", "a"}, {"limit", 5000}},
+                   nlohmann::json{{"q", "a"}, {"limit", 5}, {"offset", -1}}, nlohmann::json{{"q", "a"}, {"limit", "5"}}}) {
+    EXPECT_FALSE(call("search", bad).ok()) << bad.dump();
+  }
+}
+
 TEST_F(Search, WildcardsInTheTextAreLiteralAndBadDatesAreNamed) {
   add("a", 1, {"INBOX"}, 1);
   EXPECT_EQ(ok("search", {{"q", "100%"}}), nlohmann::json::array());

@@ -441,6 +441,12 @@ INSERT OR IGNORE INTO cloud_drives (id, cloud, email, connected_at)
 DROP TABLE cloud_storage;
 )sql";
 
+// Every thread by time: a search that many threads match reads them newest
+// first and stops at the page it was asked for, instead of sorting them all.
+constexpr std::string_view kThreadsByTimeSchema = R"sql(
+CREATE INDEX threads_by_time ON threads(last_message_at DESC);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -455,6 +461,7 @@ constexpr Migration kMigrations[] = {
     {11, kOffersSchema},
     {12, kAiUsageSchema},
     {13, kDrivesSchema},
+    {14, kThreadsByTimeSchema},
 };
 
 }  // namespace

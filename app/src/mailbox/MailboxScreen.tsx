@@ -222,9 +222,9 @@ export function MailboxScreen(props: MailboxScreenProps) {
   const toggleSearch = useCallback(() => setSearchOpen((on) => !on), []);
   const closeSearch = useCallback(() => setSearchOpen(false), []);
   const openFromSearch = useCallback(
-    (query: string, results: ThreadSummary[], threadId: string) => {
+    (query: string, results: ThreadSummary[], threadId: string, complete: boolean) => {
       setSearchOpen(false);
-      openSearchResults(box, query, results, threadId);
+      openSearchResults(box, query, results, threadId, complete);
     },
     [box],
   );

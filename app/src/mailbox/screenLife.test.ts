@@ -17,7 +17,7 @@ const { startMailbox } = await import("./screenLife");
 const { changeView, loadOlder, refreshInbox, showInSent, takeInboxList } = await import("./loading");
 const { openSearchResults, runSearch } = await import("./searchBox");
 const { checkAllShown, moveSelection, select, setRowsChecked, toggleCheck } = await import("./selecting");
-const { commitThreads } = await import("./commitThreads");
+const { commitThreads, updateThreads } = await import("./commitThreads");
 const { loadFolderCounts } = await import("./countsLoading");
 const { setAttachmentsOnly, shownThreads } = await import("./filters");
 const { keepShownChecked } = await import("./selection");
@@ -285,6 +285,35 @@ describe("search text", () => {
     expect(ids()).toEqual(["r1", "r2"]);
     expect(state().selected).toBe(1);
     expect(state().searchText).toBe("from:ann");
+  });
+
+  test("a first page handed over is completed by the whole result, keeping what changed meanwhile", async () => {
+    await mount([thread("a")]);
+    const whole = deferred<ThreadSummary[]>();
+    sidecar.answer({ search: () => whole.promise });
+    // "x" came from the server search; the dialog had loaded r0..r2 of r0..r4.
+    openSearchResults(box, "invoice", [thread("r0", { unread: 1 }), thread("r1"), thread("r2"), thread("x")], "r1", false);
+    expect(sidecar.calls.filter((c) => c.method === "search").map((c) => c.params)).toEqual([{ q: "invoice" }]);
+    updateThreads(box, (list) => list.filter((t) => t.id !== "r2").map((t) => (t.id === "r0" ? { ...t, unread: 0 } : t)));
+    whole.resolve([thread("r0", { unread: 1 }), thread("r1"), thread("r2"), thread("r3"), thread("r4")]);
+    await settle();
+    expect(ids()).toEqual(["r0", "r1", "r3", "r4", "x"]);
+    expect(state().shown[0]!.unread).toBe(0);
+    expect(state().selected).toBe(1);
+  });
+
+  test("the whole result arriving after the list moved on changes nothing", async () => {
+    await mount([thread("a")]);
+    const whole = deferred<ThreadSummary[]>();
+    sidecar.answer({ search: () => whole.promise, "threads.byLabel": () => [thread("w")] });
+    openSearchResults(box, "invoice", [thread("r0")], "r0", false);
+    changeView(box, { kind: "label", id: "Label_1", name: "Work" });
+    await settle();
+    const before = state().loadedList;
+    whole.resolve([thread("r0"), thread("r1")]);
+    await settle();
+    expect(state().loadedList).toBe(before);
+    expect(ids()).toEqual(["w"]);
   });
 });
 

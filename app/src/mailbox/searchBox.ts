@@ -27,10 +27,12 @@ export function runSearch(box: Mailbox, text: string, wait = false): void {
   else void run();
 }
 
-// The search dialog hands over its results.
-export function openSearchResults(box: Mailbox, query: string, threads: ThreadSummary[], selectId?: string): void {
+// The search dialog hands over its results. When they are only its first
+// pages (`complete` false), the list shows them at once and asks for the
+// whole list behind them; rows changed or removed here meanwhile stay so.
+export function openSearchResults(box: Mailbox, query: string, threads: ThreadSummary[], selectId?: string, complete = true): void {
   box.clearTimer("search");
-  box.seq.search++;
+  const seq = ++box.seq.search;
   const index = selectId === undefined ? -1 : threads.findIndex((t) => t.id === selectId);
   commitThreads(box, {
     list: { searchText: query, lastSearch: query, keptReadIds: noIds, loadedList: threads },
@@ -40,6 +42,29 @@ export function openSearchResults(box: Mailbox, query: string, threads: ThreadSu
       anchor: index >= 0 ? { index, id: threads[index]!.id } : noSelectionAnchor,
     },
   });
+  if (complete) return;
+  box.answer(searchThreads(query), (whole) => {
+    const now = box.list.getState().loadedList;
+    if (seq !== box.seq.search || now === null) return;
+    commitThreads(box, { list: { loadedList: withRest(threads, now, whole) } });
+  });
+}
+
+// The whole list of results in its order, taking the rows the list holds now
+// for those it was handed (they may have changed since), leaving out the ones
+// it dropped, and keeping at the end any it holds that the whole list lacks.
+export function withRest(handed: readonly ThreadSummary[], now: readonly ThreadSummary[], whole: readonly ThreadSummary[]): ThreadSummary[] {
+  const wasHanded = new Set(handed.map((t) => t.id));
+  const held = new Map(now.map((t) => [t.id, t]));
+  const out: ThreadSummary[] = [];
+  const placed = new Set<string>();
+  for (const t of whole) {
+    if (wasHanded.has(t.id) && !held.has(t.id)) continue;
+    out.push(held.get(t.id) ?? t);
+    placed.add(t.id);
+  }
+  for (const t of now) if (!placed.has(t.id)) out.push(t);
+  return out;
 }
 
 // Whether the server search row stands under the list: a loaded list of

@@ -26,6 +26,17 @@ function thread(id: string, extra: Partial<ThreadSummary> = {}): ThreadSummary {
   } as ThreadSummary;
 }
 
+// Answers `search` as the engine does from the whole list `find` gives: all
+// of it without a limit, else the page asked for and whether more follow.
+function engine(find: () => ThreadSummary[] | Promise<ThreadSummary[]>) {
+  return async (params: Record<string, unknown> | undefined) => {
+    const list = await find();
+    if (typeof params?.limit !== "number") return list;
+    const from = typeof params.offset === "number" ? params.offset : 0;
+    return { threads: list.slice(from, from + params.limit), more: list.length > from + params.limit };
+  };
+}
+
 // A task after the current one, by the timer React itself schedules with
 // (taken before the tests replace the timers).
 const nextTask = (globalThis as unknown as { setImmediate: (run: (value?: unknown) => void) => void }).setImmediate;
@@ -86,7 +97,7 @@ afterEach(() => {
 
 describe("live search", () => {
   test("typing fast sends one search for the final text, 150 ms after it", async () => {
-    sidecar.answer({ search: () => [thread("a")] });
+    sidecar.answer({ search: engine(() => [thread("a")]) });
     show();
     type("inv");
     await act(async () => vi.advanceTimersByTime(100));
@@ -103,7 +114,7 @@ describe("live search", () => {
     const first = later<ThreadSummary[]>();
     const second = later<ThreadSummary[]>();
     const answers = [first, second];
-    sidecar.answer({ search: () => answers.shift()!.promise });
+    sidecar.answer({ search: engine(() => answers.shift()!.promise) });
     show();
     type("old");
     await act(async () => vi.advanceTimersByTime(150));
@@ -117,9 +128,9 @@ describe("live search", () => {
 
   test("a failed search shows no matches; a query ending in a colon asks for a value", async () => {
     sidecar.answer({
-      search: () => {
+      search: engine(() => {
         throw new Error("down");
-      },
+      }),
     });
     show();
     type("invoice");
@@ -132,7 +143,7 @@ describe("live search", () => {
 
   test("an answer arriving after the dialog closed changes nothing", async () => {
     const slow = later<ThreadSummary[]>();
-    sidecar.answer({ search: () => slow.promise });
+    sidecar.answer({ search: engine(() => slow.promise) });
     show();
     type("invoice");
     await act(async () => vi.advanceTimersByTime(150));
@@ -147,7 +158,7 @@ test.each([
   ["from:a", { field: "from", prefix: "a" }],
   ["From:a", null],
 ])("suggestions for %j", async (text, wanted) => {
-  sidecar.answer({ search: () => [], "search.suggest": () => ["ann@example.com"] });
+  sidecar.answer({ search: engine(() => []), "search.suggest": () => ["ann@example.com"] });
   show();
   type(text);
   await act(async () => vi.advanceTimersByTime(119));
@@ -158,7 +169,7 @@ test.each([
 });
 
 test("a suggested sender completes with Tab", async () => {
-  sidecar.answer({ search: () => [], "search.suggest": () => ["ann@example.com"] });
+  sidecar.answer({ search: engine(() => []), "search.suggest": () => ["ann@example.com"] });
   show();
   type("from:a");
   await act(async () => vi.advanceTimersByTime(150));
@@ -183,7 +194,7 @@ test("the cycle key shows the next alternative and the counter follows it", () =
 test("Enter on the server row adds older threads once; opening then passes the merged list", async () => {
   const local = [thread("a"), thread("b")];
   sidecar.answer({
-    search: () => local,
+    search: engine(() => local),
     "search.server": () => ({ threads: [thread("b"), thread("old1"), thread("old2")], failed: [], capped: false, localOnly: false }),
   });
   const calls = show({ initialQuery: "invoice" });
@@ -196,7 +207,83 @@ test("Enter on the server row adds older threads once; opening then passes the m
   // The done block leaves the rows; the highlight stays on the first added thread.
   key("ArrowDown");
   key("Enter");
-  expect(calls.open).toHaveBeenCalledWith("invoice", [...local, thread("old1"), thread("old2")], "old2");
+  expect(calls.open).toHaveBeenCalledWith("invoice", [...local, thread("old1"), thread("old2")], "old2", true);
+});
+
+test("a long result shows its first page and count, loads the next near the end, and hands over as incomplete", async () => {
+  const all = Array.from({ length: 450 }, (_, i) => thread(`t${i}`));
+  const count = later<{ count: number }>();
+  sidecar.answer({ search: engine(() => all), "search.count": () => count.promise });
+  const calls = show({ initialQuery: "invoice" });
+  await act(async () => vi.advanceTimersByTime(150));
+  const pages = () => sidecar.calls.filter((c) => c.method === "search").map((c) => c.params);
+  expect(pages()).toEqual([{ q: "invoice", limit: 200, offset: 0 }]);
+  expect(screen.getByText("200+")).toBeTruthy();
+  await act(async () => vi.advanceTimersByTime(299));
+  expect(sidecar.callsOf("search.count")).toBe(0);
+  await act(async () => vi.advanceTimersByTime(1));
+  expect(sidecar.calls.find((c) => c.method === "search.count")?.params).toEqual({ q: "invoice" });
+  await act(async () => count.settle({ count: 450 }));
+  expect(screen.getByText("450")).toBeTruthy();
+  // Enter before the rest came: the list is told to fetch the whole result.
+  key("Enter");
+  expect(calls.open).toHaveBeenLastCalledWith("invoice", all.slice(0, 200), "t0", false);
+  // Scrolled near the end of the loaded rows: the next page, once.
+  const list = screen.getByRole("listbox", { name: "Search results" });
+  Object.defineProperty(list, "scrollTop", { configurable: true, value: 190 * 58 });
+  fireEvent.scroll(list);
+  fireEvent.scroll(list);
+  await flush();
+  expect(pages().slice(1)).toEqual([{ q: "invoice", limit: 200, offset: 200 }]);
+  expect(screen.getByText("Subject t199")).toBeTruthy();
+  Object.defineProperty(list, "scrollTop", { configurable: true, value: 395 * 58 });
+  fireEvent.scroll(list);
+  await flush();
+  expect(pages().slice(2)).toEqual([{ q: "invoice", limit: 200, offset: 400 }]);
+  expect(screen.getByText("Subject t400")).toBeTruthy();
+  expect(screen.getByText("450")).toBeTruthy();
+  key("Enter");
+  expect(calls.open).toHaveBeenLastCalledWith("invoice", all, "t0", true);
+});
+
+test("a text changed before its count was asked is never counted", async () => {
+  const all = Array.from({ length: 300 }, (_, i) => thread(`t${i}`));
+  sidecar.answer({ search: engine(() => all), "search.count": () => ({ count: 300 }) });
+  show({ initialQuery: "invoice" });
+  await act(async () => vi.advanceTimersByTime(150));
+  type("invoices");
+  await act(async () => vi.advanceTimersByTime(150));
+  await act(async () => vi.advanceTimersByTime(300));
+  expect(sidecar.calls.filter((c) => c.method === "search.count").map((c) => c.params?.q)).toEqual(["invoices"]);
+  expect(screen.getByText("300")).toBeTruthy();
+});
+
+test("a page that fails stops the loading and the list still gets the whole result", async () => {
+  const all = Array.from({ length: 300 }, (_, i) => thread(`t${i}`));
+  let fail = false;
+  sidecar.answer({
+    search: engine(() => {
+      if (fail) throw new Error("down");
+      return all;
+    }),
+    "search.count": () => {
+      throw new Error("slow");
+    },
+  });
+  const calls = show({ initialQuery: "invoice" });
+  await act(async () => vi.advanceTimersByTime(450));
+  // Counting failed: the loaded rows and a "+" stay.
+  expect(screen.getByText("200+")).toBeTruthy();
+  fail = true;
+  const list = screen.getByRole("listbox", { name: "Search results" });
+  Object.defineProperty(list, "scrollTop", { configurable: true, value: 190 * 58 });
+  fireEvent.scroll(list);
+  await flush();
+  fireEvent.scroll(list);
+  await flush();
+  expect(sidecar.callsOf("search")).toBe(2);
+  key("Enter");
+  expect(calls.open).toHaveBeenLastCalledWith("invoice", all.slice(0, 200), "t0", false);
 });
 
 describe("Enter", () => {
@@ -211,13 +298,13 @@ describe("Enter", () => {
 
   test("with results opens the highlighted one with the whole list", async () => {
     const list = [thread("a"), thread("b", { category: "receipts", unread: 1 })];
-    sidecar.answer({ search: () => list });
+    sidecar.answer({ search: engine(() => list) });
     const calls = show({ initialQuery: " invoice " });
     await act(async () => vi.advanceTimersByTime(150));
     expect(screen.getByText("Receipts")).toBeTruthy();
     key("ArrowDown");
     key("Enter");
-    expect(calls.open).toHaveBeenCalledWith("invoice", list, "b");
+    expect(calls.open).toHaveBeenCalledWith("invoice", list, "b", true);
     fireEvent.click(screen.getByRole("button", { name: "Save as view" }));
     expect(calls.save).toHaveBeenCalledWith("invoice");
   });
@@ -225,7 +312,7 @@ describe("Enter", () => {
   test("in ask mode asks with the highlighted example and builds the query", async () => {
     sidecar.answer({
       "search.ask": () => ({ query: "type:pdf after:7d", summary: "Mail with a PDF." }),
-      search: () => [thread("p")],
+      search: engine(() => [thread("p")]),
     });
     show({ canAsk: true });
     fireEvent.click(screen.getByRole("button", { name: "Ask" }));
@@ -283,7 +370,7 @@ test("just after the answer for a changed text, before it is drawn, hands over t
   const wider = [thread("a"), thread("b"), thread("c")];
   const exact = later<ThreadSummary[]>();
   const answers = [Promise.resolve(wider), exact.promise];
-  sidecar.answer({ search: () => answers.shift() ?? [thread("a")], "search.suggest": () => [] });
+  sidecar.answer({ search: engine(() => answers.shift() ?? [thread("a")]), "search.suggest": () => [] });
   const calls = show({ initialQuery: "from:an" });
   await act(async () => vi.advanceTimersByTime(150));
   expect(screen.getByText("Subject c")).toBeTruthy();

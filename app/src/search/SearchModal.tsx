@@ -8,7 +8,7 @@ import { Overlay } from "../core/Overlay";
 import { formatListDate } from "../core/dates";
 import { participantsText } from "../core/dates/names";
 import { searchThreads, type ThreadSummary } from "../mailbox/api";
-import { askForSearch, suggestAddresses, type SearchTurn } from "./api";
+import { askForSearch, countMatches, searchPage, suggestAddresses, type SearchTurn } from "./api";
 import { ServerSearch } from "./ServerSearch";
 import {
   acceptCompletion,
@@ -22,6 +22,14 @@ import {
 
 export const liveSearchDelayMs = 150;
 export const suggestDelayMs = 120;
+// Rows asked for at a time: the first page shows at once, the next ones as the
+// list is scrolled near its end.
+export const searchPageSize = 200;
+const loadAheadRows = 40;
+// Counting every match reads them all, and the engine answers one request at
+// a time: the count waits until the text has rested a little longer, so the
+// rows for the next keystrokes do not queue behind counts of texts gone by.
+export const countDelayMs = 300;
 
 export interface SearchExchange {
   ask: string;
@@ -35,7 +43,9 @@ export interface SearchModalProps {
   categoryIds: readonly string[];
   resolveCategory: (id: string) => { chip: string; label: string } | undefined;
   onClose: () => void;
-  onOpen: (query: string, results: ThreadSummary[], threadId: string) => void;
+  // `complete` is false when only the first pages of the results had come:
+  // the list then asks for the rest itself.
+  onOpen: (query: string, results: ThreadSummary[], threadId: string, complete: boolean) => void;
   onSaveSmartFolder?: (query: string) => void;
 }
 
@@ -44,14 +54,32 @@ const cycleKeys = new Set(["§", "½", "`", "~"]);
 interface Found {
   query: string;
   threads: ThreadSummary[];
+  // The engine's pages come first in `threads` (this many rows), the server
+  // search's matches after them.
+  paged: number;
+  // Where the next page starts in the engine's order, and whether there is one.
+  offset: number;
+  more: boolean;
+  // A page failed: no more are asked for, and the list asks for the rest on Enter.
+  stalled: boolean;
+  // How many the engine matches; null until counted (or when counting failed).
+  total: number | null;
 }
-const nothingFound: Found = { query: "", threads: [] };
+const nothingFound: Found = { query: "", threads: [], paged: 0, offset: 0, more: false, stalled: false, total: 0 };
 const rowHeight = 58;
 const fixedRowHeight = () => rowHeight;
 
 function rowName(t: ThreadSummary): string {
   if ((t.message_count ?? 0) > 1 && t.participants && t.participants.length > 0) return participantsText(t.participants);
   return t.from_name || t.from_email || "Unknown";
+}
+
+// The engine's count and the server's matches added to it; while uncounted,
+// the rows loaded and a "+".
+function matchCount(found: Found): string {
+  const added = found.threads.length - found.paged;
+  if (found.total !== null) return String(found.total + added);
+  return `${found.threads.length}${found.more ? "+" : ""}`;
 }
 
 export function SearchModal(props: SearchModalProps) {
@@ -95,6 +123,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     showFound(next);
   }, []);
   const searchSeq = useRef(0);
+  const countTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
   const suggestSeq = useRef(0);
   const closed = useRef(false);
   const inputRef = useRef<HTMLInputElement>(null);
@@ -125,21 +154,37 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     setSearching(true);
     const latest = () => !closed.current && seq === searchSeq.current;
     const timer = setTimeout(() => {
-      searchThreads(text).then(
-        (list) => {
+      searchPage(text, searchPageSize).then(
+        (page) => {
           if (!latest()) return;
-          setFound({ query: text, threads: list });
+          const n = page.threads.length;
+          setFound({ query: text, threads: page.threads, paged: n, offset: n, more: page.more, stalled: false, total: page.more ? null : n });
           setHighlight(0);
           setSearching(false);
+          // Counting all the matches takes a while; the first rows do not wait for it.
+          if (page.more) {
+            countTimer.current = setTimeout(() => {
+              if (!latest()) return;
+              countMatches(text).then(
+                (count) => {
+                  if (latest() && foundRef.current.query === text) setFound({ ...foundRef.current, total: count });
+                },
+                () => {},
+              );
+            }, countDelayMs);
+          }
         },
         () => {
           if (!latest()) return;
-          setFound({ query: text, threads: [] });
+          setFound({ ...nothingFound, query: text });
           setSearching(false);
         },
       );
     }, liveSearchDelayMs);
-    return () => clearTimeout(timer);
+    return () => {
+      clearTimeout(timer);
+      clearTimeout(countTimer.current);
+    };
   }, [query, setFound]);
 
   // Sender and recipient suggestions for a "from:" or "to:" being typed.
@@ -186,6 +231,36 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     getItemKey,
   });
 
+  // The next page, once the rows drawn come near the end of those loaded.
+  const pageAsked = useRef<Found | null>(null);
+  const lastDrawn = virtualizer.getVirtualItems().at(-1)?.index ?? -1;
+  useEffect(() => {
+    const now = foundRef.current;
+    if (!now.more || now.stalled || now !== found || lastDrawn < now.paged - loadAheadRows || pageAsked.current === now) return;
+    pageAsked.current = now;
+    const seq = searchSeq.current;
+    searchPage(now.query, searchPageSize, now.offset).then(
+      (page) => {
+        const current = foundRef.current;
+        if (closed.current || seq !== searchSeq.current || current.query !== now.query || current.offset !== now.offset) return;
+        const have = new Set(current.threads.map((t) => t.id));
+        const fresh = page.threads.filter((t) => !have.has(t.id));
+        setFound({
+          ...current,
+          threads: [...current.threads.slice(0, current.paged), ...fresh, ...current.threads.slice(current.paged)],
+          paged: current.paged + fresh.length,
+          offset: current.offset + page.threads.length,
+          more: page.more,
+        });
+      },
+      () => {
+        // No endless asking: the rows loaded stay, and the list still gets them all on Enter.
+        const current = foundRef.current;
+        if (!closed.current && current.query === now.query && current.offset === now.offset) setFound({ ...current, stalled: true });
+      },
+    );
+  }, [found, lastDrawn, setFound]);
+
   useLayoutEffect(() => {
     if (trimmed !== "" && !showExamples && shownHighlight < results.length) {
       virtualizer.scrollToIndex(shownHighlight, { align: "auto" });
@@ -224,11 +299,11 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
       // keystroke): the list must hold what the field says, so it is asked now.
       searchThreads(trimmed).then(
         (list) => {
-          if (!closed.current && list.length > 0) onOpen(trimmed, list, list[0]!.id);
+          if (!closed.current && list.length > 0) onOpen(trimmed, list, list[0]!.id, true);
         },
         () => {},
       );
-    } else if (row) onOpen(trimmed, results, row.id);
+    } else if (row) onOpen(trimmed, results, row.id, !found.more);
     else if (index === results.length && serverRow) setServerRun((n) => n + 1);
   };
 
@@ -236,7 +311,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     const now = foundRef.current;
     const have = new Set(now.threads.map((t) => t.id));
     const added = more.filter((t) => !have.has(t.id));
-    if (added.length > 0) setFound({ query: now.query, threads: [...now.threads, ...added] });
+    if (added.length > 0) setFound({ ...now, threads: [...now.threads, ...added] });
     return added.length;
   }, [setFound]);
 
@@ -332,7 +407,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
       : searching
         ? "…"
         : results.length > 0 && trimmed !== ""
-          ? String(results.length)
+          ? matchCount(found)
           : "";
   const fieldText = "px-2 py-3 text-[15px] font-normal leading-6 tracking-normal";
 

@@ -26,3 +26,12 @@ export const searchServer = (q: string) =>
     ...r,
     threads: r.threads.map(normalizeThread),
   }));
+
+// One page of `search`: the newest matches from `offset` on, and whether more follow.
+export interface SearchPage {
+  threads: import("../mailbox/api").ThreadSummary[];
+  more: boolean;
+}
+export const searchPage = (q: string, limit: number, offset = 0) =>
+  sidecar.call<SearchPage>("search", { q, limit, offset }).then((r) => ({ ...r, threads: r.threads.map(normalizeThread) }));
+export const countMatches = (q: string) => sidecar.call<{ count: number }>("search.count", { q }).then((r) => r.count);
