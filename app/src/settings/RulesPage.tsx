@@ -1,7 +1,7 @@
 // The Rules page: the user's mail rules in their order, moved, switched, run,
 // edited and deleted here, and the muted conversations below them.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type ReactNode } from "react";
-import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { defaultRangeExtractor, useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import { ArrowDown, ArrowUp, Pencil, Play, Plus, Trash2 } from "lucide-react";
 import { sidecar } from "../core/sidecar";
 import { formatListDate } from "../core/dates/dates";
@@ -147,6 +147,16 @@ const lineEstimatePx = 57;
 // next line finds it already there.
 const lineOverscan = 8;
 
+// A line's height comes from its ResizeObserver entry, after the browser's own
+// layout; when React mounts it, the height known or estimated stands, since
+// reading it there would lay the page out in the middle of the commit.
+function measureLine(element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLElement, Element>) {
+  const box = entry?.borderBoxSize?.[0];
+  if (box) return Math.round(box.blockSize);
+  const index = instance.indexFromElement(element);
+  return instance.itemSizeCache.get(instance.options.getItemKey(index)) ?? instance.options.estimateSize(index);
+}
+
 interface RuleListProps {
   rules: readonly Rule[];
   // The rule being edited in place: its form stays drawn while out of view.
@@ -163,11 +173,14 @@ function RuleList({ rules, editing, line }: RuleListProps) {
   // lines follow before the first paint); null where nothing scrolls.
   const [scroller, setScroller] = useState<HTMLElement | null | undefined>(undefined);
   const [margin, setMargin] = useState(0);
+  // The box's size when the list appears, so the first lines drawn already fill it.
+  const [initialRect, setInitialRect] = useState({ width: 0, height: 0 });
   useLayoutEffect(() => {
     const list = listRef.current;
     const box = scrollingParent(list);
     setScroller(box);
     if (!list || !box) return;
+    setInitialRect({ width: box.clientWidth, height: box.clientHeight });
     // Where the list starts in the box's content; the text above it wraps anew
     // when the box changes width.
     const measure = () =>
@@ -202,6 +215,9 @@ function RuleList({ rules, editing, line }: RuleListProps) {
     overscan: lineOverscan,
     getItemKey,
     rangeExtractor,
+    measureElement: measureLine,
+    initialRect,
+    initialOffset: () => scroller?.scrollTop ?? 0,
     scrollMargin: margin,
     // A scroll paints at once with the lines already there; newly reached
     // lines render right after, not inside the scroll event's frame.
