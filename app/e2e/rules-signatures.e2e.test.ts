@@ -223,3 +223,41 @@ test.skipIf(!built)("a calendar link is subscribed to and a calendar file import
     await new Promise((resolve) => feed.close(resolve));
   }
 });
+
+test.skipIf(!built)("a long rule list scrolls to its last rule, and Tab walks its lines past the first screenful", async () => {
+  const name = (i: number) => `Long ${String(i).padStart(2, "0")}`;
+  let list: { id: number; name: string }[] = [];
+  for (let i = 1; i <= 80; i++) {
+    list = await rpc("rules.create", { name: name(i), query: `from:long${i}@example.com`, mailbox: "inbox", actions: { markRead: true } });
+  }
+  await loadMailbox();
+  await openSettings("Rules");
+  const switchOf = (i: number) => page.getByRole("switch", { name: `${name(i)} on` });
+  await switchOf(1).focus();
+  const focusedName = () => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? "");
+  // Each line holds its buttons and its switch; the walk reaches lines that
+  // were far below the window when the page opened.
+  let reached = false;
+  for (let press = 0; press < 6 * 50 && !reached; press++) {
+    await page.keyboard.press("Tab");
+    reached = (await focusedName()) === `${name(45)} on`;
+  }
+  expect(reached).toBe(true);
+
+  // Scrolled to the end, the last rule shows, and the focus stays where it was.
+  await switchOf(45).evaluate((el) => {
+    for (let node = el.parentElement; node; node = node.parentElement) {
+      if (getComputedStyle(node).overflowY === "auto" && node.scrollHeight > node.clientHeight) {
+        node.scrollTop = node.scrollHeight;
+        return;
+      }
+    }
+  });
+  await switchOf(80).waitFor({ timeout: 20_000 });
+  expect(await switchOf(80).isVisible()).toBe(true);
+  expect(await focusedName()).toBe(`${name(45)} on`);
+
+  for (const rule of list.filter((r) => r.name.startsWith("Long "))) await rpc("rules.delete", { id: rule.id });
+  expect(pageErrors()).toEqual([]);
+  await page.keyboard.press("Escape");
+});
