@@ -2,7 +2,8 @@
 // a rule described in words, counted, saved and run; a signature added,
 // written and still there after a reload; a calendar connected and a
 // calendar preference written from the Calendar page; a calendar subscribed
-// to from a loopback link and a calendar file imported.
+// to from a loopback link and a calendar file imported; a long rule list
+// scrolled to its end and walked with Tab.
 import { chmodSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { join } from "node:path";
