@@ -192,6 +192,21 @@ function RuleList({ rules, editing, line }: RuleListProps) {
     return () => observer.disconnect();
   }, []);
 
+  // The list's first frame draws the lines in view alone; those beyond the
+  // edges follow once it has painted.
+  const [warm, setWarm] = useState(false);
+  useEffect(() => {
+    if (!scroller || warm) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setWarm(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [scroller, warm]);
+
   // The focus is followed by rule, so a moved line keeps it.
   const focused = useRef<number | null>(null);
   const indexOf = (id: number | null | undefined) => (id === null || id === undefined ? -1 : rules.findIndex((r) => r.id === id));
@@ -212,7 +227,7 @@ function RuleList({ rules, editing, line }: RuleListProps) {
     count: rules.length,
     getScrollElement: () => scroller ?? null,
     estimateSize: () => lineEstimatePx,
-    overscan: lineOverscan,
+    overscan: warm ? lineOverscan : 0,
     getItemKey,
     rangeExtractor,
     measureElement: measureLine,
