@@ -225,7 +225,7 @@ test.skipIf(!built)("a calendar link is subscribed to and a calendar file import
   }
 });
 
-test.skipIf(!built)("a long rule list scrolls to its last rule, and Tab walks its lines past the first screenful", async () => {
+test.skipIf(!built)("a long rule list: a form opened in place moves the lines below at once, Tab walks past the first screenful, the end shows the last rule", async () => {
   const name = (i: number) => `Long ${String(i).padStart(2, "0")}`;
   let list: { id: number; name: string }[] = [];
   for (let i = 1; i <= 80; i++) {
@@ -234,6 +234,26 @@ test.skipIf(!built)("a long rule list scrolls to its last rule, and Tab walks it
   await loadMailbox();
   await openSettings("Rules");
   const switchOf = (i: number) => page.getByRole("switch", { name: `${name(i)} on` });
+  await switchOf(1).waitFor({ timeout: 20_000 });
+
+  // A form opened in place pushes the lines below it down in its first frame.
+  const gap = await page
+    .locator("[data-rule-line]", { hasText: name(2) })
+    .getByRole("button", { name: "Edit" })
+    .evaluate(async (button, below) => {
+      (button as HTMLButtonElement).click();
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const form = document.querySelector<HTMLInputElement>('input[aria-label="Name"], [role="textbox"][aria-label="Name"]');
+      const holder = form?.closest("[data-index]");
+      const next = [...document.querySelectorAll("[data-rule-line]")].find((l) => l.textContent?.includes(below));
+      if (!holder || !next) return null;
+      return next.getBoundingClientRect().top - holder.getBoundingClientRect().bottom;
+    }, name(3));
+  expect(gap).not.toBeNull();
+  expect(gap!).toBeGreaterThanOrEqual(0);
+  await page.getByRole("textbox", { name: "Name" }).press("Escape");
+  await switchOf(2).waitFor({ timeout: 20_000 });
+
   await switchOf(1).focus();
   const focusedName = () => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? "");
   // Each line holds its buttons and its switch; the walk reaches lines that

@@ -154,7 +154,12 @@ function measureLine(element: Element, entry: ResizeObserverEntry | undefined, i
   const box = entry?.borderBoxSize?.[0];
   if (box) return Math.round(box.blockSize);
   const index = instance.indexFromElement(element);
-  return instance.itemSizeCache.get(instance.options.getItemKey(index)) ?? instance.options.estimateSize(index);
+  const known = instance.itemSizeCache.get(instance.options.getItemKey(index));
+  if (known !== undefined) return known;
+  // A form opened in place is read at once (one layout, on a click), so the
+  // lines below move in the same frame rather than one frame late.
+  if (element instanceof HTMLElement && !element.querySelector("[data-rule-line]")) return element.offsetHeight;
+  return instance.options.estimateSize(index);
 }
 
 interface RuleListProps {
@@ -222,7 +227,16 @@ function RuleList({ rules, editing, line }: RuleListProps) {
   const ids = rules.map((r) => r.id).join(",");
   const rulesRef = useRef(rules);
   rulesRef.current = rules;
-  const getItemKey = useCallback((i: number) => rulesRef.current[i]?.id ?? i, [ids]);
+  // The line being edited is keyed apart, so its form is drawn and measured
+  // as an item of its own and the line's height is kept for when it closes.
+  const getItemKey = useCallback(
+    (i: number) => {
+      const id = rulesRef.current[i]?.id;
+      if (id === undefined) return i;
+      return id === editing ? `${id}:form` : id;
+    },
+    [ids, editing],
+  );
   const virtualizer = useVirtualizer({
     count: rules.length,
     getScrollElement: () => scroller ?? null,
