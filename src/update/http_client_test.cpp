@@ -22,8 +22,10 @@ HttpRequest request(const std::string& url) {
   r.url = url;
   r.accept = "application/json";
   r.user_agent = "quillpost-updater/0.5.0";
-  r.connect_timeout = 1s;
-  r.total_timeout = 1s;
+  // Generous: a chain of TLS redirects on a loaded machine takes seconds, and
+  // no test here ends by this time-out.
+  r.connect_timeout = 10s;
+  r.total_timeout = 10s;
   r.max_body_bytes = 1024;
   return r;
 }

@@ -391,7 +391,7 @@ test("rows: category chips in the neutral style, none for an unknown id; the rep
 });
 
 test("Settings open by their key and the rail's button, switch page on a show event, and close on Escape or a view change", async () => {
-  await show(unreadInbox, { "mail.settings": () => ({ readOnArchive: false }), "threads.starred": () => [] });
+  await show(unreadInbox, { "mail.settings": () => ({ readOnArchive: false }), "threads.starred": () => [], "ai.usage": () => ({ lines: [] }) });
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
   const settingsTab = () => screen.queryByRole("tab", { selected: true })?.textContent;
   act(() => void fireEvent.keyDown(window, { key: ",", ctrlKey: true }));
