@@ -2,7 +2,8 @@
 // a rule described in words, counted, saved and run; a signature added,
 // written and still there after a reload; a calendar connected and a
 // calendar preference written from the Calendar page; a calendar subscribed
-// to from a loopback link and a calendar file imported.
+// to from a loopback link and a calendar file imported; a long rule list
+// scrolled to its end and walked with Tab.
 import { chmodSync, existsSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { join } from "node:path";
@@ -222,4 +223,62 @@ test.skipIf(!built)("a calendar link is subscribed to and a calendar file import
   } finally {
     await new Promise((resolve) => feed.close(resolve));
   }
+});
+
+test.skipIf(!built)("a long rule list: a form opened in place moves the lines below at once, Tab walks past the first screenful, the end shows the last rule", async () => {
+  const name = (i: number) => `Long ${String(i).padStart(2, "0")}`;
+  let list: { id: number; name: string }[] = [];
+  for (let i = 1; i <= 80; i++) {
+    list = await rpc("rules.create", { name: name(i), query: `from:long${i}@example.com`, mailbox: "inbox", actions: { markRead: true } });
+  }
+  await loadMailbox();
+  await openSettings("Rules");
+  const switchOf = (i: number) => page.getByRole("switch", { name: `${name(i)} on` });
+  await switchOf(1).waitFor({ timeout: 20_000 });
+
+  // A form opened in place pushes the lines below it down in its first frame.
+  const gap = await page
+    .locator("[data-rule-line]", { hasText: name(2) })
+    .getByRole("button", { name: "Edit" })
+    .evaluate(async (button, below) => {
+      (button as HTMLButtonElement).click();
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const form = document.querySelector<HTMLInputElement>('input[aria-label="Name"], [role="textbox"][aria-label="Name"]');
+      const holder = form?.closest("[data-index]");
+      const next = [...document.querySelectorAll("[data-rule-line]")].find((l) => l.textContent?.includes(below));
+      if (!holder || !next) return null;
+      return next.getBoundingClientRect().top - holder.getBoundingClientRect().bottom;
+    }, name(3));
+  expect(gap).not.toBeNull();
+  expect(gap!).toBeGreaterThanOrEqual(0);
+  await page.getByRole("textbox", { name: "Name" }).press("Escape");
+  await switchOf(2).waitFor({ timeout: 20_000 });
+
+  await switchOf(1).focus();
+  const focusedName = () => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? "");
+  // Each line holds its buttons and its switch; the walk reaches lines that
+  // were far below the window when the page opened.
+  let reached = false;
+  for (let press = 0; press < 6 * 50 && !reached; press++) {
+    await page.keyboard.press("Tab");
+    reached = (await focusedName()) === `${name(45)} on`;
+  }
+  expect(reached).toBe(true);
+
+  // Scrolled to the end, the last rule shows, and the focus stays where it was.
+  await switchOf(45).evaluate((el) => {
+    for (let node = el.parentElement; node; node = node.parentElement) {
+      if (getComputedStyle(node).overflowY === "auto" && node.scrollHeight > node.clientHeight) {
+        node.scrollTop = node.scrollHeight;
+        return;
+      }
+    }
+  });
+  await switchOf(80).waitFor({ timeout: 20_000 });
+  expect(await switchOf(80).isVisible()).toBe(true);
+  expect(await focusedName()).toBe(`${name(45)} on`);
+
+  for (const rule of list.filter((r) => r.name.startsWith("Long "))) await rpc("rules.delete", { id: rule.id });
+  expect(pageErrors()).toEqual([]);
+  await page.keyboard.press("Escape");
 });

@@ -3,7 +3,8 @@
 // made through `rules.create`. Prints; asserts nothing.
 //
 //   tab to list: a click on the "Rules" tab (from the General page) to the
-//     last rule's line painted, p50 and p95 over the runs.
+//     list painted down to the bottom of the window (or to its last rule,
+//     whichever comes first), p50 and p95 over the runs.
 //   scrolling: the wheel over the list from its top to its bottom, in steps,
 //     with the pointer resting on the rows so each row under it takes its
 //     hover look: frame times p50/p95 and the longest task (long-task
@@ -89,9 +90,18 @@ function instrument() {
     arm(kind, arg) {
       let resolve;
       const done = new Promise((r) => (resolve = r));
+      // "view": lines in the DOM as far as the window's bottom edge, or all of them.
+      const inView = () => {
+        const lines = document.querySelectorAll(arg.selector);
+        if (lines.length === 0) return false;
+        if (lines.length >= arg.count) return true;
+        let bottom = 0;
+        for (const line of lines) bottom = Math.max(bottom, line.getBoundingClientRect().bottom);
+        return bottom >= innerHeight;
+      };
       const test =
-        kind === 'count'
-          ? () => document.querySelectorAll(arg.selector).length >= arg.count
+        kind === 'view'
+          ? inView
           : () => document.querySelector(arg.selector)?.getAttribute('aria-checked') === arg.value;
       armed = { test, input: null, changed: null, painted: null, resolve, done };
     },
@@ -218,8 +228,8 @@ try {
   for (let i = 0; i < RUNS; i++) {
     await generalTab.click();
     await until('the General page', async () => (await lines.count()) === 0);
-    tabRuns.push(await timed('count', { selector: '[data-rule-line]', count: RULES }, () => rulesTab.click()));
-    await until('every rule listed', async () => (await lines.count()) === RULES);
+    tabRuns.push(await timed('view', { selector: '[data-rule-line]', count: RULES }, () => rulesTab.click()));
+    await until('the rules listed', async () => (await lines.count()) > 0);
   }
 
   // Scrolling: the pointer rests over the list's rows while the wheel turns.
@@ -245,9 +255,17 @@ try {
   }
   await sleep(200);
   const scroll = await page.evaluate(() => window.__rulesBench.stopFrames());
+  if ((await page.locator('[aria-label="Rule 500 on"]').count()) === 0) throw new Error('the last rule is not shown at the end of the list');
 
   // The switch: one rule's, flipped back and forth.
   const switchOf = '[aria-label="Rule 250 on"]';
+  // Lines away from the view may not be drawn: scroll down to it from the top.
+  await scroller.evaluate((el) => (el.scrollTop = 0));
+  await until('rule 250 listed', async () => {
+    if ((await page.locator(switchOf).count()) > 0) return true;
+    await scroller.evaluate((el) => (el.scrollTop += el.clientHeight / 2));
+    return false;
+  });
   await page.locator(switchOf).scrollIntoViewIfNeeded();
   const switchRuns = [];
   for (let i = 0; i < RUNS; i++) {

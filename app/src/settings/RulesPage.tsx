@@ -1,6 +1,7 @@
 // The Rules page: the user's mail rules in their order, moved, switched, run,
 // edited and deleted here, and the muted conversations below them.
-import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type ReactNode } from "react";
+import { defaultRangeExtractor, useVirtualizer, type Range, type Virtualizer } from "@tanstack/react-virtual";
 import { ArrowDown, ArrowUp, Pencil, Play, Plus, Trash2 } from "lucide-react";
 import { sidecar } from "../core/sidecar";
 import { formatListDate } from "../core/dates/dates";
@@ -86,8 +87,7 @@ const RuleLine = memo(
     return (
       <div
         data-rule-line=""
-        // Lines out of view are neither laid out nor painted until they scroll in.
-        className="group flex items-center gap-3 py-2.5 pr-4 pl-4 [contain-intrinsic-size:auto_3.5rem] [content-visibility:auto] hover:bg-hover/40"
+        className="group flex items-center gap-3 py-2.5 pr-4 pl-4 hover:bg-hover/40"
       >
         <div className="min-w-0 flex-1">
           <div className={`truncate text-sm ${rule.enabled ? "text-ink" : "text-muted"}`}>{rule.name}</div>
@@ -129,6 +129,176 @@ const RuleLine = memo(
     a.categories === b.categories &&
     a.handlers === b.handlers,
 );
+
+// The nearest scrolling box around an element, or null where there is none
+// (then every line is drawn).
+function scrollingParent(element: HTMLElement | null): HTMLElement | null {
+  for (let node = element?.parentElement ?? null; node; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return node;
+  }
+  return null;
+}
+
+// Lines' height before they are measured: two lines of text and the padding,
+// with the border between lines.
+const lineEstimatePx = 57;
+// Lines drawn beyond each edge of the view, so a scroll step or a Tab to the
+// next line finds it already there.
+const lineOverscan = 8;
+
+// A line's height comes from its ResizeObserver entry, after the browser's own
+// layout; when React mounts it, the height known or estimated stands, since
+// reading it there would lay the page out in the middle of the commit.
+function measureLine(element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<HTMLElement, Element>) {
+  const box = entry?.borderBoxSize?.[0];
+  if (box) return Math.round(box.blockSize);
+  const index = instance.indexFromElement(element);
+  const known = instance.itemSizeCache.get(instance.options.getItemKey(index));
+  if (known !== undefined) return known;
+  // A form opened in place is read at once (one layout, on a click), so the
+  // lines below move in the same frame rather than one frame late.
+  if (element instanceof HTMLElement && !element.querySelector("[data-rule-line]")) return element.offsetHeight;
+  return instance.options.estimateSize(index);
+}
+
+interface RuleListProps {
+  rules: readonly Rule[];
+  // The rule being edited in place: its form stays drawn while out of view.
+  editing: number | undefined;
+  line: (rule: Rule, index: number) => ReactNode;
+}
+
+// The rules' lines, only those in and near the view drawn: a long list opens,
+// scrolls and redraws at the cost of a screenful. The line holding the focus
+// and the one being edited stay drawn wherever they are.
+function RuleList({ rules, editing, line }: RuleListProps) {
+  const listRef = useRef<HTMLDivElement>(null);
+  // Unknown until the list is in the page (then nothing is drawn yet, and the
+  // lines follow before the first paint); null where nothing scrolls.
+  const [scroller, setScroller] = useState<HTMLElement | null | undefined>(undefined);
+  const [margin, setMargin] = useState(0);
+  // The box's size when the list appears, so the first lines drawn already fill it.
+  const [initialRect, setInitialRect] = useState({ width: 0, height: 0 });
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    const box = scrollingParent(list);
+    setScroller(box);
+    if (!list || !box) return;
+    setInitialRect({ width: box.clientWidth, height: box.clientHeight });
+    // Where the list starts in the box's content; the text above it wraps anew
+    // when the box changes width.
+    const measure = () =>
+      setMargin(Math.round(list.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop));
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, []);
+
+  // The list's first frame draws the lines in view alone; those beyond the
+  // edges follow once it has painted.
+  const [warm, setWarm] = useState(false);
+  useEffect(() => {
+    if (!scroller || warm) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setWarm(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [scroller, warm]);
+
+  // The focus is followed by rule, so a moved line keeps it.
+  const focused = useRef<number | null>(null);
+  const indexOf = (id: number | null | undefined) => (id === null || id === undefined ? -1 : rules.findIndex((r) => r.id === id));
+  const keep = useRef({ focused: -1, editing: -1 });
+  keep.current = { focused: indexOf(focused.current), editing: indexOf(editing) };
+  const rangeExtractor = useCallback((range: Range) => {
+    const indexes = defaultRangeExtractor(range);
+    const extra = [keep.current.focused, keep.current.editing].filter(
+      (i) => i >= 0 && i < range.count && !indexes.includes(i),
+    );
+    return extra.length === 0 ? indexes : [...indexes, ...extra].sort((a, b) => a - b);
+  }, []);
+  const ids = rules.map((r) => r.id).join(",");
+  const rulesRef = useRef(rules);
+  rulesRef.current = rules;
+  // The line being edited is keyed apart, so its form is drawn and measured
+  // as an item of its own and the line's height is kept for when it closes.
+  const getItemKey = useCallback(
+    (i: number) => {
+      const id = rulesRef.current[i]?.id;
+      if (id === undefined) return i;
+      return id === editing ? `${id}:form` : id;
+    },
+    [ids, editing],
+  );
+  const virtualizer = useVirtualizer({
+    count: rules.length,
+    getScrollElement: () => scroller ?? null,
+    estimateSize: () => lineEstimatePx,
+    overscan: warm ? lineOverscan : 0,
+    getItemKey,
+    rangeExtractor,
+    measureElement: measureLine,
+    initialRect,
+    initialOffset: () => scroller?.scrollTop ?? 0,
+    scrollMargin: margin,
+    // A scroll paints at once with the lines already there; newly reached
+    // lines render right after, not inside the scroll event's frame.
+    useFlushSync: false,
+  });
+
+  if (scroller === undefined) return <div ref={listRef} />;
+  // Without a scrolling box (nothing to window against) every line is drawn.
+  if (scroller === null) {
+    return (
+      <div ref={listRef}>
+        {rules.map((rule, index) => (
+          <div key={rule.id} className={index > 0 ? "border-t border-line" : undefined}>
+            {line(rule, index)}
+          </div>
+        ))}
+      </div>
+    );
+  }
+  const onFocus = (event: FocusEvent) => {
+    const holder = (event.target as Element).closest("[data-index]");
+    focused.current = holder ? (rules[Number(holder.getAttribute("data-index"))]?.id ?? null) : null;
+  };
+  const onBlur = (event: FocusEvent) => {
+    if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focused.current = null;
+  };
+  return (
+    <div
+      ref={listRef}
+      className="relative w-full"
+      style={{ height: virtualizer.getTotalSize() }}
+      onFocus={onFocus}
+      onBlur={onBlur}
+    >
+      {virtualizer.getVirtualItems().map((item) => {
+        const rule = rules[item.index];
+        if (!rule) return null;
+        return (
+          <div
+            key={item.key}
+            data-index={item.index}
+            ref={virtualizer.measureElement}
+            className={`absolute top-0 left-0 w-full ${item.index > 0 ? "border-t border-line" : ""}`}
+            style={{ transform: `translateY(${item.start - margin}px)` }}
+          >
+            {line(rule, item.index)}
+          </div>
+        );
+      })}
+    </div>
+  );
+}
 
 function RulesCard({ folders, categories, onRulesRan }: RulesPageProps) {
   const [rules, setRules] = useState<Rule[]>([]);
@@ -234,20 +404,25 @@ function RulesCard({ folders, categories, onRulesRan }: RulesPageProps) {
             No rules yet. Try <code className="font-mono text-ink">{newsletterExample}</code> with Skip the inbox.
           </p>
         )}
-        {rules.map((rule, index) =>
-          draft?.id === rule.id ? (
-            <div key={rule.id}>{form(draft)}</div>
-          ) : (
-            <RuleLine
-              key={rule.id}
-              rule={rule}
-              first={index === 0}
-              last={index === rules.length - 1}
-              running={running}
-              categories={categories}
-              handlers={handlers}
-            />
-          ),
+        {rules.length > 0 && (
+          <RuleList
+            rules={rules}
+            editing={draft?.id}
+            line={(rule, index) =>
+              draft?.id === rule.id ? (
+                form(draft)
+              ) : (
+                <RuleLine
+                  rule={rule}
+                  first={index === 0}
+                  last={index === rules.length - 1}
+                  running={running}
+                  categories={categories}
+                  handlers={handlers}
+                />
+              )
+            }
+          />
         )}
         {draft && draft.id === undefined && <div>{form(draft)}</div>}
         {error ? <ErrorLine error={error} /> : notice && <p className="px-4 py-2 text-xs text-muted">{notice}</p>}
