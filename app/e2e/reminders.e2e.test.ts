@@ -69,7 +69,8 @@ test.skipIf(!built)("a due event's card shows in the main window, and once close
   const card = reminders().getByRole("button", { name: /Kiln check/ });
   await card.waitFor({ timeout: 30_000 });
   expect(await card.textContent()).toMatch(/In [4-6] min/);
-  await reminders().getByRole("button", { name: "Close" }).click();
+  // The card's own Close: a sample event may be due at this time of day too.
+  await card.locator("xpath=..").getByRole("button", { name: "Close" }).click();
   await card.waitFor({ state: "detached" });
 
   // Another due event shows that the stack has read the calendars again.
