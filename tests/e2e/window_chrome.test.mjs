@@ -32,8 +32,16 @@ const wmLine = (pattern, what) => poll(() => desktop.wmLines.find((l) => pattern
 
 // A click from the page itself. WebDriver's own click waits for the page to
 // paint afterwards, which a window that was just hidden or iconified never does.
+// A window control by its label: other buttons share these labels (a reminder
+// card's "Close"), so only the one beside "Minimize" counts.
 function pageClick(label) {
-  return session.execute(`document.querySelector('button[aria-label="${label}"]').click(); return true`);
+  return session.execute(
+    `const button = [...document.querySelectorAll('button[aria-label="' + arguments[0] + '"]')]
+       .find((b) => b.parentElement.querySelector('button[aria-label="Minimize"]'));
+     button.click();
+     return true`,
+    [label],
+  );
 }
 
 // A press as the page sees it, on `selector`, `count` presses in a row.
