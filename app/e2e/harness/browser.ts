@@ -1,21 +1,12 @@
-// Debian's chromium through playwright-core; never a downloaded browser.
+// Debian's chromium through playwright-core; never a downloaded browser. The
+// run starts it once (global-setup.ts); each caller gets a fresh context of
+// its own in it, which shares no storage, cookies or pages with any other.
 import { chromium, type BrowserContext, type Page } from "playwright-core";
-import { CHROMIUM } from "./paths.ts";
-import { removeScratchDir, scratchDir } from "./scratch.ts";
-
-export const CHROMIUM_ARGS = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
+import { sharedServers } from "./shared.ts";
 
 export interface Browser {
   context: BrowserContext;
-  // The first tab of the fresh profile.
+  // The context's first tab.
   page: Page;
   // Uncaught page errors and console errors seen so far, across all pages.
   errors: string[];
@@ -28,13 +19,8 @@ export interface BrowserOptions {
 }
 
 export async function launchChromium(options: BrowserOptions = {}): Promise<Browser> {
-  const profile = scratchDir("chromium");
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: CHROMIUM_ARGS,
-    timezoneId: options.timezoneId,
-  });
+  const connection = await chromium.connect(sharedServers().chromiumEndpoint);
+  const context = await connection.newContext({ timezoneId: options.timezoneId });
   const errors: string[] = [];
   const watch = (page: Page) => {
     page.on("pageerror", (err) => errors.push(`pageerror: ${err.message}`));
@@ -44,16 +30,16 @@ export async function launchChromium(options: BrowserOptions = {}): Promise<Brow
       errors.push(`console: ${msg.text()} (${msg.location().url})`);
     });
   };
-  context.pages().forEach(watch);
   context.on("page", watch);
-  const page = context.pages()[0] ?? (await context.newPage());
+  const page = await context.newPage();
   return {
     context,
     page,
     errors,
     async close() {
       await context.close().catch(() => {});
-      removeScratchDir(profile);
+      // Only this connection ends; the run's browser stays up for the next file.
+      await connection.close().catch(() => {});
     },
   };
 }

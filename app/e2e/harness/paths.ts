@@ -6,6 +6,15 @@ export const APP_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "../..")
 export const REPO_DIR = resolve(APP_DIR, "..");
 export const DIST_DIR = join(APP_DIR, "dist");
 export const CHROMIUM = "/usr/bin/chromium";
+export const CHROMIUM_ARGS = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
 
 // The CMake build that holds quillpost and quillpost-sidecar: $QP_BUILD_DIR, else build/.
 export function buildDir(): string {
