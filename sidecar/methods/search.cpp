@@ -144,7 +144,7 @@ MethodResult server_search(MethodContext& ctx, const nlohmann::json& params) {
 }
 
 constexpr size_t kMaxSuggestions = 8;
-// How many recent messages the recipient suggestions look through.
+// How many recent recipient lists the recipient suggestions look through.
 constexpr int64_t kRecipientScan = 2'000;
 
 std::string lower(std::string_view s) {
@@ -191,16 +191,20 @@ MethodResult suggest(MethodContext& ctx, const nlohmann::json& params) {
       if (text.empty() || out.size() >= kMaxSuggestions || !seen.insert(lower(text)).second) return;
       out.push_back(text);
     };
+    // The distinct senders and recipient lists are tested, newest first by
+    // their latest message (one index step each), instead of every message.
     if (*field == "from") {
       auto stmt = db.prepare(
-          "SELECT from_name, from_email FROM messages WHERE from_email LIKE ?1 ESCAPE '\\' OR from_name LIKE ?1"
-          " ESCAPE '\\' ORDER BY date_ms DESC LIMIT 200");
+          "SELECT s.name, s.email FROM senders s WHERE s.email LIKE ?1 ESCAPE '\\' OR s.name LIKE ?1 ESCAPE '\\'"
+          " ORDER BY (SELECT max(m.date_ms) FROM messages m WHERE m.from_email = s.email AND m.from_name = s.name)"
+          " DESC LIMIT 200");
       stmt.bind(1, like_prefix(*prefix));
       while (stmt.step() && out.size() < kMaxSuggestions) take({stmt.text(0), stmt.text(1)});
     } else {
       auto stmt = db.prepare(
-          "SELECT to_addrs, cc_addrs FROM messages WHERE to_addrs LIKE ?1 ESCAPE '\\' OR cc_addrs LIKE ?1 ESCAPE '\\'"
-          " ORDER BY date_ms DESC LIMIT ?2");
+          "SELECT r.to_addrs, r.cc_addrs FROM recipient_lists r WHERE r.to_addrs LIKE ?1 ESCAPE '\\' OR"
+          " r.cc_addrs LIKE ?1 ESCAPE '\\' ORDER BY (SELECT max(m.date_ms) FROM messages m WHERE"
+          " m.to_addrs = r.to_addrs AND m.cc_addrs = r.cc_addrs) DESC LIMIT ?2");
       stmt.bind(1, "%" + like_prefix(*prefix));
       stmt.bind(2, kRecipientScan);
       while (stmt.step() && out.size() < kMaxSuggestions) {

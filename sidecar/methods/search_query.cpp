@@ -42,6 +42,15 @@ std::string escape_like(std::string_view text) {
 // LIKE pattern containing the text.
 std::string containing(std::string_view text) { return "%" + escape_like(text) + "%"; }
 
+// Threads with a message from a sender that `test` (on `senders s`) accepts.
+// The few distinct senders are tested, not every message; CROSS JOIN keeps
+// them first, and the unary "+" keeps SQLite reading threads newest first
+// (stopping at the page) with the matches as a lookup set.
+std::string by_sender(const std::string& test) {
+  return "+t.id IN (SELECT m.thread_id FROM senders s CROSS JOIN messages m ON m.from_email = s.email AND"
+         " m.from_name = s.name WHERE " + test + ")";
+}
+
 // Local midnight of "YYYY-MM-DD" or "YYYY/MM/DD", in ms; -1 when unreadable.
 int64_t local_day(const std::string& text, int add_days = 0) {
   int y = 0, m = 0, d = 0;
@@ -174,16 +183,15 @@ Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms, int6
              " ESCAPE '\\')";
     } else if (op == "from" && is_whole_address(v)) {
       // A whole address means that sender only: "e@x.co" must not find "joe@x.com".
-      cond = "EXISTS (SELECT 1 FROM messages m WHERE m.thread_id = t.id AND m.from_email = " + b.bind(v) +
-             " COLLATE NOCASE)";
+      cond = by_sender("s.email = " + b.bind(v) + " COLLATE NOCASE");
     } else if (op == "from") {
       std::string p = b.bind(containing(v));
-      cond = "EXISTS (SELECT 1 FROM messages m WHERE m.thread_id = t.id AND (m.from_email LIKE " + p +
-             " ESCAPE '\\' OR m.from_name LIKE " + p + " ESCAPE '\\'))";
+      cond = by_sender("s.email LIKE " + p + " ESCAPE '\\' OR s.name LIKE " + p + " ESCAPE '\\'");
     } else if (op == "to") {
       std::string p = b.bind(containing(v));
-      cond = "EXISTS (SELECT 1 FROM messages m WHERE m.thread_id = t.id AND (m.to_addrs LIKE " + p +
-             " ESCAPE '\\' OR m.cc_addrs LIKE " + p + " ESCAPE '\\'))";
+      cond = "+t.id IN (SELECT m.thread_id FROM recipient_lists r CROSS JOIN messages m ON m.to_addrs = r.to_addrs AND"
+             " m.cc_addrs = r.cc_addrs WHERE r.to_addrs LIKE " + p + " ESCAPE '\\' OR r.cc_addrs LIKE " + p +
+             " ESCAPE '\\')";
     } else if (op == "subject") {
       cond = "t.subject LIKE " + b.bind(containing(v)) + " ESCAPE '\\'";
     } else if (op == "is") {

@@ -125,25 +125,103 @@ TEST_F(Search, DateWordsAndPeriodsCountBackFromNow) {
   EXPECT_FALSE(call("search", {{"q", "after:123456d"}}).ok());
 }
 
-class Suggest : public testing::MailboxFixture {
+class AddressMail : public testing::MailboxFixture {
  protected:
-  void mail(const std::string& id, Address from, std::vector<Address> to, int64_t minutes_ago) {
+  // A thread of one message per sender, oldest first, to `to` and `cc`.
+  void conversation(const std::string& id, std::vector<Address> from, std::vector<Address> to, int64_t minutes_ago,
+                    std::vector<Address> cc = {}) {
     NewThread t;
     t.id = id;
     t.account_id = 1;
     t.label_ids = {"INBOX"};
-    NewMessage m;
-    m.id = id + "-m";
-    m.rfc_message_id = "<" + id + "@test>";
-    m.subject = id;
-    m.from = std::move(from);
-    m.to = std::move(to);
-    m.date_ms = kNow - minutes_ago * kMinute;
-    m.text = id;
-    t.messages.push_back(std::move(m));
+    for (size_t i = 0; i < from.size(); ++i) {
+      NewMessage m;
+      m.id = id + "-m" + std::to_string(i);
+      m.rfc_message_id = "<" + m.id + "@test>";
+      m.subject = id;
+      m.from = std::move(from[i]);
+      m.to = to;
+      m.cc = cc;
+      m.date_ms = kNow - (minutes_ago - static_cast<int64_t>(i)) * kMinute;
+      m.text = id;
+      t.messages.push_back(std::move(m));
+    }
     store_.run([&](Database& db) { MailWriter(db).add_thread(t); });
   }
+  void mail(const std::string& id, Address from, std::vector<Address> to, int64_t minutes_ago) {
+    conversation(id, {std::move(from)}, std::move(to), minutes_ago);
+  }
 };
+
+using Suggest = AddressMail;
+using SenderSearch = AddressMail;
+
+// "from:" finds a part of any message's sender name or address, "to:" a part
+// of any recipient (To or Cc), in any case, with LIKE's wildcards as plain
+// characters; a whole address after "from:" is that sender only. The threads
+// found stay right as messages change sender or go.
+TEST_F(SenderSearch, MatchesAnyMessagesSenderOrRecipientByPartAndFollowsChanges) {
+  mail("a", {"Zorla Park", "zorla@park.example"}, {{"Anna Berg", "anna@berg.example"}}, 60);
+  mail("b", {"Maya Lind", "maya@lind.example"}, {{"", "zed@one.example"}}, 50);
+  conversation("c", {{"100% Deals", "deals@shop.example"}}, {}, 40, {{"Cc Person", "cc@p.example"}});
+  mail("d", {"Under_Score", "u_s@x.example"}, {}, 30);
+  mail("e", {"Joe", "joe@x.com"}, {}, 20);
+  mail("f", {"", "e@x.co"}, {}, 15);
+  conversation("g", {{"Maya Lind", "maya@lind.example"}, {"Pat Reply", "pat@reply.example"}}, {}, 10);
+  using Ids = std::vector<std::string>;
+  struct Case {
+    const char* q;
+    Ids ids;
+  };
+  auto check = [&](std::initializer_list<Case> cases) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(ids(ok("search", {{"q", c.q}})), c.ids) << c.q;
+      EXPECT_EQ(ok("search.count", {{"q", c.q}})["count"], c.ids.size()) << c.q;
+    }
+  };
+  check({
+      {"from:zorla", {"a"}},
+      {"from:ZORLA", {"a"}},
+      {"from:park.example", {"a"}},
+      {"from:\"maya lind\"", {"g", "b"}},
+      {"from:pat", {"g"}},  // the reply's sender, not the first message's
+      {"from:ind", {"g", "b"}},
+      {"from:100%", {"c"}},
+      {"from:\"% deals\"", {"c"}},
+      {"from:%deals", {}},
+      {"from:%", {"c"}},
+      {"from:_", {"d"}},
+      {"from:a_k", {}},  // as a wildcard it would find "Park"
+      {"from:\\", {}},
+      {"from:e@x.co", {"f"}},
+      {"from:JOE@X.COM", {"e"}},
+      {"from:x.co", {"f", "e"}},
+      {"-from:maya", {"f", "e", "d", "c", "a"}},
+      {"-from:a", {"f", "e"}},
+      {"to:anna", {"a"}},
+      {"to:ZED", {"b"}},
+      {"to:berg.example", {"a"}},
+      {"to:cc@p", {"c"}},
+      {"to:n_a", {}},
+      {"from:maya to:zed", {"b"}},
+  });
+  // A message that changes sender, and a thread that goes with its messages.
+  store_.run([](Database& db) {
+    db.exec("UPDATE messages SET from_name = 'Mara Lind' WHERE id = 'b-m0'");
+    db.exec("DELETE FROM threads WHERE id = 'a'");
+  });
+  check({
+      {"from:mara", {"b"}},
+      {"from:maya", {"g", "b"}},  // b's address still has it
+      {"from:\"maya lind\"", {"g"}},
+      {"from:zorla", {}},
+      {"to:anna", {}},
+  });
+  auto rows = [&](const char* sql) { return store_.run([&](Database& db) { return db.query_int(sql).value_or(-1); }); };
+  EXPECT_EQ(rows("SELECT count(*) FROM senders WHERE email = 'zorla@park.example'"), 0);
+  EXPECT_EQ(rows("SELECT count(*) FROM recipient_lists WHERE to_addrs LIKE '%anna%'"), 0);
+  EXPECT_EQ(rows("SELECT count(*) FROM senders WHERE name = 'Maya Lind'"), 1);
+}
 
 TEST_F(Suggest, OffersAddressesAndNamesStartingWithThePrefixNewestFirst) {
   mail("a", {"Zorla Park", "zorla@park.example"}, {{"Anna Berg", "anna@berg.example"}}, 30);

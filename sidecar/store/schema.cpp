@@ -447,6 +447,46 @@ constexpr std::string_view kThreadsByTimeSchema = R"sql(
 CREATE INDEX threads_by_time ON threads(last_message_at DESC);
 )sql";
 
+// Each distinct sender and recipient list, so that "from:" and "to:" test
+// every text once and then reach the threads through the messages' index,
+// instead of reading every message of every thread. A row goes with the last
+// message that has it.
+constexpr std::string_view kSenderIndexSchema = R"sql(
+CREATE TABLE senders (
+  email TEXT NOT NULL,
+  name TEXT NOT NULL,
+  PRIMARY KEY (email, name)
+) WITHOUT ROWID;
+CREATE TABLE recipient_lists (
+  to_addrs TEXT NOT NULL,
+  cc_addrs TEXT NOT NULL,
+  PRIMARY KEY (to_addrs, cc_addrs)
+) WITHOUT ROWID;
+CREATE INDEX messages_by_sender ON messages(from_email, from_name, date_ms, thread_id);
+CREATE INDEX messages_by_recipients ON messages(to_addrs, cc_addrs, date_ms, thread_id);
+INSERT OR IGNORE INTO senders (email, name) SELECT from_email, from_name FROM messages;
+INSERT OR IGNORE INTO recipient_lists (to_addrs, cc_addrs) SELECT to_addrs, cc_addrs FROM messages;
+
+CREATE TRIGGER messages_parties_added AFTER INSERT ON messages BEGIN
+  INSERT OR IGNORE INTO senders (email, name) VALUES (new.from_email, new.from_name);
+  INSERT OR IGNORE INTO recipient_lists (to_addrs, cc_addrs) VALUES (new.to_addrs, new.cc_addrs);
+END;
+CREATE TRIGGER messages_parties_changed AFTER UPDATE OF from_email, from_name, to_addrs, cc_addrs ON messages BEGIN
+  INSERT OR IGNORE INTO senders (email, name) VALUES (new.from_email, new.from_name);
+  INSERT OR IGNORE INTO recipient_lists (to_addrs, cc_addrs) VALUES (new.to_addrs, new.cc_addrs);
+  DELETE FROM senders WHERE email = old.from_email AND name = old.from_name AND NOT EXISTS
+    (SELECT 1 FROM messages WHERE from_email = old.from_email AND from_name = old.from_name);
+  DELETE FROM recipient_lists WHERE to_addrs = old.to_addrs AND cc_addrs = old.cc_addrs AND NOT EXISTS
+    (SELECT 1 FROM messages WHERE to_addrs = old.to_addrs AND cc_addrs = old.cc_addrs);
+END;
+CREATE TRIGGER messages_parties_removed AFTER DELETE ON messages BEGIN
+  DELETE FROM senders WHERE email = old.from_email AND name = old.from_name AND NOT EXISTS
+    (SELECT 1 FROM messages WHERE from_email = old.from_email AND from_name = old.from_name);
+  DELETE FROM recipient_lists WHERE to_addrs = old.to_addrs AND cc_addrs = old.cc_addrs AND NOT EXISTS
+    (SELECT 1 FROM messages WHERE to_addrs = old.to_addrs AND cc_addrs = old.cc_addrs);
+END;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kInitialSchema},
     {2, kCalendarSchema},
@@ -462,6 +502,7 @@ constexpr Migration kMigrations[] = {
     {12, kAiUsageSchema},
     {13, kDrivesSchema},
     {14, kThreadsByTimeSchema},
+    {15, kSenderIndexSchema},
 };
 
 }  // namespace
