@@ -246,6 +246,60 @@ test("a long result shows its first page and count, loads the next near the end,
   expect(calls.open).toHaveBeenLastCalledWith("invoice", all, "t0", true);
 });
 
+// The engine keeps what the server search finds, so a count it answers after
+// that already holds those threads: the figure must count each thread once,
+// whichever answer comes first.
+test.each([
+  ["the count answers before the server search runs", "count-then-server"],
+  ["the server search adds before the count is asked", "server-then-count"],
+  ["the server search answers while the count is out", "server-during-count"],
+] as const)("the match count holds the server's threads once when %s", async (_, order) => {
+  const local = Array.from({ length: 300 }, (_, i) => thread(`t${i}`));
+  let kept = false;
+  const counts: { at: number; answer: ReturnType<typeof later<{ count: number }>> }[] = [];
+  sidecar.answer({
+    search: engine(() => local),
+    "search.count": () => {
+      const answer = later<{ count: number }>();
+      counts.push({ at: kept ? 302 : 300, answer });
+      return answer.promise;
+    },
+    "search.server": () => {
+      kept = true;
+      return { threads: [thread("old1"), thread("old2")], failed: [], capped: false, localOnly: false };
+    },
+  });
+  show({ initialQuery: "invoice" });
+  await act(async () => vi.advanceTimersByTime(150));
+  const runServer = async () => {
+    key("ArrowUp");
+    key("Enter");
+    await flush();
+    expect(screen.getAllByText("Added 2 from the server.").length).toBeGreaterThan(0);
+  };
+  const answerCount = (i: number) => act(async () => counts[i]!.answer.settle({ count: counts[i]!.at }));
+  if (order === "server-then-count") {
+    await runServer();
+    await act(async () => vi.advanceTimersByTime(300));
+    await answerCount(0);
+    expect(counts).toHaveLength(1);
+  } else {
+    await act(async () => vi.advanceTimersByTime(300));
+    if (order === "count-then-server") {
+      await answerCount(0);
+      expect(screen.getByText("300")).toBeTruthy();
+    }
+    await runServer();
+    // Asked again after the threads were kept; until then the rows loaded show.
+    expect(counts).toHaveLength(2);
+    expect(screen.getByText("202+")).toBeTruthy();
+    if (order === "server-during-count") await answerCount(0);
+    await answerCount(1);
+  }
+  expect(screen.getByText("302")).toBeTruthy();
+  expect(sidecar.callsOf("search.server")).toBe(1);
+});
+
 test("a text changed before its count was asked is never counted", async () => {
   const all = Array.from({ length: 300 }, (_, i) => thread(`t${i}`));
   sidecar.answer({ search: engine(() => all), "search.count": () => ({ count: 300 }) });

@@ -64,8 +64,11 @@ interface Found {
   stalled: boolean;
   // How many the engine matches; null until counted (or when counting failed).
   total: number | null;
+  // How many of the server search's rows `total` already holds: the engine
+  // keeps what the server search finds, so a count asked after that counts them.
+  covered: number;
 }
-const nothingFound: Found = { query: "", threads: [], paged: 0, offset: 0, more: false, stalled: false, total: 0 };
+const nothingFound: Found = { query: "", threads: [], paged: 0, offset: 0, more: false, stalled: false, total: 0, covered: 0 };
 const rowHeight = 58;
 const fixedRowHeight = () => rowHeight;
 
@@ -78,7 +81,7 @@ function rowName(t: ThreadSummary): string {
 // the rows loaded and a "+".
 function matchCount(found: Found): string {
   const added = found.threads.length - found.paged;
-  if (found.total !== null) return String(found.total + added);
+  if (found.total !== null) return String(found.total + added - found.covered);
   return `${found.threads.length}${found.more ? "+" : ""}`;
 }
 
@@ -124,6 +127,9 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
   }, []);
   const searchSeq = useRef(0);
   const countTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
+  const countSeq = useRef(0);
+  // The query a count was asked for (answered or not).
+  const countAsked = useRef<string | null>(null);
   const suggestSeq = useRef(0);
   const closed = useRef(false);
   const inputRef = useRef<HTMLInputElement>(null);
@@ -142,10 +148,28 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     };
   }, []);
 
+  // Counts the engine's matches of the rows shown; only the latest count answers.
+  const askCount = useCallback((text: string) => {
+    const seq = ++countSeq.current;
+    const search = searchSeq.current;
+    const now = foundRef.current;
+    const covered = now.threads.length - now.paged;
+    countAsked.current = text;
+    countMatches(text).then(
+      (count) => {
+        const current = foundRef.current;
+        if (closed.current || seq !== countSeq.current || search !== searchSeq.current || current.query !== text) return;
+        setFound({ ...current, total: count, covered });
+      },
+      () => {},
+    );
+  }, [setFound]);
+
   // Live search: one call 150 ms after the last change; only the latest answers.
   useEffect(() => {
     const text = query.trim();
     const seq = ++searchSeq.current;
+    countAsked.current = null;
     if (text === "") {
       setFound(nothingFound);
       setSearching(false);
@@ -158,19 +182,13 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
         (page) => {
           if (!latest()) return;
           const n = page.threads.length;
-          setFound({ query: text, threads: page.threads, paged: n, offset: n, more: page.more, stalled: false, total: page.more ? null : n });
+          setFound({ query: text, threads: page.threads, paged: n, offset: n, more: page.more, stalled: false, total: page.more ? null : n, covered: 0 });
           setHighlight(0);
           setSearching(false);
           // Counting all the matches takes a while; the first rows do not wait for it.
           if (page.more) {
             countTimer.current = setTimeout(() => {
-              if (!latest()) return;
-              countMatches(text).then(
-                (count) => {
-                  if (latest() && foundRef.current.query === text) setFound({ ...foundRef.current, total: count });
-                },
-                () => {},
-              );
+              if (latest()) askCount(text);
             }, countDelayMs);
           }
         },
@@ -311,9 +329,15 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     const now = foundRef.current;
     const have = new Set(now.threads.map((t) => t.id));
     const added = more.filter((t) => !have.has(t.id));
-    if (added.length > 0) setFound({ ...now, threads: [...now.threads, ...added] });
+    if (added.length === 0) return 0;
+    // A count asked before these were kept may or may not hold them, by
+    // which the engine answered first: it is asked again, and until then
+    // the rows loaded are shown.
+    const recount = countAsked.current === now.query;
+    setFound({ ...now, threads: [...now.threads, ...added], ...(recount ? { total: null } : {}) });
+    if (recount) askCount(now.query);
     return added.length;
-  }, [setFound]);
+  }, [setFound, askCount]);
 
   const ask = (text: string) => {
     if (asking || text.trim() === "") return;

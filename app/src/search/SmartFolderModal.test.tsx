@@ -36,20 +36,20 @@ test.each([
   expect(matchText(query, count)).toBe(text);
 });
 
-function show(searchAnswer: () => unknown) {
-  sidecar.answer({ search: searchAnswer });
+function show(countAnswer: () => unknown) {
+  sidecar.answer({ "search.count": countAnswer });
   const onCreate = vi.fn();
   render(<SmartFolderModal lockedQuery=" has:attachment " onClose={() => {}} onCreate={onCreate} />);
   return onCreate;
 }
 
 test("the count arrives 250 ms after opening; a blank name cannot create", async () => {
-  const onCreate = show(() => [{ id: "a" }]);
+  const onCreate = show(() => ({ count: 1 }));
   expect(screen.getByText("Matching…")).toBeTruthy();
   await act(async () => vi.advanceTimersByTime(249));
-  expect(sidecar.callsOf("search")).toBe(0);
+  expect(sidecar.callsOf("search.count")).toBe(0);
   await act(async () => vi.advanceTimersByTime(1));
-  expect(sidecar.calls.find((c) => c.method === "search")?.params).toEqual({ q: "has:attachment" });
+  expect(sidecar.calls.map((c) => [c.method, c.params])).toEqual([["search.count", { q: "has:attachment" }]]);
   expect(screen.getByText("1 conversation match")).toBeTruthy();
   const name = screen.getByRole("textbox", { name: "Name" });
   fireEvent.change(name, { target: { value: "   " } });

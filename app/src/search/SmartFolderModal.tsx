@@ -3,8 +3,9 @@
 import { useEffect, useRef, useState } from "react";
 import { Search } from "lucide-react";
 import { Overlay } from "../core/Overlay";
-import { searchThreads, type Tag } from "../mailbox/api";
+import type { Tag } from "../mailbox/api";
 import { randomSmartFolderExample } from "../mailbox/sidebar/smartFolderExamples";
+import { countMatches } from "./api";
 
 export const matchCountDelayMs = 250;
 
@@ -37,8 +38,9 @@ export function SmartFolderModal({ lockedQuery, onClose, onCreate }: SmartFolder
     if (query === "") return;
     let live = true;
     const timer = setTimeout(() => {
-      searchThreads(query).then(
-        (list) => live && mine === seq.current && setCount({ kind: "known", n: list.length }),
+      // Counted by the engine: the matches themselves are not sent.
+      countMatches(query).then(
+        (n) => live && mine === seq.current && setCount({ kind: "known", n }),
         () => live && mine === seq.current && setCount({ kind: "failed" }),
       );
     }, matchCountDelayMs);
