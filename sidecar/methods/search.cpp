@@ -22,7 +22,7 @@ constexpr int64_t kMaxPage = 1'000;
 // rows and their count. Mail held on the server only is not searched here; the
 // server search finds it.
 std::string local_where(const SqlCondition& condition) {
-  return " WHERE " + condition.where + " AND NOT EXISTS (SELECT 1 FROM server_held h WHERE h.thread_id = t.id)";
+  return " WHERE " + condition.where + " AND +t.id NOT IN (SELECT thread_id FROM server_held)";
 }
 
 // {q} → list of `ThreadSummary`, newest first (all matches, up to 100,000).

@@ -251,9 +251,11 @@ Result<SqlCondition> search_condition(const std::vector<SearchTerm>& terms, int6
     parts.push_back(term.negated ? "NOT (" + cond + ")" : cond);
   }
   if (!placed) {
+    // The threads in Spam and Trash, gathered once as a set to look each
+    // thread up in, not sought label by label for every thread.
     parts.push_back(
-        "NOT EXISTS (SELECT 1 FROM thread_labels tl JOIN labels l ON l.account_id = tl.account_id AND"
-        " l.id = tl.label_id WHERE tl.thread_id = t.id AND l.kind IN ('spam', 'trash'))");
+        "+t.id NOT IN (SELECT tl.thread_id FROM labels l CROSS JOIN thread_labels tl ON tl.account_id = l.account_id"
+        " AND tl.label_id = l.id WHERE l.kind IN ('spam', 'trash'))");
   }
   std::string where;
   for (const auto& part : parts) where += (where.empty() ? "" : " AND ") + part;
