@@ -10,7 +10,9 @@
 //     on all of them alike. The dialog waits 150 ms after the last keystroke
 //     before it asks, so the figure is also printed less that pause. Printed
 //     apart: the sidecar's part, from the page sending `search` to its reply
-//     arriving (the store's query and the transfer).
+//     arriving (the store's query and the transfer); the page's parts, from
+//     the input to the request sent (the pause and the timer's lateness) and
+//     from the reply to the rows painted.
 //   arrow key: ArrowDown in the results of the one-letter query to the frame
 //     painted after the highlight moved, p50 and p95; the list scrolls along.
 //
@@ -139,6 +141,8 @@ function instrument() {
         ms: s.painted - s.start,
         rows: listBox()?.querySelectorAll('[role="option"][data-row]').length ?? 0,
         sidecarMs: s.reply ? s.reply.at - s.reply.sentAt : null,
+        sentMs: s.reply ? s.reply.sentAt - s.start : null,
+        paintMs: s.reply ? s.painted - s.reply.at : null,
         firstFrame: s.frameStart - s.start < 1000 / 60,
       };
     },
@@ -246,12 +250,15 @@ try {
     const rs = results.get(q);
     const times = rs.map((r) => r.ms);
     const side = rs.map((r) => r.sidecarMs).filter((v) => v !== null);
+    const sent = rs.map((r) => r.sentMs).filter((v) => v !== null);
+    const paint = rs.map((r) => r.paintMs).filter((v) => v !== null);
     if (q !== 'a') typical.push(...times);
     console.log(
       `"${q}" typed to result rows painted over ${rs.length} runs (${rs.at(-1).rows} rows drawn): ` +
         `p50 ${ms(percentile(times, 50))}, p95 ${ms(percentile(times, 95))}; after the ${PAUSE_MS} ms pause ` +
         `p50 ${ms(percentile(times, 50) - PAUSE_MS)}, p95 ${ms(percentile(times, 95) - PAUSE_MS)}; ` +
-        `sidecar p50 ${ms(percentile(side, 50))}, p95 ${ms(percentile(side, 95))}`,
+        `sidecar p50 ${ms(percentile(side, 50))}, p95 ${ms(percentile(side, 95))}; ` +
+        `typed to asked p50 ${ms(percentile(sent, 50))}, reply to painted p50 ${ms(percentile(paint, 50))}, p95 ${ms(percentile(paint, 95))}`,
     );
   }
   console.log(

@@ -101,12 +101,16 @@ std::vector<std::string> matching(Database& db, const SqlCondition& condition,
   std::vector<std::string> out;
   const int next = static_cast<int>(condition.binds.size()) + 1;
   if (among) {
-    auto stmt = db.prepare("SELECT t.id FROM threads t WHERE t.id = ?" + std::to_string(next) + " AND " + condition.where);
+    // One statement for them all: the condition gathers its sets (senders,
+    // Spam and Trash) once, not once per thread.
+    auto stmt = db.prepare("SELECT t.id FROM threads t WHERE t.id IN (SELECT value FROM json_each(?" +
+                           std::to_string(next) + ")) AND " + condition.where);
+    bind_condition(stmt, condition);
+    stmt.bind(next, nlohmann::json(*among).dump());
+    std::set<std::string> found;
+    while (stmt.step()) found.insert(stmt.text(0));
     for (const auto& id : *among) {
-      bind_condition(stmt, condition);
-      stmt.bind(next, id);
-      if (stmt.step()) out.push_back(stmt.text(0));
-      stmt.reset();
+      if (found.count(id) > 0) out.push_back(id);
     }
     return out;
   }
