@@ -284,6 +284,7 @@ test("the refresh key checks for new mail and reloads a folder view even when no
 test("Save as view keeps the searched query as a smart folder under the name given", async () => {
   await show(unreadInbox, {
     search: () => [thread("s1")],
+    "search.count": () => ({ count: 1 }),
     "smartFolders.create": (p) => ({ smartFolders: [{ id: "sf1", name: p!.name, query: p!.query }] }),
   });
   await vi.waitFor(() => expect(rows()).toHaveLength(5));
