@@ -90,6 +90,27 @@ test.skipIf(!built)("Ctrl+F, a sender suggestion taken with Tab, Enter shows the
   expect(pageErrors()).toEqual([]);
 });
 
+test.skipIf(!built)("arrow keys keep the highlighted result in sight as the list scrolls", async () => {
+  await openSearch();
+  await field().fill("a");
+  await dialog().getByRole("listbox", { name: "Search results" }).getByRole("option").nth(10).waitFor({ state: "attached", ...waitLong });
+  const highlighted = () =>
+    page.evaluate(() => {
+      const list = document.querySelector('[role="listbox"][aria-label="Search results"]')!;
+      const row = list.querySelector<HTMLElement>('[role="option"][aria-selected="true"]');
+      if (!row) return null;
+      const outer = list.getBoundingClientRect();
+      const inner = row.getBoundingClientRect();
+      return { row: Number(row.dataset.row), inSight: inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1 };
+    });
+  for (let i = 0; i < 20; i++) await field().press("ArrowDown");
+  await expect.poll(highlighted, waitLong).toEqual({ row: 20, inSight: true });
+  for (let i = 0; i < 20; i++) await field().press("ArrowUp");
+  await expect.poll(highlighted, waitLong).toEqual({ row: 0, inSight: true });
+  await page.keyboard.press("Escape");
+  await dialog().waitFor({ state: "detached" });
+});
+
 test.skipIf(!built)("an example question builds a query that searches", async () => {
   await rpc("dev.setAi", {});
   await page.reload();

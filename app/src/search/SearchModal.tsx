@@ -281,7 +281,14 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
 
   useLayoutEffect(() => {
     if (trimmed !== "" && !showExamples && shownHighlight < results.length) {
-      virtualizer.scrollToIndex(shownHighlight, { align: "auto" });
+      // Scrolling to a row reads the list's size, which makes the browser lay
+      // the page out at once: a row already in sight (the first row of new
+      // results, most arrow presses) is left as it is.
+      const top = virtualizer.scrollOffset ?? 0;
+      const start = shownHighlight * rowHeight;
+      if (start < top || start + rowHeight > top + (virtualizer.scrollRect?.height ?? 0)) {
+        virtualizer.scrollToIndex(shownHighlight, { align: "auto" });
+      }
     } else {
       listRef.current?.querySelector(`[data-row="${shownHighlight}"]`)?.scrollIntoView?.({ block: "nearest" });
     }
