@@ -60,6 +60,30 @@ TEST(StoreSchema, AllDayEventsOfAnOlderStoreSpanTheirDatesInEveryZone) {
   });
 }
 
+TEST(StoreSchema, AnOlderStoreGathersItsSendersAndRecipientListsWhenOpened) {
+  TempDir dir;
+  {
+    Database db(dir.path() + "/mail.db");
+    for (const auto& step : migrations()) {
+      if (step.version > 14) break;
+      db.exec(step.sql);
+    }
+    db.exec("PRAGMA user_version = 14;"
+            "INSERT INTO accounts (id, email, provider, created_at) VALUES (1, 'a@example.org', 'imap', 0);"
+            "INSERT INTO threads (id, account_id, last_message_at) VALUES ('t1', 1, 100);"
+            "INSERT INTO messages (id, thread_id, account_id, date_ms, from_name, from_email, to_addrs)"
+            " VALUES ('m1', 't1', 1, 100, 'Ann', 'ann@x.org', 'b@y.org'),"
+            " ('m2', 't1', 1, 200, 'Ann', 'ann@x.org', 'b@y.org'),"
+            " ('m3', 't1', 1, 300, 'Bo', 'bo@x.org', 'a@example.org')");
+  }
+  Store store(dir.path() + "/mail.db");
+  store.run([](Database& db) {
+    EXPECT_EQ(db.query_int("SELECT count(*) FROM senders"), 2);
+    EXPECT_EQ(db.query_int("SELECT count(*) FROM senders WHERE email = 'ann@x.org' AND name = 'Ann'"), 1);
+    EXPECT_EQ(db.query_int("SELECT count(*) FROM recipient_lists"), 2);
+  });
+}
+
 TEST(StoreSchema, RefusesAStoreFromANewerSchema) {
   TempDir dir;
   {
