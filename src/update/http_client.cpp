@@ -1,11 +1,11 @@
 #include "update/http_client.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cctype>
-#include <mutex>
 #include <string_view>
+
+#include "platform/posix/loaded_library.h"
 
 namespace qp::update {
 
@@ -27,12 +27,6 @@ struct Curl {
   void (*slist_free_all)(curl_slist*);
 };
 
-template <typename F>
-bool resolve(void* library, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  return f != nullptr;
-}
-
 struct LoadedCurl {
   Curl api{};
   std::string error;  // empty once loaded
@@ -40,21 +34,18 @@ struct LoadedCurl {
 
 LoadedCurl load_curl() {
   LoadedCurl loaded;
-  // Kept loaded for the life of the process.
-  void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  auto library = platform::posix::LoadedLibrary::open("libcurl.so.4");
   if (!library) {
-    const char* why = dlerror();
-    loaded.error = std::string("libcurl could not be loaded: ") + (why ? why : "unknown error");
+    loaded.error = library.error();
     return loaded;
   }
   Curl& c = loaded.api;
   const bool all =
-      resolve(library, "curl_global_init", c.global_init) && resolve(library, "curl_easy_init", c.easy_init) &&
-      resolve(library, "curl_easy_setopt", c.easy_setopt) && resolve(library, "curl_easy_perform", c.easy_perform) &&
-      resolve(library, "curl_easy_getinfo", c.easy_getinfo) &&
-      resolve(library, "curl_easy_strerror", c.easy_strerror) &&
-      resolve(library, "curl_easy_cleanup", c.easy_cleanup) && resolve(library, "curl_slist_append", c.slist_append) &&
-      resolve(library, "curl_slist_free_all", c.slist_free_all);
+      library->find("curl_global_init", c.global_init) && library->find("curl_easy_init", c.easy_init) &&
+      library->find("curl_easy_setopt", c.easy_setopt) && library->find("curl_easy_perform", c.easy_perform) &&
+      library->find("curl_easy_getinfo", c.easy_getinfo) && library->find("curl_easy_strerror", c.easy_strerror) &&
+      library->find("curl_easy_cleanup", c.easy_cleanup) && library->find("curl_slist_append", c.slist_append) &&
+      library->find("curl_slist_free_all", c.slist_free_all);
   if (!all) {
     loaded.error = "libcurl lacks a function this client uses";
     return loaded;
