@@ -68,7 +68,7 @@ test.skipIf(!built)("behind the start screen the mailbox is laid out but unpaint
   const covered = await page.evaluate(() => {
     const splash = document.querySelector<HTMLElement>("[data-phase]");
     const row = document.querySelector('[role="listbox"] [role="option"]')!.getBoundingClientRect();
-    const beneath = [...document.querySelectorAll("#root > :not([data-phase], [data-tooltip-layer]), body > :not(#root, [data-window-controls])")];
+    const beneath = [...document.querySelectorAll("#root > :not([data-phase]), body > :not(#root)")];
     return {
       phase: splash?.dataset.phase,
       rowHeight: row.height,
@@ -84,7 +84,7 @@ test.skipIf(!built)("behind the start screen the mailbox is laid out but unpaint
     const seen = window as unknown as { opacityAtFade?: string[] };
     new MutationObserver(() => {
       if (splash.dataset.phase !== "out" || seen.opacityAtFade) return;
-      const beneath = [...document.querySelectorAll("#root > :not([data-phase], [data-tooltip-layer])")];
+      const beneath = [...document.querySelectorAll("#root > :not([data-phase])")];
       seen.opacityAtFade = [...new Set(beneath.map((e) => getComputedStyle(e).opacity))];
     }).observe(splash, { attributes: true, attributeFilter: ["data-phase"] });
   });

@@ -55,21 +55,6 @@ function press(selector, count = 1) {
   );
 }
 
-test('while the start screen covers the window its controls still show; what it covers is not painted', async () => {
-  // Whether or not the start screen is still up: the page as it is while covered.
-  const shown = await session.execute(`
-    const root = document.documentElement;
-    const covered = root.hasAttribute('data-start-screen');
-    root.setAttribute('data-start-screen', '');
-    const opacity = (e) => getComputedStyle(e).opacity;
-    const controls = [...document.querySelectorAll('[data-window-controls], [data-window-controls] > *')].map(opacity);
-    const beneath = [...document.querySelectorAll('#root > :not([data-phase], [data-tooltip-layer])')].map(opacity);
-    if (!covered) root.removeAttribute('data-start-screen');
-    return { controls: [...new Set(controls)], beneath: [...new Set(beneath)] };
-  `);
-  assert.deepEqual(shown, { controls: ['1'], beneath: ['0'] });
-});
-
 test('Maximize fills the screen and hides the resize edges; Restore brings the window back', async () => {
   const normal = await desktop.windowGeometry(main);
   assert.deepEqual(await invoke(session, 'plugin:window|is_maximized'), { ok: false });
