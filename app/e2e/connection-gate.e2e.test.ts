@@ -60,43 +60,6 @@ test.skipIf(!built)("with the demo accounts the gate mounts the mailbox screen",
   expect(pageErrors()).toEqual([]);
 });
 
-test.skipIf(!built)("behind the start screen the mailbox is laid out but unpainted, and shows the moment the fade starts", async () => {
-  const { page } = await open();
-  const rows = page.getByRole("listbox", { name: "Arrivals" }).getByRole("option");
-  await rows.first().waitFor({ state: "attached", timeout: 15_000 });
-  // Still covered: the rows have their places, and nothing the start screen covers paints.
-  const covered = await page.evaluate(() => {
-    const splash = document.querySelector<HTMLElement>("[data-phase]");
-    const row = document.querySelector('[role="listbox"] [role="option"]')!.getBoundingClientRect();
-    const beneath = [...document.querySelectorAll("#root > :not([data-phase]), body > :not(#root)")];
-    return {
-      phase: splash?.dataset.phase,
-      rowHeight: row.height,
-      opacities: [...new Set(beneath.filter((e) => e.tagName !== "SCRIPT").map((e) => getComputedStyle(e).opacity))],
-    };
-  });
-  expect(["fly", "title", "hold"]).toContain(covered.phase);
-  expect(covered.rowHeight).toBeGreaterThan(0);
-  expect(covered.opacities).toEqual(["0"]);
-  // The opacity the mailbox has when the start screen's phase turns to its fade.
-  await page.evaluate(() => {
-    const splash = document.querySelector<HTMLElement>("[data-phase]")!;
-    const seen = window as unknown as { opacityAtFade?: string[] };
-    new MutationObserver(() => {
-      if (splash.dataset.phase !== "out" || seen.opacityAtFade) return;
-      const beneath = [...document.querySelectorAll("#root > :not([data-phase])")];
-      seen.opacityAtFade = [...new Set(beneath.map((e) => getComputedStyle(e).opacity))];
-    }).observe(splash, { attributes: true, attributeFilter: ["data-phase"] });
-  });
-  await page.keyboard.press("Shift");
-  const atFade = await page.waitForFunction(() => (window as unknown as { opacityAtFade?: string[] }).opacityAtFade, null, {
-    timeout: 10_000,
-  });
-  expect(await atFade.jsonValue()).toEqual(["1"]);
-  await page.locator("[data-phase]").waitFor({ state: "detached", timeout: 10_000 });
-  expect(pageErrors()).toEqual([]);
-});
-
 test.skipIf(!built)("a killed sidecar shows the waiting state; a restarted one is found again", async () => {
   const { sidecar, page } = await open();
   const mailbox = page.getByRole("main", { name: "Mailbox" });

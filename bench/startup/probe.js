@@ -102,8 +102,7 @@
     }
   };
 
-  // A thread row in the document, laid out: while the start screen covers the
-  // window it is not painted. The rows the list lays out unseen to warm up do not count.
+  // A thread row on screen; the rows the list lays out unseen to warm up do not count.
   const shownRow = () =>
     [...document.querySelectorAll('[role="region"] [role="listbox"] [role="option"]')].some(
       (row) => !row.closest('[aria-hidden="true"]'),

@@ -12,9 +12,7 @@
 //   first frame   the page's first frame after its document is parsed
 //   start screen  the first frame with the start screen in the document
 //   ready         the gate's report (connected, and auth.status answered)
-//   thread list   the first frame with thread rows in the document behind the
-//                 start screen: rendered and laid out, not painted (what the
-//                 start screen covers is not painted until it starts to fade)
+//   thread list   the first frame with thread rows, behind the start screen
 //   mailbox       with the key pressed at ready: the first frame after the
 //                 start screen is gone (its 700-ms fade starts at the key)
 //   CPU, PSS, USS CPU seconds used, and PSS and USS held, by each process
