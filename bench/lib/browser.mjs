@@ -42,9 +42,10 @@ export function sidecarBinary() {
   return bin;
 }
 
-// Runs `steps` in reverse order, each whatever the others did.
+// Runs `steps` in reverse order, each whatever the others did, and empties
+// the list (a second stop has nothing left to do).
 async function runStops(steps) {
-  for (const step of steps.reverse()) {
+  for (const step of steps.splice(0).reverse()) {
     try {
       await step();
     } catch {
