@@ -17,7 +17,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { freePort, sleep, until } from './common.mjs';
+import { freePort, until } from './common.mjs';
 import { launchDevtoolsChromium } from './devtools.mjs';
 import { pageInstrument } from './instrument.mjs';
 
@@ -60,7 +60,9 @@ function stopProcess(proc, signal, endInput) {
   if (endInput) proc.stdin.end();
   else proc.kill(signal);
   // One that does not go within ten seconds is made to.
-  return Promise.race([exited, sleep(10_000).then(() => proc.kill('SIGKILL'))]);
+  let timer;
+  const late = new Promise((r) => (timer = setTimeout(() => r(proc.kill('SIGKILL')), 10_000)));
+  return Promise.race([exited, late]).finally(() => clearTimeout(timer));
 }
 
 // The stand-in sidecar on a fresh data directory.
