@@ -2,7 +2,7 @@
 // the side bar, the event search in the header and the new-event form or an
 // event's details, floating beside its day or docked at the right. A
 // horizontal wheel slides the days sideways.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode, type RefObject } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
 import { formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
 import { zoneShortName } from "../core/dates/zones";
@@ -33,7 +33,7 @@ import { useEventCreation } from "./useEventCreation";
 import { useEventDrag, type EventDrag } from "./useEventDrag";
 import { WeekSidebar, WeekSidebarFooter, WeekSidebarIcons } from "./WeekSidebar";
 import { keepEqualBlocks, keepEqualEvents } from "./keptBlocks";
-import { eventsByDay, slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
+import { eventsByDay, heldStrip, slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
 
 export { weekOf };
 
@@ -73,6 +73,9 @@ const firstScrollPx = 7.5 * hourHeight;
 const slideIdleMs = 140;
 const stepSettleMs = 250;
 const slideSettleMs = 480;
+// How long the week steps pause before the strip is drawn again around the
+// shown week: steps back and forth meanwhile only move the drawn strip.
+const recentreMs = 200;
 const popoverWidth = 320;
 const pickScrollDelayMs = 50;
 const popoverMaxTop = dayColumnHeight - 320;
@@ -87,11 +90,17 @@ interface AccountsState {
   providers: Map<number, string>;
 }
 
-function accountsOf(result: CalendarEventsResult): AccountsState {
-  return {
-    readyIds: result.accounts.filter((a) => a.state === "ready").map((a) => a.accountId),
-    providers: new Map(result.accounts.map((a) => [a.accountId, a.provider])),
-  };
+// The accounts of a reply; the state before when they say the same, so a
+// reload does not draw every day again for a new but equal providers map.
+function accountsOf(result: CalendarEventsResult, before: AccountsState): AccountsState {
+  const readyIds = result.accounts.filter((a) => a.state === "ready").map((a) => a.accountId);
+  const providers = new Map(result.accounts.map((a) => [a.accountId, a.provider]));
+  const same =
+    readyIds.length === before.readyIds.length &&
+    readyIds.every((id, i) => id === before.readyIds[i]) &&
+    providers.size === before.providers.size &&
+    [...providers].every(([id, provider]) => before.providers.get(id) === provider);
+  return same ? before : { readyIds, providers };
 }
 
 function isTyping(element: Element | null): boolean {
@@ -150,11 +159,11 @@ export function WeekView(props: WeekViewProps) {
     settleMs: besideLoaded ? stepSettleMs : 0,
     onCached: (result) => {
       setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
-      setAccountState(accountsOf(result));
+      setAccountState((before) => accountsOf(result, before));
     },
     onLive: (result) => {
       setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
-      setAccountState(accountsOf(result));
+      setAccountState((before) => accountsOf(result, before));
       setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
     },
   });
@@ -162,7 +171,23 @@ export function WeekView(props: WeekViewProps) {
   const { readyIds, providers } = accountState;
   const canCreate = readyIds.length > 0;
   const shownDays = useMemo(() => visibleDays(weekStart, prefs.hideWeekends), [weekStart, prefs.hideWeekends]);
-  const strip = useMemo(() => weekStrip(weekStart, prefs.hideWeekends), [weekStart, prefs.hideWeekends]);
+  // The drawn strip stays put while the shown week is within it: a week step
+  // moves it sideways (painted already, on a layer of its own) and the strip
+  // is drawn again around the new week once the steps pause. A slide works on
+  // the strip around the shown week.
+  const [drawnCentre, setDrawnCentre] = useState(weekStart);
+  const held = slide.moving ? weekStrip(weekStart, prefs.hideWeekends) : heldStrip(drawnCentre, weekStart, prefs.hideWeekends);
+  const centre = slide.moving ? weekStart : held.centre;
+  const stripDays = useMemo(() => weekStrip(centre, prefs.hideWeekends).days, [centre, prefs.hideWeekends]);
+  const strip = { days: stripDays, lead: held.lead };
+  useEffect(() => {
+    if (centre === weekStart) {
+      if (drawnCentre !== weekStart) setDrawnCentre(weekStart);
+      return;
+    }
+    const timer = setTimeout(() => setDrawnCentre(weekRef.current), recentreMs);
+    return () => clearTimeout(timer);
+  }, [centre, weekStart, drawnCentre]);
   const columns = shownDays.length;
 
   const scrollToHour = (t: number) => {
@@ -396,13 +421,18 @@ export function WeekView(props: WeekViewProps) {
     );
   }, [events, strip.days, prefs.hidden]);
   const selectedKey = draft ? null : selected ? eventKeyText(selected) : null;
-  // The strip is a layer of its own: a week step or a slide moves what is
-  // already painted instead of painting thousands of blocks again.
+  // The strip of days sits in a sideways scroller (one for the all-day row,
+  // one for the grid) scrolled to the shown week: a week step within the
+  // drawn strip scrolls what is already painted. The slide moves the rows on
+  // a layer of their own.
   const rowsStyle = {
-    transform: `translateX(calc(${(-strip.lead * 100) / columns}% + ${slide.offset}px))`,
+    transform: slide.offset !== 0 || slide.animate ? `translateX(${slide.offset}px)` : undefined,
     transition: slide.animate ? `transform ${slideSettleMs}ms cubic-bezier(0.16, 1, 0.3, 1)` : "none",
     willChange: "transform",
   };
+  const allDayStrip = useRef<HTMLDivElement>(null);
+  const gridStrip = useRef<HTMLDivElement>(null);
+  useStripScroll([allDayStrip, gridStrip], strip.lead, columns);
   const columnWidth = `${100 / columns}%`;
 
   const onScroll = () => {
@@ -530,23 +560,25 @@ export function WeekView(props: WeekViewProps) {
             )}
           </div>
           <div className="relative min-w-0 flex-1 overflow-hidden" style={{ marginRight: 16 }}>
-            <div className="flex" style={rowsStyle}>
-              {strip.days.map((d, i) => (
-                <AllDayCell
-                  key={d}
-                  day={d}
-                  width={columnWidth}
-                  today={d === today}
-                  chips={allDayChips[i]!}
-                  draft={draft}
-                  pending={pending}
-                  selected={selectedKey}
-                  movingKey={movingKey}
-                  ghost={drag.ghost?.event.allDay ? drag.ghost : null}
-                  onSelect={setSelected}
-                  drag={blockDrag}
-                />
-              ))}
+            <div ref={allDayStrip} className={stripScrollerClass} style={stripScrollerStyle}>
+              <div className="flex" style={rowsStyle}>
+                {strip.days.map((d, i) => (
+                  <AllDayCell
+                    key={d}
+                    day={d}
+                    width={columnWidth}
+                    today={d === today}
+                    chips={allDayChips[i]!}
+                    draft={draft}
+                    pending={pending}
+                    selected={selectedKey}
+                    movingKey={movingKey}
+                    ghost={drag.ghost?.event.allDay ? drag.ghost : null}
+                    onSelect={setSelected}
+                    drag={blockDrag}
+                  />
+                ))}
+              </div>
             </div>
           </div>
         </div>
@@ -584,23 +616,25 @@ export function WeekView(props: WeekViewProps) {
                     <div className="mt-[21px] h-px bg-[color-mix(in_oklab,var(--line)_20%,transparent)]" />
                   </div>
                 ))}
-                <div className="absolute inset-0 flex" style={rowsStyle}>
-                  {strip.days.map((d, i) => (
-                    <WeekColumn
-                      key={d}
-                      day={d}
-                      width={columnWidth}
-                      blocks={contents[i]!.blocks}
-                      selectedKey={hasBlock(contents[i]!.blocks, selectedKey) ? selectedKey : null}
-                      movingKey={hasBlock(contents[i]!.blocks, movingKey) ? movingKey : null}
-                      ghost={drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d ? drag.ghost : null}
-                      nowTop={d === today ? gridOffset(now, d) - 1 : null}
-                      providers={providers}
-                      onSelect={setSelected}
-                      drag={blockDrag}
-                      onGridPointerDown={gesture.onPointerDown}
-                    />
-                  ))}
+                <div ref={gridStrip} className={`absolute inset-0 ${stripScrollerClass}`} style={stripScrollerStyle}>
+                  <div className="flex h-full" style={rowsStyle}>
+                    {strip.days.map((d, i) => (
+                      <WeekColumn
+                        key={d}
+                        day={d}
+                        width={columnWidth}
+                        blocks={contents[i]!.blocks}
+                        selectedKey={hasBlock(contents[i]!.blocks, selectedKey) ? selectedKey : null}
+                        movingKey={hasBlock(contents[i]!.blocks, movingKey) ? movingKey : null}
+                        ghost={drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d ? drag.ghost : null}
+                        nowTop={d === today ? gridOffset(now, d) - 1 : null}
+                        providers={providers}
+                        onSelect={setSelected}
+                        drag={blockDrag}
+                        onGridPointerDown={gesture.onPointerDown}
+                      />
+                    ))}
+                  </div>
                 </div>
                 {!prefs.dockDetails && detailsContent && anchor && anchorColumn >= 0 && !slide.moving && (
                   <WeekPopover
@@ -621,6 +655,39 @@ export function WeekView(props: WeekViewProps) {
       </div>
     </FullWindowPage>
   );
+}
+
+// The strip scrollers: sideways only, without a scroll bar, scrolled from
+// here (a sideways wheel slides the strip instead).
+const stripScrollerStyle = { overflowX: "scroll", overflowY: "hidden", scrollbarWidth: "none" } as const;
+const stripScrollerClass = "[&::-webkit-scrollbar]:hidden";
+
+// Keeps the strip scrollers on the shown week's first column, also when the
+// page is resized or a slanted wheel scrolled them a little.
+function useStripScroll(scrollers: readonly RefObject<HTMLDivElement | null>[], lead: number, columns: number) {
+  const place = useRef(() => {});
+  place.current = () => {
+    for (const ref of scrollers) {
+      const element = ref.current;
+      if (!element) continue;
+      const left = (lead * element.clientWidth) / columns;
+      if (Math.abs(element.scrollLeft - left) >= 1) element.scrollLeft = left;
+    }
+  };
+  useLayoutEffect(() => place.current(), [lead, columns]);
+  useEffect(() => {
+    const elements = scrollers.map((ref) => ref.current).filter((e): e is HTMLDivElement => !!e);
+    const onScroll = () => place.current();
+    for (const element of elements) element.addEventListener("scroll", onScroll, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onScroll);
+    for (const element of elements) observer?.observe(element);
+    return () => {
+      observer?.disconnect();
+      for (const element of elements) element.removeEventListener("scroll", onScroll);
+    };
+    // The scrollers are there for the page's life.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 }
 
 // Which side of its column the floating card opens on: left of the last two.
