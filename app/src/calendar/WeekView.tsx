@@ -658,8 +658,10 @@ export function WeekView(props: WeekViewProps) {
 }
 
 // The strip scrollers: sideways only, without a scroll bar, scrolled from
-// here (a sideways wheel slides the strip instead).
-const stripScrollerStyle = { overflowX: "scroll", overflowY: "hidden", scrollbarWidth: "none" } as const;
+// here (a sideways wheel slides the strip instead). Scrolled on a layer of
+// their own even where the text would be drawn less sharply, so a week step
+// neither paints the days again nor sorts their blocks into layers again.
+const stripScrollerStyle = { overflowX: "scroll", overflowY: "hidden", scrollbarWidth: "none", willChange: "scroll-position" } as const;
 const stripScrollerClass = "[&::-webkit-scrollbar]:hidden";
 
 // Keeps the strip scrollers on the shown week's first column, also when the
