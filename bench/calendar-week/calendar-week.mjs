@@ -22,7 +22,7 @@
 //     and the longest task. Target: p95 ≤ 16.7 ms and no task over 50 ms.
 //
 // "Painted" is the task after the next animation frame that follows the
-// change (requestAnimationFrame, then a message-channel task).
+// change (requestAnimationFrame, then a user-blocking task).
 //
 // Usage: node bench/calendar-week/calendar-week.mjs [build dir]
 //   (default: $QP_BUILD_DIR, else build). The page is built afresh into a
@@ -60,10 +60,18 @@ if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it
 
 // Runs in the page before its scripts.
 function instrument(holdCached) {
+  // A user-blocking task runs as soon as the frame's rendering is done, ahead
+  // of tasks queued before it (a message-channel task waits behind them, and
+  // often behind the next frame too).
   const afterPaint = (cb) =>
     requestAnimationFrame(() => {
+      const done = () => cb(performance.now());
+      if (globalThis.scheduler?.postTask) {
+        scheduler.postTask(done, { priority: 'user-blocking' });
+        return;
+      }
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => cb(performance.now());
+      channel.port1.onmessage = done;
       channel.port2.postMessage(null);
     });
   let frames = 0;
@@ -255,7 +263,18 @@ try {
   await sleep(1000);
 
   const tracing = process.env.QP_BENCH_TRACE === '1';
+  const profiling = process.env.QP_BENCH_PROFILE === '1';
   const traced = async (what, run) => {
+    if (profiling) {
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+      await cdp.send('Profiler.start');
+      const value = await run();
+      const { profile } = await cdp.send('Profiler.stop');
+      console.log(`${what}, the page's script by function: ${profileSplit(profile)}`);
+      return value;
+    }
     if (!tracing) return run();
     await browser.startTracing(page, { categories: TRACE_CATEGORIES });
     const value = await run();
@@ -338,6 +357,20 @@ try {
   }
   rmSync(dataDir, { recursive: true, force: true });
   rmSync(appDist, { recursive: true, force: true });
+}
+
+// The sampled self time of the page's functions, the largest first.
+function profileSplit(profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  const deltas = profile.timeDeltas ?? [];
+  profile.samples.forEach((id, i) => {
+    const node = byId.get(id);
+    const f = node.callFrame;
+    const name = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}:${f.columnNumber + 1}`;
+    self.set(name, (self.get(name) ?? 0) + (deltas[i + 1] ?? 0));
+  });
+  return [...self].sort((a, b) => b[1] - a[1]).slice(0, 25).map(([name, us]) => `\n    ${(us / 1000).toFixed(1)} ms ${name}`).join('');
 }
 
 // The self time of the renderer's main thread by kind, and the raster time of

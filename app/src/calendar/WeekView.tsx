@@ -4,7 +4,7 @@
 // horizontal wheel slides the days sideways.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode, type RefObject } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
-import { formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
+import { currentDateFormats, formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
 import { zoneShortName } from "../core/dates/zones";
 import { FullWindowPage, PageSidePanel, type SidebarMode } from "../core/FullWindowPage";
 import { IconButton } from "../core/IconButton";
@@ -52,6 +52,7 @@ export interface WeekViewProps {
 }
 
 const minuteClockMs = 60_000;
+const noEvents: CalendarEvent[] = [];
 const halfHourMs = 1_800_000;
 const gutterPx = 48;
 
@@ -224,6 +225,12 @@ export function WeekView(props: WeekViewProps) {
     },
     [draft, weekStart, readyIds, defaultAccountId],
   );
+
+  // Steady handles for the side bar, so a week step does not draw its list again.
+  const openDraftNow = useRef(openDraft);
+  openDraftNow.current = openDraft;
+  const newEvent = useCallback(() => openDraftNow.current(), []);
+  const reload = useCallback(() => setRefresh((n) => n + 1), []);
 
   const save = () => {
     if (!draft) return;
@@ -473,7 +480,6 @@ export function WeekView(props: WeekViewProps) {
   const range = `${formatDayMonth(shownDays[0]!)} – ${formatDayMonth(shownDays[shownDays.length - 1]!)}`;
   const railHint = shortcutHint("toggleRail");
   const composeHint = shortcutHint("compose");
-  const hours = useMemo(() => Array.from({ length: 23 }, (_, i) => i + 1), []);
   const secondZone = knownZone(prefs.secondZone);
   const gutter = secondZone ? 2 * gutterPx : gutterPx;
   const firstShown = shownDays[0] ?? weekStart;
@@ -492,13 +498,13 @@ export function WeekView(props: WeekViewProps) {
       sidebar={
         <WeekSidebar
           accounts={accounts}
-          events={loaded?.events ?? []}
+          events={loaded?.events ?? noEvents}
           providers={providers}
           weekStart={weekStart}
           onWeek={setWeekStart}
           canCreate={canCreate}
-          onNewEvent={() => openDraft()}
-          onChanged={() => setRefresh((n) => n + 1)}
+          onNewEvent={newEvent}
+          onChanged={reload}
           onHold={setHoldSidebar}
         />
       }
@@ -587,7 +593,7 @@ export function WeekView(props: WeekViewProps) {
             <div className="relative flex" style={{ height: dayColumnHeight }}>
               {secondZone && (
                 <div className="relative shrink-0 opacity-70" style={{ width: gutterPx }} data-testid="second-zone-hours">
-                  {hours.map((hour) => (
+                  {gutterHours.map((hour) => (
                     <span
                       key={hour}
                       className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
@@ -598,24 +604,9 @@ export function WeekView(props: WeekViewProps) {
                   ))}
                 </div>
               )}
-              <div className="relative shrink-0" style={{ width: gutterPx }}>
-                {hours.map((hour) => (
-                  <span
-                    key={hour}
-                    className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
-                    style={{ top: hour * hourHeight }}
-                  >
-                    {formatHourLabel(hour)}
-                  </span>
-                ))}
-              </div>
+              <HourGutter formats={currentDateFormats()} />
               <div ref={columnsArea} data-testid="week-columns" className="relative min-w-0 flex-1 overflow-hidden" style={{ marginRight: 16 }}>
-                {Array.from({ length: 24 }, (_, h) => (
-                  <div key={h} className="pointer-events-none absolute inset-x-0" style={{ top: h * hourHeight }}>
-                    <div className="h-px bg-[color-mix(in_oklab,var(--line)_40%,transparent)]" />
-                    <div className="mt-[21px] h-px bg-[color-mix(in_oklab,var(--line)_20%,transparent)]" />
-                  </div>
-                ))}
+                <HourLines />
                 <div ref={gridStrip} className={`absolute inset-0 ${stripScrollerClass}`} style={stripScrollerStyle}>
                   <div className="flex h-full" style={rowsStyle}>
                     {strip.days.map((d, i) => (
@@ -656,6 +647,35 @@ export function WeekView(props: WeekViewProps) {
     </FullWindowPage>
   );
 }
+
+// The grid's hour and half-hour lines and the local hour labels: drawn once.
+const gutterHours = Array.from({ length: 23 }, (_, i) => i + 1);
+
+const HourLines = memo(function HourLines() {
+  return Array.from({ length: 24 }, (_, h) => (
+    <div key={h} className="pointer-events-none absolute inset-x-0" style={{ top: h * hourHeight }}>
+      <div className="h-px bg-[color-mix(in_oklab,var(--line)_40%,transparent)]" />
+      <div className="mt-[21px] h-px bg-[color-mix(in_oklab,var(--line)_20%,transparent)]" />
+    </div>
+  ));
+});
+
+// Drawn again when the date formats change.
+const HourGutter = memo(function HourGutter(_: { formats: ReturnType<typeof currentDateFormats> }) {
+  return (
+    <div className="relative shrink-0" style={{ width: gutterPx }}>
+      {gutterHours.map((hour) => (
+        <span
+          key={hour}
+          className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
+          style={{ top: hour * hourHeight }}
+        >
+          {formatHourLabel(hour)}
+        </span>
+      ))}
+    </div>
+  );
+});
 
 // The strip scrollers: sideways only, without a scroll bar, scrolled from
 // here (a sideways wheel slides the strip instead). Scrolled on a layer of
