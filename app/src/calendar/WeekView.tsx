@@ -9,7 +9,7 @@ import { zoneShortName } from "../core/dates/zones";
 import { FullWindowPage, PageSidePanel, type SidebarMode } from "../core/FullWindowPage";
 import { IconButton } from "../core/IconButton";
 import { matchesShortcut, shortcutHint, useKeymapVersion } from "../core/keymap";
-import { BlockContent, dayBlockLook } from "./BlockContent";
+import { GridBlock } from "./GridBlock";
 import { calendarKey, eventBlockStyle, responseSuffix } from "./calendarColours";
 import { defaultCalendarAccount, setDockDetails, useCalendarPrefs } from "./calendarPrefs";
 import type { CalendarEventsResult } from "./calendarSidecar";
@@ -23,9 +23,9 @@ import { dedupeEvents, eventKeyText, type CalendarEvent } from "./events";
 import { eventTime } from "./eventTime";
 import { NewEventForm, type AccountChoice } from "./NewEventForm";
 import { ResponseOutline } from "./ResponseOutline";
-import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
+import { dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
 import { canMoveTimed } from "./eventDrag";
-import { DragGhost, ResizeHandle } from "./DragGhost";
+import { DragGhost } from "./DragGhost";
 import { dayStart, useDayChange, useToday } from "./today";
 import { UndoToast } from "./UndoToast";
 import { useCreationGesture } from "./useCreationGesture";
@@ -763,63 +763,6 @@ export function WeekPopover({
 
 type BlockDrag = Pick<EventDrag, "start" | "startAllDay" | "justDragged">;
 
-const WeekBlock = memo(function WeekBlock({
-  block,
-  selected,
-  onSelect,
-  drag,
-  moving,
-  movable,
-}: {
-  block: TimeBlock;
-  selected: boolean;
-  onSelect: (event: CalendarEvent) => void;
-  drag: BlockDrag;
-  moving: boolean;
-  movable: boolean;
-}) {
-  const look = dayBlockLook(block, selected);
-  const place = {
-    top: block.top + 1,
-    height: block.height - 2,
-    left: `${(block.column / block.columns) * 100}%`,
-    width: `calc(${100 / block.columns}% - 2px)`,
-    // Placed and sized from outside and clipped: its text never moves
-    // another block.
-    contain: "size layout style",
-    ...look.style,
-  } as const;
-  const className = `absolute overflow-hidden rounded px-1.5 py-0.5 text-left text-[11px] leading-tight text-ink ${look.className}`;
-  const event = block.event;
-  if (!event) {
-    return (
-      <div className={className} style={place} data-block={block.key} onPointerDown={(e) => e.stopPropagation()}>
-        <BlockContent block={block} />
-      </div>
-    );
-  }
-  return (
-    <button
-      type="button"
-      data-block={block.key}
-      aria-pressed={selected}
-      title={`${event.title || "Busy"} ${blockTimeText(block)}${responseSuffix(event.response)}`}
-      className={className}
-      style={{ ...place, opacity: moving ? 0.35 : undefined }}
-      onPointerDown={(e) => {
-        e.stopPropagation();
-        drag.start(e, event, { hourPx: hourHeight, columns: true, edge: false });
-      }}
-      onClick={() => {
-        if (!drag.justDragged()) onSelect(event);
-      }}
-    >
-      <BlockContent block={block} />
-      {movable && <ResizeHandle block={block} event={event} drag={drag} columns />}
-    </button>
-  );
-});
-
 // Whether a day draws the event: a selection or a drag then draws again only
 // the days it is on.
 function hasBlock(blocks: readonly TimeBlock[], key: string | null): boolean {
@@ -885,12 +828,13 @@ const WeekColumn = memo(function WeekColumn({
       {blocks.slice(0, drawn).map((block) => {
         const key = block.event ? eventKeyText(block.event) : null;
         return (
-          <WeekBlock
+          <GridBlock
             key={block.key}
             block={block}
             selected={key !== null && key === selectedKey}
             onSelect={onSelect}
             drag={drag}
+            columns
             moving={key !== null && key === movingKey}
             movable={!!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
           />
