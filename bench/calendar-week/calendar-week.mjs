@@ -28,9 +28,11 @@
 //   (default: $QP_BUILD_DIR, else build). The page is built afresh into a
 //   temporary directory, or taken from QP_BENCH_DIST (a built app/dist, to
 //   set two builds side by side in one sitting). QP_BENCH_TRACE=1 records a
-//   Chromium trace of the key presses and of the drag and prints where the
-//   page's main thread spent its time (scripting, style, layout, paint) and
-//   the raster time on the other threads.
+//   Chromium trace of the first load (from the live reply on), of the key
+//   presses and of the drag and prints where the page's main thread spent
+//   its time (scripting, style, layout, paint) and the raster time on the
+//   other threads; QP_BENCH_TRACE_FILE=prefix also writes the traces there.
+//   QP_BENCH_PROFILE=1 prints the page's script time by function instead.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -103,7 +105,10 @@ function instrument(holdCached) {
         const m = /"id":(\d+)/.exec(String(e.data).slice(0, 80));
         const method = m && methods.get(Number(m[1]));
         if (method === 'calendar.cached' && holdCached) e.stopImmediatePropagation();
-        if (method === 'calendar.events' && liveReply === null) liveReply = performance.now();
+        if (method === 'calendar.events' && liveReply === null) {
+          liveReply = performance.now();
+          performance.mark('week live reply');
+        }
       });
     }
     send(data) {
@@ -177,9 +182,9 @@ function instrument(holdCached) {
 }
 
 const TRACE_CATEGORIES = [
-  'devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute', 'blink', 'cc',
+  'devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute', 'blink', 'cc', 'blink.user_timing',
   'disabled-by-default-devtools.timeline.frame',
-  ...(process.env.QP_BENCH_TRACE_FILE ? ['disabled-by-default-devtools.timeline.invalidationTracking'] : []),
+  ...(process.env.QP_BENCH_TRACE_FILE ? ['disabled-by-default-devtools.timeline.invalidationTracking', 'disabled-by-default-v8.cpu_profiler'] : []),
 ];
 
 const stops = [];
@@ -224,10 +229,11 @@ try {
 
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
   stops.push(() => browser.close());
-  const openWeek = async (holdCached) => {
+  const openWeek = async (holdCached, onPage) => {
     // A context of its own: a fresh renderer, code and caches cold.
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, reducedMotion: 'reduce' });
     const page = await context.newPage();
+    await onPage?.(page);
     await page.addInitScript(instrument, holdCached);
     await page.addInitScript(() => localStorage.setItem('quillpost.seenVersion', '9999.0.0'));
     await page.goto(url);
@@ -237,11 +243,34 @@ try {
     return { context, page };
   };
 
+  const tracing = process.env.QP_BENCH_TRACE === '1';
   const firstPaints = [];
   const allPaints = [];
   for (let i = 0; i < LOADS; i++) {
-    const { context, page } = await openWeek(true);
+    let cdp = null;
+    let traceLoad = false;
+    const { context, page } = await openWeek(true, async (fresh) => {
+      if (i === 0 && tracing) {
+        await browser.startTracing(fresh, { categories: TRACE_CATEGORIES });
+        traceLoad = true;
+      }
+      if (i > 0 || process.env.QP_BENCH_PROFILE !== '1') return;
+      cdp = await fresh.context().newCDPSession(fresh);
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+      await cdp.send('Profiler.start');
+    });
     firstPaints.push(await until('the week painted', () => page.evaluate(() => window.__weekBench.firstPaint()), 60_000, 20));
+    if (traceLoad) {
+      const text = (await browser.stopTracing()).toString('utf8');
+      if (process.env.QP_BENCH_TRACE_FILE) writeFileSync(`${process.env.QP_BENCH_TRACE_FILE}-first-load.json`, text);
+      const trace = JSON.parse(text);
+      console.log(`trace of the first load, from the live reply on: ${traceSplit(trace.traceEvents ?? trace, 'week live reply')}`);
+    }
+    if (cdp) {
+      const { profile } = await cdp.send('Profiler.stop');
+      console.log(`the first load to its first paint, the page's script by function: ${profileSplit(profile)}`);
+    }
     // All drawn: the block count has stood still for a second.
     let last = null;
     let still = Date.now();
@@ -262,7 +291,6 @@ try {
   await columns.locator('[data-block]').first().waitFor({ timeout: 60_000 });
   await sleep(1000);
 
-  const tracing = process.env.QP_BENCH_TRACE === '1';
   const profiling = process.env.QP_BENCH_PROFILE === '1';
   const traced = async (what, run) => {
     if (profiling) {
@@ -375,7 +403,7 @@ function profileSplit(profile) {
 
 // The self time of the renderer's main thread by kind, and the raster time of
 // all threads, in ms over the traced span.
-function traceSplit(events) {
+function traceSplit(events, fromMark) {
   const kind = (name) => {
     if (/^(FunctionCall|EvaluateScript|EventDispatch|TimerFire|FireAnimationFrame|FireIdleCallback|RunMicrotasks|V8\.|v8\.|MinorGC|MajorGC|BlinkGC|HandlePostMessage|ScheduledAction)/.test(name)) return 'scripting';
     if (/^(UpdateLayoutTree|RecalculateStyles|ScheduleStyleRecalculation|ParseAuthorStyleSheet)/.test(name)) return 'style';
@@ -395,7 +423,9 @@ function traceSplit(events) {
     if (!byThread.has(id)) byThread.set(id, []);
     byThread.get(id).push(e);
   }
-  const main = [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
+  let main = [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
+  const mark = fromMark && events.find((e) => e.name === fromMark);
+  if (mark) main = main.filter((e) => e.ts >= mark.ts);
   main.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
   const totals = { scripting: 0, style: 0, layout: 0, paint: 0, other: 0 };
   const stack = [];
