@@ -229,8 +229,19 @@ test("a crowded day draws its earliest blocks at once and all of them over the n
 });
 
 test("a week step moves the drawn strip; the days beyond it are drawn once the steps pause", async () => {
-  events = [calendarEvent({ id: "s", uid: "s@test", title: "Standup", start: iso(11, 9), end: iso(11, 10) })];
+  events = [
+    calendarEvent({ id: "s", uid: "s@test", title: "Standup", start: iso(11, 9), end: iso(11, 10) }),
+    calendarEvent({ id: "n", uid: "n@test", title: "Review", start: iso(18, 9), end: iso(18, 10) }),
+  ];
   await show();
+  // The week after, out of view, is laid out once the shown one is drawn.
+  const review = () => document.querySelector(`[data-day="${at(18)}"] [data-block]`);
+  for (let i = 0; i < 20 && !review(); i++) {
+    await act(async () => {
+      vi.advanceTimersByTime(20);
+    });
+  }
+  expect(review()).not.toBeNull();
   const dayNodes = () => new Map(Array.from(document.querySelectorAll<HTMLElement>("[data-day]")).map((n) => [Number(n.dataset.day), n]));
   const before = dayNodes();
   expect([...before.keys()][0]).toBe(at(3));

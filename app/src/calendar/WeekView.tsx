@@ -53,6 +53,7 @@ export interface WeekViewProps {
 
 const minuteClockMs = 60_000;
 const noEvents: CalendarEvent[] = [];
+const emptyDay: ReturnType<typeof dayContent> = { allDay: [], blocks: [], allDayInvite: null };
 const halfHourMs = 1_800_000;
 const gutterPx = 48;
 
@@ -381,11 +382,26 @@ export function WeekView(props: WeekViewProps) {
   // (its own events, the hidden calendars, and a draft, gesture or waiting
   // create on that day), so a week step, a reply or a drag redraws only what
   // moved.
+  //
+  // Days that come into the strip out of view with events (the weeks either
+  // side, a first load) are laid out after the shown week has been painted.
   const laidOut = useRef(new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>());
+  const [layoutRound, setLayoutRound] = useState(0);
+  const laidRound = useRef(0);
+  const daysLeft = useRef(false);
   const contents = useMemo(() => {
     const byDay = eventsByDay(events, strip.days);
     const next = new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>();
+    // The round asked for the days left lays out every day.
+    const mayLeave = laidRound.current === layoutRound;
+    laidRound.current = layoutRound;
+    daysLeft.current = false;
     const out = strip.days.map((d, i) => {
+      const inView = i >= strip.lead && i < strip.lead + columns;
+      if (mayLeave && !inView && !laidOut.current.has(d) && byDay[i]!.length > 0) {
+        daysLeft.current = true;
+        return emptyDay;
+      }
       const dayEvents = byDay[i]!;
       const range = gesture.range?.day === d ? gesture.range : null;
       const from = [
@@ -407,7 +423,20 @@ export function WeekView(props: WeekViewProps) {
     });
     laidOut.current = next;
     return out;
-  }, [strip.days, events, prefs.hidden, draft, gesture.range, pending]);
+    // The shown week moves within the strip without laying it out again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [strip.days, events, prefs.hidden, draft, gesture.range, pending, layoutRound]);
+  useEffect(() => {
+    if (!daysLeft.current) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setLayoutRound((n) => n + 1), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [contents]);
   // The blocks keep one drag handle across renders; each press reaches the current drag.
   const dragNow = useRef(drag);
   dragNow.current = drag;
