@@ -798,7 +798,9 @@ function hasBlock(blocks: readonly TimeBlock[], key: string | null): boolean {
   return key !== null && blocks.some((b) => b.key === key);
 }
 
-const firstDrawnBlocks = 48;
+// Each block is a few elements with their own inline styles: two dozen per
+// crowded day keep the first frame of a full week short.
+const firstDrawnBlocks = 24;
 
 // How many of a day's blocks are drawn: a crowded day that comes into the
 // strip draws its earliest blocks at once and the rest on the next frame, in
