@@ -178,8 +178,8 @@ export function WeekView(props: WeekViewProps) {
   // is drawn again around the new week once the steps pause. A slide works on
   // the strip around the shown week.
   const [drawnCentre, setDrawnCentre] = useState(weekStart);
-  const held = slide.moving ? weekStrip(weekStart, prefs.hideWeekends) : heldStrip(drawnCentre, weekStart, prefs.hideWeekends);
-  const centre = slide.moving ? weekStart : held.centre;
+  const held = heldStrip(slide.moving ? weekStart : drawnCentre, weekStart, prefs.hideWeekends);
+  const centre = held.centre;
   const stripDays = useMemo(() => weekStrip(centre, prefs.hideWeekends).days, [centre, prefs.hideWeekends]);
   const strip = { days: stripDays, lead: held.lead };
   useEffect(() => {
