@@ -22,13 +22,19 @@
 //     and the longest task. Target: p95 ≤ 16.7 ms and no task over 50 ms.
 //
 // "Painted" is the task after the next animation frame that follows the
-// change (requestAnimationFrame, then a message-channel task).
+// change (requestAnimationFrame, then a user-blocking task).
 //
 // Usage: node bench/calendar-week/calendar-week.mjs [build dir]
 //   (default: $QP_BUILD_DIR, else build). The page is built afresh into a
-//   temporary directory.
+//   temporary directory, or taken from QP_BENCH_DIST (a built app/dist, to
+//   set two builds side by side in one sitting). QP_BENCH_TRACE=1 records a
+//   Chromium trace of the first load (from the live reply on), of the key
+//   presses and of the drag and prints where the page's main thread spent
+//   its time (scripting, style, layout, paint) and the raster time on the
+//   other threads; QP_BENCH_TRACE_FILE=prefix also writes the traces there.
+//   QP_BENCH_PROFILE=1 prints the page's script time by function instead.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -56,10 +62,18 @@ if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it
 
 // Runs in the page before its scripts.
 function instrument(holdCached) {
+  // A user-blocking task runs as soon as the frame's rendering is done, ahead
+  // of tasks queued before it (a message-channel task waits behind them, and
+  // often behind the next frame too).
   const afterPaint = (cb) =>
     requestAnimationFrame(() => {
+      const done = () => cb(performance.now());
+      if (globalThis.scheduler?.postTask) {
+        scheduler.postTask(done, { priority: 'user-blocking' });
+        return;
+      }
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => cb(performance.now());
+      channel.port1.onmessage = done;
       channel.port2.postMessage(null);
     });
   let frames = 0;
@@ -91,7 +105,10 @@ function instrument(holdCached) {
         const m = /"id":(\d+)/.exec(String(e.data).slice(0, 80));
         const method = m && methods.get(Number(m[1]));
         if (method === 'calendar.cached' && holdCached) e.stopImmediatePropagation();
-        if (method === 'calendar.events' && liveReply === null) liveReply = performance.now();
+        if (method === 'calendar.events' && liveReply === null) {
+          liveReply = performance.now();
+          performance.mark('week live reply');
+        }
       });
     }
     send(data) {
@@ -164,6 +181,12 @@ function instrument(holdCached) {
   };
 }
 
+const TRACE_CATEGORIES = [
+  'devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute', 'blink', 'cc', 'blink.user_timing',
+  'disabled-by-default-devtools.timeline.frame',
+  ...(process.env.QP_BENCH_TRACE_FILE ? ['disabled-by-default-devtools.timeline.invalidationTracking', 'disabled-by-default-v8.cpu_profiler'] : []),
+];
+
 const stops = [];
 const dataDir = mkdtempSync(join(tmpdir(), 'qp-calendar-week-'));
 const appDist = mkdtempSync(join(tmpdir(), 'qp-calendar-week-dist-'));
@@ -185,10 +208,11 @@ try {
   });
 
   const viteBin = join(appDir, 'node_modules', 'vite', 'bin', 'vite.js');
-  const build = spawnSync(process.execPath, [viteBin, 'build', '--outDir', appDist, '--emptyOutDir'], { cwd: appDir, env, encoding: 'utf8' });
+  const prebuilt = process.env.QP_BENCH_DIST ? resolve(process.env.QP_BENCH_DIST) : null;
+  const build = prebuilt ? { status: 0 } : spawnSync(process.execPath, [viteBin, 'build', '--outDir', appDist, '--emptyOutDir'], { cwd: appDir, env, encoding: 'utf8' });
   if (build.status !== 0) throw new Error(`vite build failed:\n${build.stdout}${build.stderr}`);
   const port = await freePort();
-  const preview = spawn(process.execPath, [viteBin, 'preview', '--outDir', appDist, '--host', '127.0.0.1', '--port', String(port), '--strictPort'], {
+  const preview = spawn(process.execPath, [viteBin, 'preview', '--outDir', prebuilt ?? appDist, '--host', '127.0.0.1', '--port', String(port), '--strictPort'], {
     cwd: appDir,
     env,
     stdio: ['ignore', 'ignore', 'inherit'],
@@ -205,10 +229,11 @@ try {
 
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
   stops.push(() => browser.close());
-  const openWeek = async (holdCached) => {
+  const openWeek = async (holdCached, onPage) => {
     // A context of its own: a fresh renderer, code and caches cold.
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, reducedMotion: 'reduce' });
     const page = await context.newPage();
+    await onPage?.(page);
     await page.addInitScript(instrument, holdCached);
     await page.addInitScript(() => localStorage.setItem('quillpost.seenVersion', '9999.0.0'));
     await page.goto(url);
@@ -218,11 +243,34 @@ try {
     return { context, page };
   };
 
+  const tracing = process.env.QP_BENCH_TRACE === '1';
   const firstPaints = [];
   const allPaints = [];
   for (let i = 0; i < LOADS; i++) {
-    const { context, page } = await openWeek(true);
+    let cdp = null;
+    let traceLoad = false;
+    const { context, page } = await openWeek(true, async (fresh) => {
+      if (i === 0 && tracing) {
+        await browser.startTracing(fresh, { categories: TRACE_CATEGORIES });
+        traceLoad = true;
+      }
+      if (i > 0 || process.env.QP_BENCH_PROFILE !== '1') return;
+      cdp = await fresh.context().newCDPSession(fresh);
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+      await cdp.send('Profiler.start');
+    });
     firstPaints.push(await until('the week painted', () => page.evaluate(() => window.__weekBench.firstPaint()), 60_000, 20));
+    if (traceLoad) {
+      const text = (await browser.stopTracing()).toString('utf8');
+      if (process.env.QP_BENCH_TRACE_FILE) writeFileSync(`${process.env.QP_BENCH_TRACE_FILE}-first-load.json`, text);
+      const trace = JSON.parse(text);
+      console.log(`trace of the first load, from the live reply on: ${traceSplit(trace.traceEvents ?? trace, 'week live reply')}`);
+    }
+    if (cdp) {
+      const { profile } = await cdp.send('Profiler.stop');
+      console.log(`the first load to its first paint, the page's script by function: ${profileSplit(profile)}`);
+    }
     // All drawn: the block count has stood still for a second.
     let last = null;
     let still = Date.now();
@@ -243,12 +291,36 @@ try {
   await columns.locator('[data-block]').first().waitFor({ timeout: 60_000 });
   await sleep(1000);
 
+  const profiling = process.env.QP_BENCH_PROFILE === '1';
+  const traced = async (what, run) => {
+    if (profiling) {
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+      await cdp.send('Profiler.start');
+      const value = await run();
+      const { profile } = await cdp.send('Profiler.stop');
+      console.log(`${what}, the page's script by function: ${profileSplit(profile)}`);
+      return value;
+    }
+    if (!tracing) return run();
+    await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+    const value = await run();
+    const text = (await browser.stopTracing()).toString('utf8');
+    if (process.env.QP_BENCH_TRACE_FILE) writeFileSync(`${process.env.QP_BENCH_TRACE_FILE}-${what.replace(/\W+/g, '-')}.json`, text);
+    const trace = JSON.parse(text);
+    console.log(`${what}: ${traceSplit(trace.traceEvents ?? trace)}`);
+    return value;
+  };
+
   const presses = [];
+  await traced('trace of the key presses', async () => {
   for (let i = 0; i < PRESSES; i++) {
     await page.evaluate(() => window.__weekBench.arm());
     await page.keyboard.press(i % 2 === 0 ? 'j' : 'k');
     presses.push(await until('the week change painted', () => page.evaluate(() => window.__weekBench.keyResult()), 20_000, 5));
   }
+  });
   await sleep(500);
 
   // A block in the middle of the crowd, held and moved about for 3 s.
@@ -257,6 +329,7 @@ try {
   const x = box.x + box.width / 2;
   const y = box.y + Math.min(10, box.height / 2);
   await page.mouse.move(x, y);
+  const drag = await traced('trace of the drag', async () => {
   const since = await page.evaluate(() => window.__weekBench.startFrames());
   await page.mouse.down();
   const started = Date.now();
@@ -267,7 +340,8 @@ try {
   }
   await page.keyboard.press('Escape');
   await page.mouse.up();
-  const drag = await page.evaluate((t) => window.__weekBench.stopFrames(t), since);
+  return page.evaluate((t) => window.__weekBench.stopFrames(t), since);
+  });
 
   const ms = (v) => `${v.toFixed(1)} ms`;
   const verdict = (ok) => (ok ? 'met' : 'missed');
@@ -311,6 +385,68 @@ try {
   }
   rmSync(dataDir, { recursive: true, force: true });
   rmSync(appDist, { recursive: true, force: true });
+}
+
+// The sampled self time of the page's functions, the largest first.
+function profileSplit(profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  const deltas = profile.timeDeltas ?? [];
+  profile.samples.forEach((id, i) => {
+    const node = byId.get(id);
+    const f = node.callFrame;
+    const name = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}:${f.columnNumber + 1}`;
+    self.set(name, (self.get(name) ?? 0) + (deltas[i + 1] ?? 0));
+  });
+  return [...self].sort((a, b) => b[1] - a[1]).slice(0, 25).map(([name, us]) => `\n    ${(us / 1000).toFixed(1)} ms ${name}`).join('');
+}
+
+// The self time of the renderer's main thread by kind, and the raster time of
+// all threads, in ms over the traced span.
+function traceSplit(events, fromMark) {
+  const kind = (name) => {
+    if (/^(FunctionCall|EvaluateScript|EventDispatch|TimerFire|FireAnimationFrame|FireIdleCallback|RunMicrotasks|V8\.|v8\.|MinorGC|MajorGC|BlinkGC|HandlePostMessage|ScheduledAction)/.test(name)) return 'scripting';
+    if (/^(UpdateLayoutTree|RecalculateStyles|ScheduleStyleRecalculation|ParseAuthorStyleSheet)/.test(name)) return 'style';
+    if (/^(Layout|UpdateLayout)$/.test(name)) return 'layout';
+    if (/^(Paint|PrePaint|PaintImage|UpdateLayerTree|Layerize|CompositeLayers|Commit|LocalFrameView::RunPaintLifecyclePhase|PaintArtifactCompositor)/.test(name)) return 'paint';
+    return 'other';
+  };
+  const threads = new Map();
+  for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') threads.set(`${e.pid}:${e.tid}`, e.args?.name);
+  const byThread = new Map();
+  let raster = 0;
+  for (const e of events) {
+    if (e.ph !== 'X' || typeof e.dur !== 'number') continue;
+    if (e.name === 'RasterTask') raster += e.dur;
+    const id = `${e.pid}:${e.tid}`;
+    if (threads.get(id) !== 'CrRendererMain') continue;
+    if (!byThread.has(id)) byThread.set(id, []);
+    byThread.get(id).push(e);
+  }
+  let main = [...byThread.values()].sort((a, b) => b.length - a.length)[0] ?? [];
+  const mark = fromMark && events.find((e) => e.name === fromMark);
+  if (mark) main = main.filter((e) => e.ts >= mark.ts);
+  main.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const totals = { scripting: 0, style: 0, layout: 0, paint: 0, other: 0 };
+  const stack = [];
+  for (const e of main) {
+    while (stack.length && stack.at(-1).ts + stack.at(-1).dur <= e.ts) stack.pop();
+    const parent = stack.at(-1);
+    if (parent) parent.self -= Math.min(e.dur, parent.ts + parent.dur - e.ts);
+    const item = { ts: e.ts, dur: e.dur, self: e.dur, name: e.name };
+    stack.push(item);
+    e.item = item;
+  }
+  const names = new Map();
+  for (const e of main) {
+    totals[kind(e.name)] += Math.max(0, e.item.self);
+    names.set(e.name, (names.get(e.name) ?? 0) + Math.max(0, e.item.self));
+  }
+  const top = [...names].sort((a, b) => b[1] - a[1]).slice(0, 8);
+  const ms = (us) => `${(us / 1000).toFixed(0)} ms`;
+  return `main thread scripting ${ms(totals.scripting)}, style ${ms(totals.style)}, layout ${ms(totals.layout)}, ` +
+    `paint and compositing ${ms(totals.paint)}, other ${ms(totals.other)}; raster ${ms(raster)}\n  ` +
+    `largest: ${top.map(([name, us]) => `${name} ${ms(us)}`).join(', ')}`;
 }
 
 async function until(what, check, timeoutMs = 60_000, everyMs = 50) {

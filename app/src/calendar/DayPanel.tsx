@@ -10,7 +10,7 @@ import { hasWindowControls } from "../core/FullWindowPage";
 import { IconButton } from "../core/IconButton";
 import { shortcutHint, useKeymapVersion } from "../core/keymap";
 import { errorText } from "../core/shell";
-import { BlockContent, dayBlockLook } from "./BlockContent";
+import { GridBlock } from "./GridBlock";
 import { calendarKey, eventBlockStyle, responseSuffix } from "./calendarColours";
 import { defaultCalendarAccount, useCalendarPrefs } from "./calendarPrefs";
 import type { CalendarEventsResult } from "./calendarSidecar";
@@ -34,7 +34,7 @@ import { eventTime } from "./eventTime";
 import type { InvitationInfo } from "./invitation";
 import { NewEventForm, type AccountChoice } from "./NewEventForm";
 import { ResponseOutline } from "./ResponseOutline";
-import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
+import { dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
 import { dayStart, useToday } from "./today";
 import { UndoToast } from "./UndoToast";
 import { useDaySwipe } from "./useDaySwipe";
@@ -42,7 +42,7 @@ import { useCreationGesture } from "./useCreationGesture";
 import { useEventCreation } from "./useEventCreation";
 import { useEventDrag, type EventDrag } from "./useEventDrag";
 import { canMoveTimed } from "./eventDrag";
-import { DragGhost, ResizeHandle } from "./DragGhost";
+import { DragGhost } from "./DragGhost";
 
 export type { AccountChoice };
 
@@ -566,67 +566,13 @@ function DayColumn({
           block={block}
           selected={!!block.event && eventKeyText(block.event) === selected}
           onSelect={onSelect}
+          moving={shownDay && !!block.event && drag.isMoving(block.event)}
           drag={shownDay ? drag : null}
-          live={shownDay}
+          columns={false}
           movable={shownDay && !!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
         />
       ))}
     </div>
-  );
-}
-
-function GridBlock({
-  block,
-  selected,
-  onSelect,
-  drag,
-  live,
-  movable,
-}: {
-  block: TimeBlock;
-  selected: boolean;
-  onSelect: (event: CalendarEvent) => void;
-  drag: EventDrag | null;
-  live: boolean;
-  movable: boolean;
-}) {
-  const look = dayBlockLook(block, selected);
-  const place = {
-    top: block.top + 1,
-    height: block.height - 2,
-    left: `${(block.column / block.columns) * 100}%`,
-    width: `calc(${100 / block.columns}% - 2px)`,
-    ...look.style,
-  };
-  const className = `${live ? "pointer-events-auto" : "pointer-events-none"} absolute overflow-hidden rounded px-1.5 py-0.5 text-left text-[11px] leading-tight text-ink ${look.className}`;
-  const event = block.event;
-  if (!event) {
-    return (
-      <div className={className} style={place} data-block={block.key} onPointerDown={(e) => e.stopPropagation()}>
-        <BlockContent block={block} />
-      </div>
-    );
-  }
-  return (
-    <button
-      type="button"
-      data-block={block.key}
-      aria-pressed={selected}
-      tabIndex={live ? undefined : -1}
-      title={`${event.title || "Busy"} ${blockTimeText(block)}${responseSuffix(event.response)}`}
-      className={className}
-      style={drag?.isMoving(event) ? { ...place, opacity: 0.35 } : place}
-      onPointerDown={(e) => {
-        e.stopPropagation();
-        drag?.start(e, event, { hourPx: hourHeight, columns: false, edge: false });
-      }}
-      onClick={() => {
-        if (!drag?.justDragged()) onSelect(event);
-      }}
-    >
-      <BlockContent block={block} />
-      {movable && drag && <ResizeHandle block={block} event={event} drag={drag} columns={false} />}
-    </button>
   );
 }
 

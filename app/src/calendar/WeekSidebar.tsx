@@ -3,7 +3,7 @@
 // weekends"; plus the icon rail and the footer of the side bar's other modes.
 import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { CalendarPlus, ChevronLeft, ChevronRight, Mail, Plus, Settings as SettingsIcon } from "lucide-react";
-import { isoWeekNumber } from "../core/dates";
+import { cachedDateTimeFormat, isoWeekNumber } from "../core/dates";
 import { IconButton } from "../core/IconButton";
 import { shortcutHint } from "../core/keymap";
 import { PromptDialog, type PromptConfig } from "../core/PromptDialog";
@@ -69,7 +69,7 @@ export function WeekSidebar(props: WeekSidebarProps) {
         </button>
       )}
       <MonthNavigator weekStart={props.weekStart} onWeek={props.onWeek} />
-      <CalendarList {...props} />
+      <CalendarList accounts={props.accounts} events={props.events} providers={props.providers} onChanged={props.onChanged} onHold={props.onHold} />
     </div>
   );
 }
@@ -78,15 +78,21 @@ export function WeekSidebar(props: WeekSidebarProps) {
 export const MonthNavigator = memo(function MonthNavigator({ weekStart, onWeek }: { weekStart: number; onWeek: (weekStart: number) => void }) {
   const prefs = useCalendarPrefs();
   const [month, setMonth] = useState(() => firstOfMonth(weekStart + 259_200_000));
-  useEffect(() => setMonth(firstOfMonth(weekStart + 259_200_000)), [weekStart]);
+  // A new week shows its month in the same render (no second one after it).
+  const [monthFor, setMonthFor] = useState(weekStart);
+  if (monthFor !== weekStart) {
+    setMonthFor(weekStart);
+    setMonth(firstOfMonth(weekStart + 259_200_000));
+  }
   // Left open over midnight, the navigator on the old day's month follows to the new day's.
   const today = useDayChange((previous, next) => {
     setMonth((shown) => (shown === firstOfMonth(previous) ? firstOfMonth(next) : shown));
   });
   const first = weekOf(month);
   const days = useMemo(() => Array.from({ length: 42 }, (_, i) => shiftDay(first, i)), [first]);
-  const title = new Intl.DateTimeFormat(undefined, { month: "long", year: "numeric" }).format(month);
-  const narrowDay = new Intl.DateTimeFormat(undefined, { weekday: "narrow" });
+  // Made once: a formatter costs more than the rest of this render.
+  const title = cachedDateTimeFormat(undefined, "monthNavigatorTitle", { month: "long", year: "numeric" }).format(month);
+  const narrowDay = cachedDateTimeFormat(undefined, "monthNavigatorDay", { weekday: "narrow" });
   const weekEnd = shiftDay(weekStart, 7);
   const shownMonth = new Date(month).getMonth();
   return (
@@ -129,7 +135,14 @@ export const MonthNavigator = memo(function MonthNavigator({ weekStart, onWeek }
   );
 });
 
-function CalendarList({ accounts, events, providers, onChanged, onHold }: WeekSidebarProps) {
+// Memoised: a week step draws the month navigator again, not the list.
+const CalendarList = memo(function CalendarList({
+  accounts,
+  events,
+  providers,
+  onChanged,
+  onHold,
+}: Pick<WeekSidebarProps, "accounts" | "events" | "providers" | "onChanged" | "onHold">) {
   const prefs = useCalendarPrefs();
   const [entries, setEntries] = useState<ReadonlyMap<string, CalendarListEntry>>(new Map());
   const [reload, setReload] = useState(0);
@@ -205,7 +218,7 @@ function CalendarList({ accounts, events, providers, onChanged, onHold }: WeekSi
       {prompt && <PromptDialog config={prompt} onClose={() => setPrompt(null)} />}
     </section>
   );
-}
+});
 
 function CalendarRow({
   calendar,

@@ -70,6 +70,11 @@ async function show(props: Partial<WeekViewProps> = {}) {
   return { onClose };
 }
 
+const shiftDays = (t: number, n: number) => {
+  const d = new Date(t);
+  d.setDate(d.getDate() + n);
+  return d.getTime();
+};
 const range = () => screen.getByTestId("week-range").textContent;
 const dayHeads = () => Array.from(document.querySelectorAll("[data-allday]")).map((cell) => cell.firstElementChild!.textContent);
 const key = (k: string, target: Element = document.body) => fireEvent.keyDown(target, { key: k });
@@ -221,6 +226,50 @@ test("a crowded day draws its earliest blocks at once and all of them over the n
   const tops = drawn().map((b) => parseFloat((b as HTMLElement).style.top));
   expect(tops).toHaveLength(150);
   expect(tops).toEqual([...tops].sort((a, b) => a - b));
+});
+
+test("a week step moves the drawn strip; the days beyond it are drawn once the steps pause", async () => {
+  events = [
+    calendarEvent({ id: "s", uid: "s@test", title: "Standup", start: iso(11, 9), end: iso(11, 10) }),
+    calendarEvent({ id: "n", uid: "n@test", title: "Review", start: iso(18, 9), end: iso(18, 10) }),
+  ];
+  await show();
+  // The week after, out of view, is laid out once the shown one is drawn.
+  const review = () => document.querySelector(`[data-day="${at(18)}"] [data-block]`);
+  for (let i = 0; i < 20 && !review(); i++) {
+    await act(async () => {
+      vi.advanceTimersByTime(20);
+    });
+  }
+  expect(review()).not.toBeNull();
+  const dayNodes = () => new Map(Array.from(document.querySelectorAll<HTMLElement>("[data-day]")).map((n) => [Number(n.dataset.day), n]));
+  const before = dayNodes();
+  expect([...before.keys()][0]).toBe(at(3));
+  const standup = document.querySelector(`[data-day="${at(11)}"] [data-block]`);
+  key("j");
+  await flush();
+  expect(range()).toBe("Mar 17 – Mar 23");
+  // The same 21 drawn days, the same nodes: nothing drawn again for the step.
+  expect([...dayNodes()]).toEqual([...before]);
+  key("k");
+  await flush();
+  key("j");
+  await flush();
+  expect([...dayNodes()]).toEqual([...before]);
+  await act(async () => void vi.advanceTimersByTime(200));
+  const after = dayNodes();
+  expect([...after.keys()][0]).toBe(at(10));
+  expect(after.has(at(30))).toBe(true);
+  // The days kept are the nodes drawn before.
+  expect(after.get(at(11))).toBe(before.get(at(11)));
+  expect(document.querySelector(`[data-day="${at(11)}"] [data-block]`)).toBe(standup);
+  // Two weeks at once leave the drawn strip: drawn around the new week at once.
+  key("j");
+  key("j");
+  await flush();
+  expect(range()).toBe("Mar 31 – Apr 6");
+  expect(dayNodes().has(at(31))).toBe(true);
+  expect(dayNodes().has(shiftDays(at(31), 13))).toBe(true);
 });
 
 describe("sliding sideways", () => {

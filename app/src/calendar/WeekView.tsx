@@ -2,14 +2,14 @@
 // the side bar, the event search in the header and the new-event form or an
 // event's details, floating beside its day or docked at the right. A
 // horizontal wheel slides the days sideways.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode, type RefObject } from "react";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
-import { formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
+import { currentDateFormats, formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
 import { zoneShortName } from "../core/dates/zones";
 import { FullWindowPage, PageSidePanel, type SidebarMode } from "../core/FullWindowPage";
 import { IconButton } from "../core/IconButton";
 import { matchesShortcut, shortcutHint, useKeymapVersion } from "../core/keymap";
-import { BlockContent, dayBlockLook } from "./BlockContent";
+import { GridBlock } from "./GridBlock";
 import { calendarKey, eventBlockStyle, responseSuffix } from "./calendarColours";
 import { defaultCalendarAccount, setDockDetails, useCalendarPrefs } from "./calendarPrefs";
 import type { CalendarEventsResult } from "./calendarSidecar";
@@ -23,9 +23,9 @@ import { dedupeEvents, eventKeyText, type CalendarEvent } from "./events";
 import { eventTime } from "./eventTime";
 import { NewEventForm, type AccountChoice } from "./NewEventForm";
 import { ResponseOutline } from "./ResponseOutline";
-import { blockTimeText, dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
+import { dayColumnHeight, gridOffset, hourHeight, nextMidnight, type TimeBlock } from "./timeGrid";
 import { canMoveTimed } from "./eventDrag";
-import { DragGhost, ResizeHandle } from "./DragGhost";
+import { DragGhost } from "./DragGhost";
 import { dayStart, useDayChange, useToday } from "./today";
 import { UndoToast } from "./UndoToast";
 import { useCreationGesture } from "./useCreationGesture";
@@ -33,7 +33,7 @@ import { useEventCreation } from "./useEventCreation";
 import { useEventDrag, type EventDrag } from "./useEventDrag";
 import { WeekSidebar, WeekSidebarFooter, WeekSidebarIcons } from "./WeekSidebar";
 import { keepEqualBlocks, keepEqualEvents } from "./keptBlocks";
-import { eventsByDay, slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
+import { eventsByDay, heldStrip, slidWeekStart, visibleDays, weekOf, weekStrip, wholeColumns } from "./weekModel";
 
 export { weekOf };
 
@@ -52,6 +52,8 @@ export interface WeekViewProps {
 }
 
 const minuteClockMs = 60_000;
+const noEvents: CalendarEvent[] = [];
+const emptyDay: ReturnType<typeof dayContent> = { allDay: [], blocks: [], allDayInvite: null };
 const halfHourMs = 1_800_000;
 const gutterPx = 48;
 
@@ -73,6 +75,9 @@ const firstScrollPx = 7.5 * hourHeight;
 const slideIdleMs = 140;
 const stepSettleMs = 250;
 const slideSettleMs = 480;
+// How long the week steps pause before the strip is drawn again around the
+// shown week: steps back and forth meanwhile only move the drawn strip.
+const recentreMs = 200;
 const popoverWidth = 320;
 const pickScrollDelayMs = 50;
 const popoverMaxTop = dayColumnHeight - 320;
@@ -87,11 +92,17 @@ interface AccountsState {
   providers: Map<number, string>;
 }
 
-function accountsOf(result: CalendarEventsResult): AccountsState {
-  return {
-    readyIds: result.accounts.filter((a) => a.state === "ready").map((a) => a.accountId),
-    providers: new Map(result.accounts.map((a) => [a.accountId, a.provider])),
-  };
+// The accounts of a reply; the state before when they say the same, so a
+// reload does not draw every day again for a new but equal providers map.
+function accountsOf(result: CalendarEventsResult, before: AccountsState): AccountsState {
+  const readyIds = result.accounts.filter((a) => a.state === "ready").map((a) => a.accountId);
+  const providers = new Map(result.accounts.map((a) => [a.accountId, a.provider]));
+  const same =
+    readyIds.length === before.readyIds.length &&
+    readyIds.every((id, i) => id === before.readyIds[i]) &&
+    providers.size === before.providers.size &&
+    [...providers].every(([id, provider]) => before.providers.get(id) === provider);
+  return same ? before : { readyIds, providers };
 }
 
 function isTyping(element: Element | null): boolean {
@@ -150,11 +161,11 @@ export function WeekView(props: WeekViewProps) {
     settleMs: besideLoaded ? stepSettleMs : 0,
     onCached: (result) => {
       setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
-      setAccountState(accountsOf(result));
+      setAccountState((before) => accountsOf(result, before));
     },
     onLive: (result) => {
       setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
-      setAccountState(accountsOf(result));
+      setAccountState((before) => accountsOf(result, before));
       setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
     },
   });
@@ -162,7 +173,23 @@ export function WeekView(props: WeekViewProps) {
   const { readyIds, providers } = accountState;
   const canCreate = readyIds.length > 0;
   const shownDays = useMemo(() => visibleDays(weekStart, prefs.hideWeekends), [weekStart, prefs.hideWeekends]);
-  const strip = useMemo(() => weekStrip(weekStart, prefs.hideWeekends), [weekStart, prefs.hideWeekends]);
+  // The drawn strip stays put while the shown week is within it: a week step
+  // moves it sideways (painted already, on a layer of its own) and the strip
+  // is drawn again around the new week once the steps pause. A slide works on
+  // the strip around the shown week.
+  const [drawnCentre, setDrawnCentre] = useState(weekStart);
+  const held = heldStrip(slide.moving ? weekStart : drawnCentre, weekStart, prefs.hideWeekends);
+  const centre = held.centre;
+  const stripDays = useMemo(() => weekStrip(centre, prefs.hideWeekends).days, [centre, prefs.hideWeekends]);
+  const strip = { days: stripDays, lead: held.lead };
+  useEffect(() => {
+    if (centre === weekStart) {
+      if (drawnCentre !== weekStart) setDrawnCentre(weekStart);
+      return;
+    }
+    const timer = setTimeout(() => setDrawnCentre(weekRef.current), recentreMs);
+    return () => clearTimeout(timer);
+  }, [centre, weekStart, drawnCentre]);
   const columns = shownDays.length;
 
   const scrollToHour = (t: number) => {
@@ -199,6 +226,12 @@ export function WeekView(props: WeekViewProps) {
     },
     [draft, weekStart, readyIds, defaultAccountId],
   );
+
+  // Steady handles for the side bar, so a week step does not draw its list again.
+  const openDraftNow = useRef(openDraft);
+  openDraftNow.current = openDraft;
+  const newEvent = useCallback(() => openDraftNow.current(), []);
+  const reload = useCallback(() => setRefresh((n) => n + 1), []);
 
   const save = () => {
     if (!draft) return;
@@ -349,11 +382,26 @@ export function WeekView(props: WeekViewProps) {
   // (its own events, the hidden calendars, and a draft, gesture or waiting
   // create on that day), so a week step, a reply or a drag redraws only what
   // moved.
+  //
+  // Days that come into the strip out of view with events (the weeks either
+  // side, a first load) are laid out after the shown week has been painted.
   const laidOut = useRef(new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>());
+  const [layoutRound, setLayoutRound] = useState(0);
+  const laidRound = useRef(0);
+  const daysLeft = useRef(false);
   const contents = useMemo(() => {
     const byDay = eventsByDay(events, strip.days);
     const next = new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>();
+    // The round asked for the days left lays out every day.
+    const mayLeave = laidRound.current === layoutRound;
+    laidRound.current = layoutRound;
+    daysLeft.current = false;
     const out = strip.days.map((d, i) => {
+      const inView = i >= strip.lead && i < strip.lead + columns;
+      if (mayLeave && !inView && !laidOut.current.has(d) && byDay[i]!.length > 0) {
+        daysLeft.current = true;
+        return emptyDay;
+      }
       const dayEvents = byDay[i]!;
       const range = gesture.range?.day === d ? gesture.range : null;
       const from = [
@@ -375,7 +423,20 @@ export function WeekView(props: WeekViewProps) {
     });
     laidOut.current = next;
     return out;
-  }, [strip.days, events, prefs.hidden, draft, gesture.range, pending]);
+    // The shown week moves within the strip without laying it out again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [strip.days, events, prefs.hidden, draft, gesture.range, pending, layoutRound]);
+  useEffect(() => {
+    if (!daysLeft.current) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setLayoutRound((n) => n + 1), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [contents]);
   // The blocks keep one drag handle across renders; each press reaches the current drag.
   const dragNow = useRef(drag);
   dragNow.current = drag;
@@ -396,13 +457,18 @@ export function WeekView(props: WeekViewProps) {
     );
   }, [events, strip.days, prefs.hidden]);
   const selectedKey = draft ? null : selected ? eventKeyText(selected) : null;
-  // The strip is a layer of its own: a week step or a slide moves what is
-  // already painted instead of painting thousands of blocks again.
+  // The strip of days sits in a sideways scroller (one for the all-day row,
+  // one for the grid) scrolled to the shown week: a week step within the
+  // drawn strip scrolls what is already painted. The slide moves the rows on
+  // a layer of their own.
   const rowsStyle = {
-    transform: `translateX(calc(${(-strip.lead * 100) / columns}% + ${slide.offset}px))`,
+    transform: slide.offset !== 0 || slide.animate ? `translateX(${slide.offset}px)` : undefined,
     transition: slide.animate ? `transform ${slideSettleMs}ms cubic-bezier(0.16, 1, 0.3, 1)` : "none",
     willChange: "transform",
   };
+  const allDayStrip = useRef<HTMLDivElement>(null);
+  const gridStrip = useRef<HTMLDivElement>(null);
+  useStripScroll([allDayStrip, gridStrip], strip.lead, columns);
   const columnWidth = `${100 / columns}%`;
 
   const onScroll = () => {
@@ -443,7 +509,6 @@ export function WeekView(props: WeekViewProps) {
   const range = `${formatDayMonth(shownDays[0]!)} – ${formatDayMonth(shownDays[shownDays.length - 1]!)}`;
   const railHint = shortcutHint("toggleRail");
   const composeHint = shortcutHint("compose");
-  const hours = useMemo(() => Array.from({ length: 23 }, (_, i) => i + 1), []);
   const secondZone = knownZone(prefs.secondZone);
   const gutter = secondZone ? 2 * gutterPx : gutterPx;
   const firstShown = shownDays[0] ?? weekStart;
@@ -462,13 +527,13 @@ export function WeekView(props: WeekViewProps) {
       sidebar={
         <WeekSidebar
           accounts={accounts}
-          events={loaded?.events ?? []}
+          events={loaded?.events ?? noEvents}
           providers={providers}
           weekStart={weekStart}
           onWeek={setWeekStart}
           canCreate={canCreate}
-          onNewEvent={() => openDraft()}
-          onChanged={() => setRefresh((n) => n + 1)}
+          onNewEvent={newEvent}
+          onChanged={reload}
           onHold={setHoldSidebar}
         />
       }
@@ -530,23 +595,25 @@ export function WeekView(props: WeekViewProps) {
             )}
           </div>
           <div className="relative min-w-0 flex-1 overflow-hidden" style={{ marginRight: 16 }}>
-            <div className="flex" style={rowsStyle}>
-              {strip.days.map((d, i) => (
-                <AllDayCell
-                  key={d}
-                  day={d}
-                  width={columnWidth}
-                  today={d === today}
-                  chips={allDayChips[i]!}
-                  draft={draft}
-                  pending={pending}
-                  selected={selectedKey}
-                  movingKey={movingKey}
-                  ghost={drag.ghost?.event.allDay ? drag.ghost : null}
-                  onSelect={setSelected}
-                  drag={blockDrag}
-                />
-              ))}
+            <div ref={allDayStrip} className={stripScrollerClass} style={stripScrollerStyle}>
+              <div className="flex" style={rowsStyle}>
+                {strip.days.map((d, i) => (
+                  <AllDayCell
+                    key={d}
+                    day={d}
+                    width={columnWidth}
+                    today={d === today}
+                    chips={allDayChips[i]!}
+                    draft={draft}
+                    pending={pending}
+                    selected={selectedKey}
+                    movingKey={movingKey}
+                    ghost={drag.ghost?.event.allDay ? drag.ghost : null}
+                    onSelect={setSelected}
+                    drag={blockDrag}
+                  />
+                ))}
+              </div>
             </div>
           </div>
         </div>
@@ -555,7 +622,7 @@ export function WeekView(props: WeekViewProps) {
             <div className="relative flex" style={{ height: dayColumnHeight }}>
               {secondZone && (
                 <div className="relative shrink-0 opacity-70" style={{ width: gutterPx }} data-testid="second-zone-hours">
-                  {hours.map((hour) => (
+                  {gutterHours.map((hour) => (
                     <span
                       key={hour}
                       className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
@@ -566,41 +633,28 @@ export function WeekView(props: WeekViewProps) {
                   ))}
                 </div>
               )}
-              <div className="relative shrink-0" style={{ width: gutterPx }}>
-                {hours.map((hour) => (
-                  <span
-                    key={hour}
-                    className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
-                    style={{ top: hour * hourHeight }}
-                  >
-                    {formatHourLabel(hour)}
-                  </span>
-                ))}
-              </div>
+              <HourGutter formats={currentDateFormats()} />
               <div ref={columnsArea} data-testid="week-columns" className="relative min-w-0 flex-1 overflow-hidden" style={{ marginRight: 16 }}>
-                {Array.from({ length: 24 }, (_, h) => (
-                  <div key={h} className="pointer-events-none absolute inset-x-0" style={{ top: h * hourHeight }}>
-                    <div className="h-px bg-[color-mix(in_oklab,var(--line)_40%,transparent)]" />
-                    <div className="mt-[21px] h-px bg-[color-mix(in_oklab,var(--line)_20%,transparent)]" />
+                <HourLines />
+                <div ref={gridStrip} className={`absolute inset-0 ${stripScrollerClass}`} style={stripScrollerStyle}>
+                  <div className="flex h-full" style={rowsStyle}>
+                    {strip.days.map((d, i) => (
+                      <WeekColumn
+                        key={d}
+                        day={d}
+                        width={columnWidth}
+                        blocks={contents[i]!.blocks}
+                        selectedKey={hasBlock(contents[i]!.blocks, selectedKey) ? selectedKey : null}
+                        movingKey={hasBlock(contents[i]!.blocks, movingKey) ? movingKey : null}
+                        ghost={drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d ? drag.ghost : null}
+                        nowTop={d === today ? gridOffset(now, d) - 1 : null}
+                        providers={providers}
+                        onSelect={setSelected}
+                        drag={blockDrag}
+                        onGridPointerDown={gesture.onPointerDown}
+                      />
+                    ))}
                   </div>
-                ))}
-                <div className="absolute inset-0 flex" style={rowsStyle}>
-                  {strip.days.map((d, i) => (
-                    <WeekColumn
-                      key={d}
-                      day={d}
-                      width={columnWidth}
-                      blocks={contents[i]!.blocks}
-                      selectedKey={hasBlock(contents[i]!.blocks, selectedKey) ? selectedKey : null}
-                      movingKey={hasBlock(contents[i]!.blocks, movingKey) ? movingKey : null}
-                      ghost={drag.ghost && !drag.ghost.event.allDay && dayStart(drag.ghost.start) === d ? drag.ghost : null}
-                      nowTop={d === today ? gridOffset(now, d) - 1 : null}
-                      providers={providers}
-                      onSelect={setSelected}
-                      drag={blockDrag}
-                      onGridPointerDown={gesture.onPointerDown}
-                    />
-                  ))}
                 </div>
                 {!prefs.dockDetails && detailsContent && anchor && anchorColumn >= 0 && !slide.moving && (
                   <WeekPopover
@@ -621,6 +675,70 @@ export function WeekView(props: WeekViewProps) {
       </div>
     </FullWindowPage>
   );
+}
+
+// The grid's hour and half-hour lines and the local hour labels: drawn once.
+const gutterHours = Array.from({ length: 23 }, (_, i) => i + 1);
+
+const HourLines = memo(function HourLines() {
+  return Array.from({ length: 24 }, (_, h) => (
+    <div key={h} className="pointer-events-none absolute inset-x-0" style={{ top: h * hourHeight }}>
+      <div className="h-px bg-[color-mix(in_oklab,var(--line)_40%,transparent)]" />
+      <div className="mt-[21px] h-px bg-[color-mix(in_oklab,var(--line)_20%,transparent)]" />
+    </div>
+  ));
+});
+
+// Drawn again when the date formats change.
+const HourGutter = memo(function HourGutter(_: { formats: ReturnType<typeof currentDateFormats> }) {
+  return (
+    <div className="relative shrink-0" style={{ width: gutterPx }}>
+      {gutterHours.map((hour) => (
+        <span
+          key={hour}
+          className="absolute right-0 w-full -translate-y-[6px] pr-1.5 text-right text-[10px] text-muted tabular-nums"
+          style={{ top: hour * hourHeight }}
+        >
+          {formatHourLabel(hour)}
+        </span>
+      ))}
+    </div>
+  );
+});
+
+// The strip scrollers: sideways only, without a scroll bar, scrolled from
+// here (a sideways wheel slides the strip instead). Scrolled on a layer of
+// their own even where the text would be drawn less sharply, so a week step
+// neither paints the days again nor sorts their blocks into layers again.
+const stripScrollerStyle = { overflowX: "scroll", overflowY: "hidden", scrollbarWidth: "none", willChange: "scroll-position" } as const;
+const stripScrollerClass = "[&::-webkit-scrollbar]:hidden";
+
+// Keeps the strip scrollers on the shown week's first column, also when the
+// page is resized or a slanted wheel scrolled them a little.
+function useStripScroll(scrollers: readonly RefObject<HTMLDivElement | null>[], lead: number, columns: number) {
+  const place = useRef(() => {});
+  place.current = () => {
+    for (const ref of scrollers) {
+      const element = ref.current;
+      if (!element) continue;
+      const left = (lead * element.clientWidth) / columns;
+      if (Math.abs(element.scrollLeft - left) >= 1) element.scrollLeft = left;
+    }
+  };
+  useLayoutEffect(() => place.current(), [lead, columns]);
+  useEffect(() => {
+    const elements = scrollers.map((ref) => ref.current).filter((e): e is HTMLDivElement => !!e);
+    const onScroll = () => place.current();
+    for (const element of elements) element.addEventListener("scroll", onScroll, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(onScroll);
+    for (const element of elements) observer?.observe(element);
+    return () => {
+      observer?.disconnect();
+      for (const element of elements) element.removeEventListener("scroll", onScroll);
+    };
+    // The scrollers are there for the page's life.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 }
 
 // Which side of its column the floating card opens on: left of the last two.
@@ -674,70 +792,15 @@ export function WeekPopover({
 
 type BlockDrag = Pick<EventDrag, "start" | "startAllDay" | "justDragged">;
 
-const WeekBlock = memo(function WeekBlock({
-  block,
-  selected,
-  onSelect,
-  drag,
-  moving,
-  movable,
-}: {
-  block: TimeBlock;
-  selected: boolean;
-  onSelect: (event: CalendarEvent) => void;
-  drag: BlockDrag;
-  moving: boolean;
-  movable: boolean;
-}) {
-  const look = dayBlockLook(block, selected);
-  const place = {
-    top: block.top + 1,
-    height: block.height - 2,
-    left: `${(block.column / block.columns) * 100}%`,
-    width: `calc(${100 / block.columns}% - 2px)`,
-    // Placed and sized from outside and clipped: its text never moves
-    // another block.
-    contain: "size layout style",
-    ...look.style,
-  } as const;
-  const className = `absolute overflow-hidden rounded px-1.5 py-0.5 text-left text-[11px] leading-tight text-ink ${look.className}`;
-  const event = block.event;
-  if (!event) {
-    return (
-      <div className={className} style={place} data-block={block.key} onPointerDown={(e) => e.stopPropagation()}>
-        <BlockContent block={block} />
-      </div>
-    );
-  }
-  return (
-    <button
-      type="button"
-      data-block={block.key}
-      aria-pressed={selected}
-      title={`${event.title || "Busy"} ${blockTimeText(block)}${responseSuffix(event.response)}`}
-      className={className}
-      style={{ ...place, opacity: moving ? 0.35 : undefined }}
-      onPointerDown={(e) => {
-        e.stopPropagation();
-        drag.start(e, event, { hourPx: hourHeight, columns: true, edge: false });
-      }}
-      onClick={() => {
-        if (!drag.justDragged()) onSelect(event);
-      }}
-    >
-      <BlockContent block={block} />
-      {movable && <ResizeHandle block={block} event={event} drag={drag} columns />}
-    </button>
-  );
-});
-
 // Whether a day draws the event: a selection or a drag then draws again only
 // the days it is on.
 function hasBlock(blocks: readonly TimeBlock[], key: string | null): boolean {
   return key !== null && blocks.some((b) => b.key === key);
 }
 
-const firstDrawnBlocks = 48;
+// Each block is a few elements with their own inline styles: two dozen per
+// crowded day keep the first frame of a full week short.
+const firstDrawnBlocks = 24;
 
 // How many of a day's blocks are drawn: a crowded day that comes into the
 // strip draws its earliest blocks at once and the rest on the next frame, in
@@ -796,12 +859,13 @@ const WeekColumn = memo(function WeekColumn({
       {blocks.slice(0, drawn).map((block) => {
         const key = block.event ? eventKeyText(block.event) : null;
         return (
-          <WeekBlock
+          <GridBlock
             key={block.key}
             block={block}
             selected={key !== null && key === selectedKey}
             onSelect={onSelect}
             drag={drag}
+            columns
             moving={key !== null && key === movingKey}
             movable={!!block.event && canMoveTimed(block.event, providers.get(block.event.accountId))}
           />

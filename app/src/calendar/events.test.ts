@@ -17,6 +17,21 @@ describe("event times", () => {
     expect(end - start).toBe(23 * 3_600_000);
     expect(eventTime("not a time", false)).toBeNaN();
   });
+  test("a time read again after the zone changed: with an offset the same instant, without one the new zone's", () => {
+    const restore = setTestTimeZone("America/New_York");
+    try {
+      const times = ["2025-06-02T09:00:00+02:00", "2025-06-02T07:00:00Z", "2025-06-02T09:00:00", "2025-06-02"];
+      const before = times.map((t) => eventTime(t, false));
+      setTestTimeZone("Asia/Tokyo");
+      const after = times.map((t) => eventTime(t, false));
+      expect(after.slice(0, 2)).toEqual(before.slice(0, 2));
+      expect(after[0]).toBe(Date.UTC(2025, 5, 2, 7));
+      expect(before[2]! - after[2]!).toBe(13 * 3_600_000);
+      expect(before[3]! - after[3]!).toBe(13 * 3_600_000);
+    } finally {
+      restore();
+    }
+  });
 
   test("eventsInRange keeps what touches the range, in input order", () => {
     const from = eventTime("2025-03-10T09:00:00+01:00", false);

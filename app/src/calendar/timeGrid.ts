@@ -23,9 +23,16 @@ export function nextMidnight(day: number): number {
 // wall clock on that date, so 10:00 is on the 10:00 line on a day the clocks
 // change too. Times before the day or after its end count on by elapsed time.
 export function gridOffset(t: number, day: number): number {
+  return offsetInDay(t, day, t < day ? day : nextMidnight(day));
+}
+
+// gridOffset with the day's end given: a crowded day places thousands of
+// times, and the local calendar is read only on a day the clocks change (on
+// any other day the wall clock is the time since midnight).
+function offsetInDay(t: number, day: number, end: number): number {
   if (t < day) return ((t - day) / 3_600_000) * hourHeight;
-  const end = nextMidnight(day);
   if (t >= end) return dayColumnHeight + ((t - end) / 3_600_000) * hourHeight;
+  if (end - day === 86_400_000) return ((t - day) / 3_600_000) * hourHeight;
   const d = new Date(t);
   const hours = d.getHours() + d.getMinutes() / 60 + d.getSeconds() / 3600 + d.getMilliseconds() / 3_600_000;
   return hours * hourHeight;
@@ -119,8 +126,8 @@ export function layoutDayBlocks(items: readonly GridItem[], day: number): TimeBl
     });
   const { order, columns } = sweep(clipped, (block, column) => {
     block.column = column;
-    block.top = gridOffset(block.start, day);
-    block.height = Math.max(20, gridOffset(block.end, day) - block.top);
+    block.top = offsetInDay(block.start, day, dayEnd);
+    block.height = Math.max(20, offsetInDay(block.end, day, dayEnd) - block.top);
   });
   for (const block of order) block.columns = columns.get(block)!;
   return order;

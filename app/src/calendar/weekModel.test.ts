@@ -1,9 +1,10 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { eventsInRange } from "./events";
+import { shiftDay } from "./dayPanelModel";
 import { setTestTimeZone } from "./testEvents";
 import { nextMidnight } from "./timeGrid";
-import { eventsByDay, slidWeekStart, visibleDays, weekOf, weekStrip } from "./weekModel";
+import { eventsByDay, heldStrip, slidWeekStart, visibleDays, weekOf, weekStrip } from "./weekModel";
 
 const at = (y: number, m: number, d: number, h = 0, min = 0) => new Date(y, m - 1, d, h, min).getTime();
 
@@ -38,6 +39,21 @@ describe("the shown days", () => {
     const hidden = weekStrip(monday, true);
     expect(hidden.days).toHaveLength(15);
     expect(hidden.days[hidden.lead]).toBe(monday);
+  });
+  it.each([
+    ["the next week is held by the drawn strip", false, 7, true, 14],
+    ["the week before", false, -7, true, 0],
+    ["two weeks on draws a new strip", false, 14, false, 7],
+    ["a slid start inside the strip", false, 3, true, 10],
+    ["a slid start past its end", false, 8, false, 7],
+    ["hidden weekends, the next week", true, 7, true, 10],
+    ["hidden weekends, two weeks back", true, -14, false, 5],
+  ])("%s", (_name, hide, shift, held, lead) => {
+    const week = shiftDay(monday, shift);
+    const strip = heldStrip(monday, week, hide);
+    expect(strip.centre).toBe(held ? monday : week);
+    expect(strip.lead).toBe(lead);
+    expect(strip.days.slice(strip.lead, strip.lead + visibleDays(week, hide).length)).toEqual(visibleDays(week, hide));
   });
   it("slide to any weekday, kept inside the strip", () => {
     expect(new Date(slidWeekStart(monday, false, -3)).getDate()).toBe(26);

@@ -44,6 +44,18 @@ export function weekStrip(weekStart: number, hideWeekends: boolean): { days: num
   return { days, lead: lead < 0 ? days.length : lead };
 }
 
+// The strip already drawn around `centre` when it holds every shown day of
+// `weekStart` (a step to the week before or after), so a week step only
+// moves it; otherwise the strip around `weekStart`. The lead is the index of
+// the first shown day.
+export function heldStrip(centre: number, weekStart: number, hideWeekends: boolean): { days: number[]; lead: number; centre: number } {
+  const held = weekStrip(centre, hideWeekends);
+  const shown = visibleDays(weekStart, hideWeekends);
+  const at = held.days.indexOf(shown[0]!);
+  if (at >= 0 && at + shown.length <= held.days.length) return { days: held.days, lead: at, centre };
+  return { ...weekStrip(weekStart, hideWeekends), centre: weekStart };
+}
+
 // The week start after sliding by f columns: positive f shows earlier days.
 export function slidWeekStart(weekStart: number, hideWeekends: boolean, f: number): number {
   const { days, lead } = weekStrip(weekStart, hideWeekends);
