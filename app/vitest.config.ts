@@ -3,14 +3,16 @@ import { join } from "node:path";
 import { configDefaults, defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
-// Unit tests in two projects. Components (*.test.tsx) run in jsdom, and so does
-// a *.test.ts whose first line is `// @vitest-environment jsdom`; each of these
-// files gets fresh modules, since screens, stores and the fake shell keep state
-// in modules. Every other *.test.ts is pure logic: it runs in node, and its
-// files share one module cache per worker, which saves loading the same modules
-// again for every file. A logic test that changes module state (or mocks a
-// module) puts everything back after each test, or it asks for jsdom, which
-// isolates it. Browser tests have their own config.
+// Unit tests in two kinds of project. Components (*.test.tsx) run in jsdom, and
+// so does a *.test.ts whose first line is `// @vitest-environment jsdom`; their
+// files share one jsdom window and the packages (React, jsdom) per worker, and
+// src/componentTestSetup.ts gives each file fresh app modules (screens, stores
+// and the fake shell keep state in modules), its own module stand-ins and a
+// clean page afterwards. Every other *.test.ts is pure logic: it runs in node,
+// and its files share one module cache per worker, which saves loading the
+// same modules again for every file. A logic test that changes module state
+// (or mocks a module) puts everything back after each test, or it asks for
+// jsdom. Browser tests have their own config.
 
 const root = import.meta.dirname;
 const jsdomPragma = /^\/\/ @vitest-environment jsdom\b/;
@@ -45,6 +47,8 @@ export default defineConfig({
           name: "components",
           include: ["src/**/*.test.tsx", ...domLogicFiles],
           environment: "jsdom",
+          isolate: false,
+          setupFiles: ["src/componentTestSetup.ts"],
         },
       },
       {
