@@ -13,26 +13,12 @@
 //
 // Usage: node bench/calendar-load/calendar-load.mjs [build dir]
 //   (default: $QP_BUILD_DIR, else build).
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { appDir, startSidecar } from '../lib/browser.mjs';
+import { loadAverages, percentile, rerunForWebSocket } from '../lib/common.mjs';
 
-if (typeof WebSocket === 'undefined') {
-  // Node 20 has its WebSocket client behind a flag.
-  const child = spawn(process.execPath, ['--experimental-websocket', '--no-warnings', fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
-    stdio: 'inherit',
-  });
-  child.on('exit', (code) => process.exit(code ?? 1));
-} else {
-  await run();
-}
-
-function percentile(values, p) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(p * (sorted.length - 1)))];
-}
+if (!rerunForWebSocket(import.meta.url)) await run();
 
 // Local midnight `days` calendar days from today.
 function midnight(days) {
@@ -40,21 +26,6 @@ function midnight(days) {
   d.setHours(0, 0, 0, 0);
   d.setDate(d.getDate() + days);
   return d;
-}
-
-async function waitForHandshake(dataDir, sidecar) {
-  const deadline = Date.now() + 60_000;
-  while (Date.now() < deadline) {
-    if (sidecar.exitCode !== null) throw new Error(`the sidecar exited (${sidecar.exitCode})`);
-    try {
-      const value = JSON.parse(readFileSync(join(dataDir, 'runtime.json'), 'utf8'));
-      if (typeof value.port === 'number') return value;
-    } catch {
-      // not written yet
-    }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error('the sidecar wrote no runtime.json within 60 s');
 }
 
 // One connection, one request at a time; resolves with the reply's text.
@@ -88,24 +59,12 @@ async function connect({ port, token }) {
 }
 
 async function run() {
-  const root = resolve(fileURLToPath(import.meta.url), '../../..');
-  const buildDir = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
-  const sidecarBin = join(buildDir, 'quillpost-sidecar');
-  const appDir = join(root, 'app');
   const CALLS = Math.max(1, Number(process.env.QP_BENCH_CALLS ?? 1000));
-  if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
-
-  const dataDir = mkdtempSync(join(tmpdir(), 'qp-calendar-load-'));
-  let sidecar = null;
+  const sidecar = await startSidecar({ name: 'calendar-load', demo: 'empty', generate: ['--generate-events', 'year'] });
   try {
-    const env = { ...process.env, QUILLPOST_DATA_DIR: dataDir, QUILLPOST_DEMO: 'empty' };
-    const gen = spawnSync(sidecarBin, ['--generate-events', 'year'], { env, encoding: 'utf8' });
-    if (gen.status !== 0) throw new Error(`--generate-events failed:\n${gen.stdout}${gen.stderr}`);
-    console.log(`store: ${gen.stdout.trim().replace(/^quillpost-sidecar: /, '')}`);
-    console.log(`load average: ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
-
-    sidecar = spawn(sidecarBin, [], { env, stdio: ['pipe', 'ignore', 'inherit'] });
-    const client = await connect(await waitForHandshake(dataDir, sidecar));
+    console.log(`store: ${sidecar.generated.stdout.trim().replace(/^quillpost-sidecar: /, '')}`);
+    console.log(`load average: ${loadAverages()}`);
+    const client = await connect(sidecar.handshake);
 
     const ranges = [
       { days: 3, from: midnight(-1), target: null },
@@ -125,11 +84,11 @@ async function run() {
           times.push(performance.now() - start);
         }
         const events = JSON.parse(text).result.events.length;
-        const p95 = percentile(times, 0.95);
+        const p95 = percentile(times, 95);
         const verdict = range.target === null ? '' : `  (target ≤ ${range.target} ms at p95: ${p95 <= range.target ? 'met' : 'missed'})`;
         console.log(
           `${method} ${String(range.days).padStart(3)} days: ${events} events, ${(text.length / 1024).toFixed(0)} KiB; ` +
-            `p50 ${percentile(times, 0.5).toFixed(2)} ms, p95 ${p95.toFixed(2)} ms over ${CALLS} calls${verdict}`,
+            `p50 ${percentile(times, 50).toFixed(2)} ms, p95 ${p95.toFixed(2)} ms over ${CALLS} calls${verdict}`,
         );
         if (method === 'calendar.events' && range.days === 21) weekReply = { text, from: range.from };
       }
@@ -161,11 +120,9 @@ async function run() {
     }
     console.log(
       `page work on the 21-day answer (parse, then each day's events deduplicated): ${shown} shown; ` +
-        `p50 ${percentile(work, 0.5).toFixed(2)} ms, p95 ${percentile(work, 0.95).toFixed(2)} ms over ${work.length} runs`,
+        `p50 ${percentile(work, 50).toFixed(2)} ms, p95 ${percentile(work, 95).toFixed(2)} ms over ${work.length} runs`,
     );
   } finally {
-    sidecar?.stdin.end();
-    if (sidecar && sidecar.exitCode === null) await new Promise((r) => sidecar.once('exit', r));
-    rmSync(dataDir, { recursive: true, force: true });
+    await sidecar.stop();
   }
 }

@@ -35,20 +35,15 @@
 //   (default: $QP_BUILD_DIR, else build). Both pages are built afresh into
 //   temporary directories, with a pick-a-time base address so that the pick
 //   links carry their "Preview" tools as they would in a build that has one.
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
-import { loadavg, tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { percentile, sleep } from '../lib/common.mjs';
+import { appDir, requireApp, sidecarCall, startBench } from '../lib/browser.mjs';
+import { timeInput } from '../lib/instrument.mjs';
+import { ms, percentile, printLoad, sleep, until } from '../lib/common.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '../..');
-const appDir = join(root, 'app');
-const requireApp = createRequire(join(appDir, 'package.json'));
-const { chromium } = requireApp('playwright-core');
 
 const KEYS = 500;
 const DRAFT_CHARS = 50_000;
@@ -58,15 +53,6 @@ const THREAD_MESSAGES = Number(process.env.QP_BENCH_THREAD_MESSAGES) || 200;
 const replyOnly = process.env.QP_BENCH_REPLY_ONLY === '1';
 const REPLY_RUNS = 10;
 const PICK_BASE = 'https://pick.quillpost.example';
-const CHROMIUM_ARGS = [
-  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync',
-];
-
-const buildDir = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
-const sidecarBin = join(buildDir, 'quillpost-sidecar');
-if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
-
 const codeSamples = [
   ['python', 'import os\nfrom pathlib import Path\n\n\ndef largest_files(root: str, count: int = 10) -> list[tuple[int, str]]:\n    """The biggest files under root."""\n    sizes = []\n    for path in Path(root).rglob("*"):\n        if path.is_file():\n            sizes.append((path.stat().st_size, str(path)))\n    return sorted(sizes, reverse=True)[:count]\n\n\nif __name__ == "__main__":\n    for size, name in largest_files(os.getcwd()):\n        print(f"{size:>12}  {name}")\n'],
   ['typescript', 'interface Invoice {\n  id: string;\n  total: number;\n  paid: boolean;\n}\n\nexport function outstanding(invoices: readonly Invoice[]): number {\n  return invoices\n    .filter((invoice) => !invoice.paid)\n    .reduce((sum, invoice) => sum + invoice.total, 0);\n}\n\nconst late = outstanding([{ id: "LS-104", total: 1250, paid: false }]);\nconsole.log(`Outstanding: ${late.toFixed(2)} EUR`);\n'],
@@ -134,56 +120,15 @@ function draft() {
   return { html: parts.join(''), paragraphs: paragraph, codeBlocks: codeSamples.length, picks };
 }
 
-// Runs in the page before its scripts: times each armed key to the paint
-// after the editor's DOM changed.
-function instrument() {
-  const bench = { state: null, observed: null };
-  const tick = () => {
-    const s = bench.state;
-    if (s && s.key !== null && s.painted === null) s.frames++;
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-  addEventListener(
-    'keydown',
-    (event) => {
-      if (bench.state && bench.state.key === null) bench.state.key = event.timeStamp;
-    },
-    true,
-  );
-  const observer = new MutationObserver(() => {
-    const s = bench.state;
-    if (!s || s.key === null || s.changed !== null) return;
-    s.changed = performance.now();
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        s.painted = performance.now();
-        s.resolve();
-      };
-      channel.port2.postMessage(null);
-    });
+// Arms the page's timer (runs in the page): a key to the paint after the
+// editor's DOM changed.
+function armEditor(selector) {
+  window.__qpBench.arm({
+    root: selector,
+    observe: { subtree: true, childList: true, characterData: true },
+    test: (records) => records.length > 0,
+    what: 'the key',
   });
-  window.__typingBench = {
-    arm(selector) {
-      const target = document.querySelector(selector);
-      if (bench.observed !== target) {
-        observer.disconnect();
-        observer.observe(target, { subtree: true, childList: true, characterData: true });
-        bench.observed = target;
-      }
-      const s = { key: null, changed: null, painted: null, frames: 0 };
-      s.done = new Promise((resolve) => (s.resolve = resolve));
-      bench.state = s;
-    },
-    async result() {
-      const s = bench.state;
-      const timeout = new Promise((_, reject) => setTimeout(() => reject(new Error('no paint within 10 s')), 10_000));
-      await Promise.race([s.done, timeout]);
-      bench.state = null;
-      return { ms: s.painted - s.key, frames: s.frames, changeMs: s.changed - s.key };
-    },
-  };
 }
 
 // Runs in the reply page before its scripts: notes when each compose.draft
@@ -191,14 +136,7 @@ function instrument() {
 // takes the focus or shows the original, each to the frame painted after it.
 function instrumentReply() {
   const bench = { sent: new Map(), answers: [], key: null, inFlight: new Map() };
-  const painted = () =>
-    new Promise((resolve) =>
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now());
-        channel.port2.postMessage(null);
-      }),
-    );
+  const painted = () => new Promise((resolve) => window.__qpBench.afterPaint(resolve));
   const send = WebSocket.prototype.send;
   WebSocket.prototype.send = function (data) {
     const rpc = typeof data === 'string' && data.startsWith('{"type":"rpc"') ? /"id":(\d+)/.exec(data) : null;
@@ -274,29 +212,6 @@ function instrumentReply() {
   };
 }
 
-// One stand-in request from the page, on a connection of its own.
-function rpcInPage(page, method, params) {
-  return page.evaluate(
-    async ([method, params]) => {
-      const handshake = await (await fetch('/__handshake', { cache: 'no-store' })).json();
-      return new Promise((resolve, reject) => {
-        const ws = new WebSocket(`ws://127.0.0.1:${handshake.port}`);
-        ws.onopen = () => ws.send(JSON.stringify({ type: 'hello', token: handshake.token }));
-        ws.onmessage = (e) => {
-          const frame = JSON.parse(e.data);
-          if (frame.type === 'welcome') ws.send(JSON.stringify({ type: 'rpc', id: 1, method, params }));
-          if (frame.type === 'rpc-result') {
-            resolve(frame.result);
-            ws.close();
-          }
-          if (frame.type === 'rpc-error') reject(new Error(frame.error?.message ?? 'rpc error'));
-        };
-      });
-    },
-    [method, params],
-  );
-}
-
 // A conversation of THREAD_MESSAGES messages. Each quotes the one before;
 // the newest, the one a reply answers, carries the whole conversation quoted
 // level by level, as mail clients quote. (Every message carrying all of it
@@ -313,7 +228,7 @@ async function longThread(page) {
   let own = paragraph(0);
   let fullText = own;
   let fullHtml = `<p>${escapeHtml(own)}</p>`;
-  const first = await rpcInPage(page, 'dev.addThread', { subject, fromName: 'Tom Berg', fromEmail: 'tom@example.com', text: own, html: fullHtml });
+  const first = await sidecarCall(page, 'dev.addThread', { subject, fromName: 'Tom Berg', fromEmail: 'tom@example.com', text: own, html: fullHtml });
   let messageId = first.messageId;
   for (let n = 1; n < THREAD_MESSAGES; n++) {
     const previous = own;
@@ -325,7 +240,7 @@ async function longThread(page) {
     const last = n === THREAD_MESSAGES - 1;
     const body = last ? fullText : head + quote(previous);
     const html = last ? fullHtml : `${headHtml}<blockquote><p>${escapeHtml(previous)}</p></blockquote>`;
-    const sent = await rpcInPage(page, 'thread.reply', { threadId: first.threadId, messageId, to: 'tom@example.com', subject: `Re: ${subject}`, body, html });
+    const sent = await sidecarCall(page, 'thread.reply', { threadId: first.threadId, messageId, to: 'tom@example.com', subject: `Re: ${subject}`, body, html });
     messageId = sent.messageId;
   }
   return { subject, threadId: first.threadId, lastChars: fullText.length };
@@ -333,31 +248,11 @@ async function longThread(page) {
 
 async function run() {
   const vite = await import(requireApp.resolve('vite'));
-  const dataDir = mkdtempSync(join(tmpdir(), 'qp-composer-'));
-  const appDist = mkdtempSync(join(tmpdir(), 'qp-composer-dist-'));
-  const benchDist = mkdtempSync(join(tmpdir(), 'qp-composer-bench-'));
-  const stops = [];
+  // The page as the source stands now, with a pick-a-time base address.
+  const bench = await startBench({ name: 'composer', buildEnv: { VITE_QUILLPOST_PICK_BASE: PICK_BASE } });
   try {
-    const env = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
-    delete env.QUILLPOST_DEMO;
-    const sidecar = spawn(sidecarBin, [], { env, stdio: ['pipe', 'ignore', 'inherit'] });
-    stops.push(() => sidecar.stdin.end());
-    await until('runtime.json', () => {
-      try {
-        return JSON.parse(readFileSync(join(dataDir, 'runtime.json'), 'utf8')).port;
-      } catch {
-        return undefined;
-      }
-    });
-
-    // The page as the source stands now, with a pick-a-time base address.
-    const viteBin = join(appDir, 'node_modules', 'vite', 'bin', 'vite.js');
-    const build = spawnSync(process.execPath, [viteBin, 'build', '--outDir', appDist, '--emptyOutDir'], {
-      cwd: appDir,
-      env: { ...env, VITE_QUILLPOST_PICK_BASE: PICK_BASE },
-      encoding: 'utf8',
-    });
-    if (build.status !== 0) throw new Error(`vite build failed:\n${build.stdout}${build.stderr}`);
+    const benchDist = mkdtempSync(join(tmpdir(), 'qp-composer-bench-'));
+    bench.onStop(() => rmSync(benchDist, { recursive: true, force: true }));
     await vite.build({
       configFile: false,
       root: here,
@@ -366,31 +261,12 @@ async function run() {
       resolve: { alias: [{ find: /^@tiptap\/core$/, replacement: join(appDir, 'node_modules', '@tiptap', 'core', 'dist', 'index.js') }] },
       build: { outDir: benchDist, emptyOutDir: true, chunkSizeWarningLimit: 4096 },
     });
-
-    const port = await freePort();
-    const preview = spawn(process.execPath, [viteBin, 'preview', '--outDir', appDist, '--host', '127.0.0.1', '--port', String(port), '--strictPort'], {
-      cwd: appDir,
-      env,
-      stdio: ['ignore', 'ignore', 'inherit'],
-    });
-    stops.push(() => preview.kill('SIGTERM'));
-    const url = `http://127.0.0.1:${port}/`;
-    await until('vite preview', async () => {
-      try {
-        return (await fetch(url, { signal: AbortSignal.timeout(1000) })).ok;
-      } catch {
-        return false;
-      }
-    });
     const benchServer = await vite.preview({ configFile: false, root: here, logLevel: 'warn', build: { outDir: benchDist }, preview: { host: '127.0.0.1', port: 0 } });
-    stops.push(() => benchServer.close());
+    bench.onStop(() => benchServer.close());
 
-    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
-    stops.push(() => browser.close());
-    const ms = (v) => `${v.toFixed(1)} ms`;
+    const { browser, url } = bench;
     if (!replyOnly) {
-      const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
-      await page.addInitScript(instrument);
+      const page = await bench.newPage({ instrument: { frames: true }, seenVersion: false });
       await page.goto(url);
       await page.getByRole('button', { name: 'Compose' }).first().click({ timeout: 60_000 });
       const editor = page.getByRole('form', { name: 'New message' }).getByRole('textbox', { name: 'Message' });
@@ -429,9 +305,8 @@ async function run() {
       const alphabet = 'abcdefghijklmnopqrstuvwxyz ';
       const results = [];
       for (let i = 0; i < KEYS; i++) {
-        await page.evaluate(() => window.__typingBench.arm('.ProseMirror-quillpost'));
-        await page.keyboard.press(alphabet[i % alphabet.length] === ' ' ? 'Space' : alphabet[i % alphabet.length]);
-        results.push(await page.evaluate(() => window.__typingBench.result()));
+        const key = alphabet[i % alphabet.length] === ' ' ? 'Space' : alphabet[i % alphabet.length];
+        results.push(await timeInput(page, armEditor, '.ProseMirror-quillpost', () => page.keyboard.press(key), 10_000));
       }
       const typed = await editor.evaluate((el) => el.textContent.length);
 
@@ -455,7 +330,7 @@ async function run() {
         `  in frames: p50 ${percentile(frames, 50)}, p95 ${percentile(frames, 95)}, max ${Math.max(...frames)}; ` +
           `painted by the next frame: ${(nextFrame * 100).toFixed(1)} % of keys (target: the next frame at p95)`,
       );
-      console.log(`  key to the editor's DOM change: p50 ${ms(percentile(results.map((r) => r.changeMs), 50))}, p95 ${ms(percentile(results.map((r) => r.changeMs), 95))}`);
+      console.log(`  key to the editor's DOM change: p50 ${ms(percentile(results.map((r) => r.workMs), 50))}, p95 ${ms(percentile(results.map((r) => r.workMs), 95))}`);
       if (typed !== chars + KEYS) console.log(`warning: the editor holds ${typed} characters, expected ${chars + KEYS}`);
       console.log(
         `outgoingHtml of the draft (${outgoing.codeBlocks} code blocks, ${outgoing.htmlChars} characters of HTML): ` +
@@ -464,8 +339,7 @@ async function run() {
       );
     }
 
-    const replyPage = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
-    await replyPage.addInitScript(instrumentReply);
+    const replyPage = await bench.newPage({ init: [instrumentReply], seenVersion: false });
     await replyPage.goto(url);
     await replyPage.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').first().waitFor({ timeout: 60_000 });
     const thread = await longThread(replyPage);
@@ -515,39 +389,14 @@ async function run() {
     console.log(
       `  first reply (loads the composer's code): answer to focused ${ms(firstReply.afterAnswerMs)}, "•••" ${ms(firstReply.originalMs)}`,
     );
-    console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+    printLoad();
   } finally {
-    for (const stop of stops.reverse()) await stop();
-    await sleep(300);
-    rmSync(dataDir, { recursive: true, force: true });
-    rmSync(appDist, { recursive: true, force: true });
-    rmSync(benchDist, { recursive: true, force: true });
+    await bench.stop();
   }
 }
 
-function withTimeout(promise, what, ms = 60_000) {
-  return Promise.race([promise, sleep(ms).then(() => Promise.reject(new Error(`timed out waiting for ${what}`)))]);
-}
-
-function freePort() {
-  return new Promise((res, rej) => {
-    const srv = createServer();
-    srv.once('error', rej);
-    srv.listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => res(port));
-    });
-  });
-}
-
-async function until(what, test, timeoutMs = 60_000, everyMs = 100) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(everyMs);
-  }
+function withTimeout(promise, what, timeoutMs = 60_000) {
+  return Promise.race([promise, sleep(timeoutMs).then(() => Promise.reject(new Error(`timed out waiting for ${what}`)))]);
 }
 
 await run();

@@ -20,118 +20,22 @@
 // Usage: node bench/settings/settings.mjs [build dir]
 //   (default: $QP_BUILD_DIR, else build). QP_BENCH_RUNS sets the runs (200).
 //   The page is built afresh into a temporary directory.
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { loadavg, tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { freePort, percentile, sleep, until } from '../lib/common.mjs';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '../..');
-const appDir = join(root, 'app');
-const requireApp = createRequire(join(appDir, 'package.json'));
-const { chromium } = requireApp('playwright-core');
+import { FRAME_MS, frameCounts, ms, percentile, printLoad, sleep, until } from '../lib/common.mjs';
+import { startBench } from '../lib/browser.mjs';
+import { timeInput } from '../lib/instrument.mjs';
 
 const RUNS = Math.max(1, Number(process.env.QP_BENCH_RUNS ?? 200));
-const FRAME_MS = 1000 / 60;
-const CHROMIUM_ARGS = [
-  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync',
-];
 
-const buildDir = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
-const sidecarBin = join(buildDir, 'quillpost-sidecar');
-if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
-
-// Runs in the page before its scripts: times an armed key to the paint after
-// the awaited element entered the DOM.
-function instrument() {
-  let armed = null;
-  const tick = () => {
-    if (armed && armed.key !== null && armed.painted === null) armed.frames++;
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-  addEventListener(
-    'keydown',
-    (event) => {
-      if (armed && armed.key === null) armed.key = event.timeStamp;
-    },
-    true,
-  );
-  const observer = new MutationObserver(() => {
-    const s = armed;
-    if (!s || s.key === null || s.changed !== null || !document.querySelector(s.selector)) return;
-    s.changed = performance.now();
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        s.painted = performance.now();
-        s.resolve();
-      };
-      channel.port2.postMessage(null);
-    });
-  });
-  observer.observe(document, { subtree: true, childList: true });
-  window.__settingsBench = {
-    arm(selector) {
-      let resolve;
-      const done = new Promise((r) => (resolve = r));
-      armed = { selector, key: null, changed: null, painted: null, frames: 0, resolve, done };
-    },
-    async result() {
-      const s = armed;
-      await Promise.race([s.done, new Promise((_, reject) => setTimeout(() => reject(new Error(`${s.selector} never painted`)), 20_000))]);
-      armed = null;
-      return { ms: s.painted - s.key, workMs: s.changed - s.key, frames: s.frames };
-    },
-  };
+// Arms the page's timer (runs in the page): a key to the paint after an
+// element matching `selector` entered the DOM.
+function armPresent(selector) {
+  window.__qpBench.arm({ test: () => document.querySelector(selector) !== null, observe: { subtree: true, childList: true }, what: selector });
 }
 
-const stops = [];
-const dataDir = mkdtempSync(join(tmpdir(), 'qp-settings-bench-'));
-const appDist = mkdtempSync(join(tmpdir(), 'qp-settings-bench-dist-'));
+const bench = await startBench({ name: 'settings-bench' });
 try {
-  const env = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
-  delete env.QUILLPOST_DEMO;
-  const sidecar = spawn(sidecarBin, [], { env, stdio: ['pipe', 'ignore', 'inherit'] });
-  stops.push(() => sidecar.stdin.end());
-  await until('runtime.json', () => {
-    try {
-      return JSON.parse(readFileSync(join(dataDir, 'runtime.json'), 'utf8')).port;
-    } catch {
-      return undefined;
-    }
-  });
-
-  const viteBin = join(appDir, 'node_modules', 'vite', 'bin', 'vite.js');
-  const build = spawnSync(process.execPath, [viteBin, 'build', '--outDir', appDist, '--emptyOutDir'], { cwd: appDir, env, encoding: 'utf8' });
-  if (build.status !== 0) throw new Error(`vite build failed:\n${build.stdout}${build.stderr}`);
-  const port = await freePort();
-  const preview = spawn(process.execPath, [viteBin, 'preview', '--outDir', appDist, '--host', '127.0.0.1', '--port', String(port), '--strictPort'], {
-    cwd: appDir,
-    env,
-    stdio: ['ignore', 'ignore', 'inherit'],
-  });
-  stops.push(() => preview.kill('SIGTERM'));
-  const url = `http://127.0.0.1:${port}/`;
-  await until('vite preview', async () => {
-    try {
-      return (await fetch(url, { signal: AbortSignal.timeout(1000) })).ok;
-    } catch {
-      return false;
-    }
-  });
-
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
-  stops.push(() => browser.close());
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
-  await page.addInitScript(instrument);
-  // What's new would open over the screen on a fresh profile.
-  await page.addInitScript(() => localStorage.setItem('quillpost.seenVersion', '9999.0.0'));
-  await page.goto(url);
+  const page = await bench.newPage({ instrument: { frames: true } });
+  await page.goto(bench.url);
   await page.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').first().waitFor({ timeout: 60_000 });
   // The screen fetches the Settings module ahead, 1.5 s after it mounts.
   await until('the Settings module fetched ahead', () =>
@@ -141,11 +45,7 @@ try {
 
   const general = '#settings-general';
   const settingsOpen = () => page.evaluate((s) => document.querySelector(s) !== null, general);
-  const timed = async (selector, press) => {
-    await page.evaluate((s) => window.__settingsBench.arm(s), selector);
-    await press();
-    return page.evaluate(() => window.__settingsBench.result());
-  };
+  const timed = (selector, press) => timeInput(page, armPresent, selector, press);
   const openSettings = () => timed(general, () => page.keyboard.press('Control+Comma'));
   const closeSettings = async () => {
     await page.keyboard.press('Control+Comma');
@@ -169,19 +69,15 @@ try {
   }
   await closeSettings();
 
-  const ms = (v) => `${v.toFixed(1)} ms`;
   const line = (name, results) => {
     const times = results.map((r) => r.ms);
     const work = results.map((r) => r.workMs);
-    const frames = results.map((r) => r.frames);
-    const firstFrame = results.filter((r) => r.frames <= 1).length / results.length;
     console.log(
       `${name} over ${results.length} runs: p50 ${ms(percentile(times, 50))}, p95 ${ms(percentile(times, 95))}, max ${ms(Math.max(...times))}`,
     );
     console.log(
       `  the page's work (key to the page in the DOM): p50 ${ms(percentile(work, 50))}, p95 ${ms(percentile(work, 95))} ` +
-        `(budget ${ms(FRAME_MS)}); frames after the key: p50 ${percentile(frames, 50)}, p95 ${percentile(frames, 95)}; ` +
-        `painted on the first frame: ${(firstFrame * 100).toFixed(1)} %`,
+        `(budget ${ms(FRAME_MS)}); ${frameCounts(results)}`,
     );
   };
   console.log(
@@ -189,16 +85,7 @@ try {
   );
   line('Ctrl+, to the General page painted', opens);
   line('arrow key in the tab list to the next page painted', tabs);
-  console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+  printLoad();
 } finally {
-  for (const stop of stops.reverse()) {
-    try {
-      await stop();
-    } catch {
-      // already gone
-    }
-  }
-  rmSync(dataDir, { recursive: true, force: true });
-  rmSync(appDist, { recursive: true, force: true });
+  await bench.stop();
 }
-

@@ -26,6 +26,8 @@
 //                 anonymous), GL (Mesa and LLVM), WebKit (its two libraries),
 //                 other libraries, shared memory (frames passed from the web
 //                 process), the program itself.
+//   start CPU     CPU seconds used by the start screen's first frame (the bare
+//                 window: by its first frame), by the shell and the web process
 //   flight CPU    CPU seconds used in the 5.5 s from the start screen's first
 //                 frame (the bare window: from its first frame, idle), and
 //                 the frames the flight and the window drew meanwhile, and the
@@ -233,6 +235,7 @@ function measureStart(desktop, { program, env = {}, bare = false, key = false })
       resolvePromise({
         moments,
         processes: samples.settled ?? null,
+        atStartScreen: samples.flightStart ?? null,
         flight: samples.flightEnd ? cpuBetween(samples.flightStart, samples.flightEnd) : null,
       });
     }
@@ -296,6 +299,7 @@ const ROLES = ['shell', 'web', 'network', 'sidecar', 'other'];
 const cpuOf = (r, name) => (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.cpu ?? 0), 0) : r.processes?.[name]?.cpu ?? NaN);
 const drawn = (r, name) => r.moments[`#drawn@${name}`];
 const flightCpu = (r, name) => cpuOf({ processes: r.flight }, name);
+const startCpu = (r, name) => cpuOf({ processes: r.atStartScreen }, name);
 const memoryOf = (field) => (r, name) =>
   (name === 'all' ? ROLES.reduce((n, k) => n + (r.processes?.[k]?.[field] ?? 0), 0) : r.processes?.[name]?.[field] ?? NaN) / MiB;
 const pssOf = memoryOf('pss');
@@ -310,6 +314,8 @@ function report(rounds) {
     ['ready', 'ms', 0, (r) => r.plain.moments.ready, (b) => b.moments['first-frame']],
     ['thread list', 'ms', 0, (r) => r.plain.moments['thread-list'], null],
     ['mailbox (key at ready)', 'ms', 0, (r) => r.key?.moments.mailbox, null],
+    ['CPU s at the start screen', 's', 2, (r) => startCpu(r.plain, 'all'), (b) => startCpu(b, 'all')],
+    ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => startCpu(r.plain, name), (b) => startCpu(b, name)]),
     ['CPU s in the flight', 's', 2, (r) => flightCpu(r.plain, 'all'), (b) => flightCpu(b, 'all')],
     ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => flightCpu(r.plain, name), (b) => flightCpu(b, name)]),
     ['flight frames drawn', '', 0, (r) => r.plain.moments['#flight frames'], null],

@@ -41,83 +41,29 @@
 //   With traces it also prints the page's main-thread CPU time for the same
 //   spans, a figure that a shared, busy machine disturbs much less.
 //   QP_BENCH_INBOX_ONLY=1 stops after the inbox figure.
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { loadavg, tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { percentile, sleep } from '../lib/common.mjs';
+import { startBench } from '../lib/browser.mjs';
+import { FRAME_MS, ms, percentile, printLoad, rerunForWebSocket, sleep, until } from '../lib/common.mjs';
 
-if (typeof WebSocket === 'undefined') {
-  // Node 20 has its WebSocket client behind a flag.
-  const child = spawn(process.execPath, ['--experimental-websocket', '--no-warnings', fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
-    stdio: 'inherit',
-  });
-  child.on('exit', (code) => process.exit(code ?? 1));
-} else {
-  await run();
-}
+if (!rerunForWebSocket(import.meta.url)) await run();
 
 async function run() {
-  const root = resolve(fileURLToPath(import.meta.url), '../../..');
-  const buildDir = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
-  const sidecarBin = join(buildDir, 'quillpost-sidecar');
-  const appDir = join(root, 'app');
   const THREADS = 50_000;
   const PRESSES = 500;
   const ARCHIVES = Math.max(1, Number(process.env.QP_BENCH_ARCHIVES ?? 200));
   const INBOX_LOADS = Math.max(1, Number(process.env.QP_BENCH_INBOX_LOADS ?? 5));
-  const FRAME_MS = 1000 / 60;
-  if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
 
-  const dataDir = mkdtempSync(join(tmpdir(), 'qp-thread-list-'));
-  const distDir = mkdtempSync(join(tmpdir(), 'qp-thread-list-dist-'));
-  const profile = mkdtempSync(join(tmpdir(), 'qp-thread-list-chromium-'));
-  const stops = [];
+  const bench = await startBench({
+    name: 'thread-list',
+    generate: ['--generate', String(THREADS)],
+    minify: !process.env.QP_BENCH_NO_MINIFY,
+    browser: 'devtools',
+  });
   try {
-    const env = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
-    delete env.QUILLPOST_DEMO;
-    const started = Date.now();
-    const gen = spawnSync(sidecarBin, ['--generate', String(THREADS)], { env, encoding: 'utf8' });
-    if (gen.status !== 0) throw new Error(`--generate failed:\n${gen.stdout}${gen.stderr}`);
-    console.log(`store: ${THREADS} generated threads in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-
-    const sidecar = spawn(sidecarBin, [], { env, stdio: ['pipe', 'ignore', 'inherit'] });
-    stops.push(() => sidecar.stdin.end());
-    await until('runtime.json', () => {
-      try {
-        return JSON.parse(readFileSync(join(dataDir, 'runtime.json'), 'utf8')).port;
-      } catch {
-        return undefined;
-      }
-    });
-
-    // The page as the source stands now, built apart from app/dist.
-    const vite = join(appDir, 'node_modules', 'vite', 'bin', 'vite.js');
-    const build = spawnSync(process.execPath, [vite, 'build', '--outDir', distDir, '--emptyOutDir', ...(process.env.QP_BENCH_NO_MINIFY ? ['--minify', 'false'] : [])], {
-      cwd: appDir,
-      encoding: 'utf8',
-    });
-    if (build.status !== 0) throw new Error(`vite build failed:\n${build.stdout}${build.stderr}`);
-    const port = await freePort();
-    const preview = spawn(process.execPath, [vite, 'preview', '--outDir', distDir, '--host', '127.0.0.1', '--port', String(port), '--strictPort', '--bypass-lock'], {
-      cwd: appDir,
-      env,
-      stdio: ['ignore', 'ignore', 'inherit'],
-    });
-    stops.push(() => preview.kill('SIGTERM'));
-    const url = `http://127.0.0.1:${port}/`;
-    await until('vite preview', async () => {
-      try {
-        return (await fetch(url, { signal: AbortSignal.timeout(1000) })).ok;
-      } catch {
-        return false;
-      }
-    });
-
-    const chrome = await launchChromium(profile);
-    stops.push(() => chrome.close());
+    console.log(`store: ${THREADS} generated threads in ${bench.sidecar.generated.seconds.toFixed(1)} s`);
+    const chrome = bench.browser;
+    const url = bench.url;
     let page = null;
     const traceDir = process.env.QP_BENCH_TRACE ? resolve(process.env.QP_BENCH_TRACE) : null;
     if (traceDir) mkdirSync(traceDir, { recursive: true });
@@ -145,11 +91,7 @@ async function run() {
       if (keys.length) parts.push(`key task p50 ${percentile(keys, 50).toFixed(1)} ms, p95 ${percentile(keys, 95).toFixed(1)} ms (${keys.length} presses)`);
       return parts.length ? `main-thread CPU in the traces (slowed by tracing, little by the load): ${parts.join('; ')}` : null;
     };
-    const evaluate = async (expression) => {
-      const { result, exceptionDetails } = await page.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
-      if (exceptionDetails) throw new Error(exceptionDetails.exception?.description ?? exceptionDetails.text);
-      return result.value;
-    };
+    const evaluate = (expression) => page.evaluate(expression);
     const waitFor = (what, expression, timeoutMs = 60_000) => until(what, () => evaluate(expression), timeoutMs, 20);
 
     // Each inbox figure comes from a page in a browser context of its own (a
@@ -158,12 +100,8 @@ async function run() {
     const inboxes = [];
     for (let i = 0; i < INBOX_LOADS; i++) {
       await page?.close();
-      page = await chrome.openPage();
-      await page.send('Page.enable');
-      await page.send('Runtime.enable');
-      await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${instrument})()` });
       // The page area that the browser's first tab had at its window size.
-      await page.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 657, deviceScaleFactor: 1, mobile: false });
+      page = await bench.newPage({ viewport: { width: 1280, height: 657 }, instrument: { paintTask: 'user-blocking' }, init: [instrument] });
       const load = async () => {
         await page.send('Page.navigate', { url });
         return waitFor('the inbox rows', "window.__bench && window.__bench.firstRows('threads.list')");
@@ -172,7 +110,6 @@ async function run() {
     }
     const inbox = inboxes[0];
     const inboxTimes = inboxes.map((r) => r.ms);
-    const ms = (v) => `${v.toFixed(1)} ms`;
     const inboxLine = () =>
       `first rows painted after the inbox list arrived (${inbox.bytes} bytes), each load in a fresh renderer: ` +
       `median ${ms(percentile(inboxTimes, 50))}, min ${ms(Math.min(...inboxTimes))}, max ${ms(Math.max(...inboxTimes))} ` +
@@ -180,7 +117,7 @@ async function run() {
     if (process.env.QP_BENCH_INBOX_ONLY) {
       console.log(inboxLine());
       if (cpuLine()) console.log(cpuLine());
-      console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+      printLoad();
       return;
     }
 
@@ -194,12 +131,15 @@ async function run() {
 
     const results = [];
     const pressKey = async (letter, into) => {
-      await evaluate('window.__bench.armKey()');
+      await evaluate(
+        "window.__qpBench.arm({ what: 'the selection', observe: { subtree: true, attributes: true, attributeFilter: ['aria-selected'] }, " +
+          "test: (records) => records.some((r) => r.target.getAttribute?.('aria-selected') === 'true') })",
+      );
       const code = letter.toUpperCase().charCodeAt(0);
       const key = { key: letter, code: `Key${letter.toUpperCase()}`, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code };
       await page.send('Input.dispatchKeyEvent', { type: 'keyDown', text: letter, ...key });
       await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
-      into.push(await waitFor('the painted selection', 'window.__bench.keyResult()', 10_000));
+      into.push(await evaluate('window.__qpBench.result(10_000)'));
     };
     const press = () => pressKey('j', results);
     await traced('keys', async () => {
@@ -208,9 +148,10 @@ async function run() {
     while (results.length < PRESSES) await press();
     const times = results.map((r) => r.ms);
     // A frame that starts within one frame of the key is the first after it.
-    const firstFrame = results.filter((r) => r.frameStart < FRAME_MS).length / results.length;
-    const frameWork = results.map((r) => r.frameWork);
-    const handled = results.map((r) => r.handled);
+    const firstFrame = results.filter((r) => r.frameStartMs < FRAME_MS).length / results.length;
+    const frameWork = results.map((r) => r.paintMs);
+    // The page's own handling: the key's listeners, the render and its effects.
+    const handled = results.map((r) => r.workMs);
     const selected = await evaluate("document.querySelector('[aria-selected=\"true\"][data-thread-id]')?.dataset.threadId ?? null");
     const archived = [];
     while (archived.length < ARCHIVES) await pressKey('e', archived);
@@ -232,14 +173,10 @@ async function run() {
         `p50 ${ms(percentile(archiveTimes, 50))}, p95 ${ms(percentile(archiveTimes, 95))}, max ${ms(Math.max(...archiveTimes))} (target p95 ≤ 16 ms)`,
     );
     if (cpuLine()) console.log(cpuLine());
-    console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+    printLoad();
     if (!selected) console.log('warning: no selected row at the end');
   } finally {
-    for (const stop of stops.reverse()) await stop();
-    await sleep(300);
-    rmSync(dataDir, { recursive: true, force: true });
-    rmSync(distDir, { recursive: true, force: true });
-    rmSync(profile, { recursive: true, force: true });
+    await bench.stop();
   }
 }
 
@@ -274,140 +211,12 @@ function keyTaskCpu(events) {
   });
 }
 
-function freePort() {
-  return new Promise((res, rej) => {
-    const srv = createServer();
-    srv.once('error', rej);
-    srv.listen(0, '127.0.0.1', () => {
-      const { port } = srv.address();
-      srv.close(() => res(port));
-    });
-  });
-}
-
-async function until(what, test, timeoutMs = 60_000, everyMs = 100) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await test();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(everyMs);
-  }
-}
-
-// Debian's chromium with a DevTools endpoint; `openPage` opens a tab in it.
-async function launchChromium(profile) {
-  const proc = spawn('/usr/bin/chromium', [
-    '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--force-prefers-reduced-motion', '--window-size=1280,800',
-    '--remote-debugging-port=0', `--user-data-dir=${profile}`, 'about:blank',
-  ], { stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '';
-  const endpoint = await new Promise((res, rej) => {
-    const timer = setTimeout(() => rej(new Error(`chromium gave no DevTools endpoint:\n${stderr}`)), 30_000);
-    proc.stderr.on('data', (chunk) => {
-      stderr += chunk;
-      const m = /DevTools listening on (ws:\/\/\S+)/.exec(stderr);
-      if (m) {
-        clearTimeout(timer);
-        res(m[1]);
-      }
-    });
-    proc.once('exit', () => rej(new Error(`chromium exited:\n${stderr}`)));
-  });
-  const ws = new WebSocket(endpoint);
-  await new Promise((res, rej) => {
-    ws.onopen = res;
-    ws.onerror = () => rej(new Error('no DevTools connection'));
-  });
-  let nextId = 1;
-  const pending = new Map();
-  const eventWaiters = new Map();
-  ws.onmessage = (e) => {
-    const msg = JSON.parse(String(e.data));
-    if (msg.id === undefined && eventWaiters.has(msg.method)) {
-      eventWaiters.get(msg.method)(msg.params);
-      eventWaiters.delete(msg.method);
-      return;
-    }
-    const waiter = msg.id !== undefined && pending.get(msg.id);
-    if (!waiter) return;
-    pending.delete(msg.id);
-    if (msg.error) waiter.reject(new Error(msg.error.message));
-    else waiter.resolve(msg.result);
-  };
-  const send = (method, params = {}, sessionId) =>
-    new Promise((res, rej) => {
-      const id = nextId++;
-      pending.set(id, { resolve: res, reject: rej });
-      ws.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
-    });
-  return {
-    // A tab in a browser context of its own, so in a renderer of its own.
-    async openPage() {
-      const { browserContextId } = await send('Target.createBrowserContext', { disposeOnDetach: true });
-      const { targetId } = await send('Target.createTarget', { url: 'about:blank', browserContextId });
-      const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
-      return {
-        send: (method, params) => send(method, params, sessionId),
-        async close() {
-          await send('Target.closeTarget', { targetId });
-          await send('Target.disposeBrowserContext', { browserContextId });
-        },
-      };
-    },
-    async startTrace() {
-      await send('Tracing.start', {
-        transferMode: 'ReturnAsStream',
-        traceConfig: {
-          includedCategories: [
-            'devtools.timeline', 'disabled-by-default-devtools.timeline', 'disabled-by-default-devtools.timeline.frame',
-            'toplevel', 'v8.execute', 'blink.user_timing', 'latencyInfo', 'disabled-by-default-v8.cpu_profiler',
-          ],
-        },
-      });
-    },
-    async endTrace() {
-      const complete = new Promise((res) => eventWaiters.set('Tracing.tracingComplete', res));
-      await send('Tracing.end');
-      const { stream } = await complete;
-      const chunks = [];
-      for (;;) {
-        const { data, eof, base64Encoded } = await send('IO.read', { handle: stream, size: 1 << 20 });
-        chunks.push(base64Encoded ? Buffer.from(data, 'base64').toString('utf8') : data);
-        if (eof) break;
-      }
-      await send('IO.close', { handle: stream });
-      return chunks.join('');
-    },
-    async close() {
-      ws.close();
-      proc.kill('SIGTERM');
-      await new Promise((r) => (proc.exitCode !== null ? r() : proc.once('exit', r)));
-    },
-  };
-}
-
-// Runs in the page before its own scripts.
+// Runs in the page before its own scripts, after the shared instrument:
+// the first rows painted after a list reply.
 function instrument() {
   const methods = new Map();
   const replies = [];
-  let keyStart = null;
-  let keyDone = null;
-  // cb(painted, frame start): an animation frame's time stamp is its start.
-  // A user-blocking task runs as soon as the frame's rendering is done, ahead
-  // of tasks the page queued before (a message-channel task would wait for them).
-  const afterPaint = (cb) =>
-    requestAnimationFrame((frameStart) => {
-      const done = () => cb(performance.now(), frameStart);
-      if (globalThis.scheduler?.postTask) {
-        scheduler.postTask(done, { priority: 'user-blocking' });
-        return;
-      }
-      const channel = new MessageChannel();
-      channel.port1.onmessage = done;
-      channel.port2.postMessage(0);
-    });
+  const { afterPaint } = window.__qpBench;
   const Native = window.WebSocket;
   window.WebSocket = class extends Native {
     constructor(...args) {
@@ -462,36 +271,10 @@ function instrument() {
     else addEventListener('DOMContentLoaded', start);
   };
   watchRows('threads.list');
-  const selection = new MutationObserver((records) => {
-    if (typeof keyStart !== 'number' || keyDone !== null) return;
-    if (!records.some((r) => r.target.getAttribute?.('aria-selected') === 'true')) return;
-    keyDone = 'pending';
-    const from = keyStart;
-    // The page's own handling: the key's listeners, the render and its effects.
-    const handled = performance.now() - from;
-    afterPaint((t, frameStart) => (keyDone = { ms: t - from, handled, frameStart: frameStart - from, frameWork: t - frameStart }));
-  });
-  addEventListener('DOMContentLoaded', () =>
-    selection.observe(document.body, { subtree: true, attributes: true, attributeFilter: ['aria-selected'] }),
-  );
-  addEventListener(
-    'keydown',
-    (e) => {
-      if (keyStart === 'armed') keyStart = e.timeStamp;
-    },
-    true,
-  );
   window.__bench = {
     firstRows(method) {
       watchRows(method);
       return painted.get(method) ?? null;
-    },
-    armKey() {
-      keyStart = 'armed';
-      keyDone = null;
-    },
-    keyResult() {
-      return keyDone !== null && typeof keyDone === 'object' ? keyDone : null;
     },
   };
 }

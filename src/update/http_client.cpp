@@ -3,19 +3,69 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <mutex>
 #include <string_view>
+
+#include "platform/posix/loaded_library.h"
 
 namespace qp::update {
 
 namespace {
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is loaded with the first request, not with the program: it and the
+// dozen TLS, LDAP, SSH and RTMP libraries it brings were loaded and set up
+// before the window could show, and the first update check comes a minute
+// after start. The functions used, by their C names.
+struct Curl {
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  const char* (*easy_strerror)(CURLcode);
+  void (*easy_cleanup)(CURL*);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+};
+
+struct LoadedCurl {
+  Curl api{};
+  std::string error;  // empty once loaded
+};
+
+LoadedCurl load_curl() {
+  LoadedCurl loaded;
+  auto library = platform::posix::LoadedLibrary::open("libcurl.so.4");
+  if (!library) {
+    loaded.error = library.error();
+    return loaded;
+  }
+  Curl& c = loaded.api;
+  const bool all =
+      library->find("curl_global_init", c.global_init) && library->find("curl_easy_init", c.easy_init) &&
+      library->find("curl_easy_setopt", c.easy_setopt) && library->find("curl_easy_perform", c.easy_perform) &&
+      library->find("curl_easy_getinfo", c.easy_getinfo) && library->find("curl_easy_strerror", c.easy_strerror) &&
+      library->find("curl_easy_cleanup", c.easy_cleanup) && library->find("curl_slist_append", c.slist_append) &&
+      library->find("curl_slist_free_all", c.slist_free_all);
+  if (!all) {
+    loaded.error = "libcurl lacks a function this client uses";
+    return loaded;
+  }
+  c.global_init(CURL_GLOBAL_DEFAULT);
+  return loaded;
+}
+
+// libcurl, loaded and initialised once; nullptr with `error` set when it cannot be.
+const Curl* curl_library(std::string& error) {
+  static const LoadedCurl loaded = load_curl();
+  if (!loaded.error.empty()) {
+    error = loaded.error;
+    return nullptr;
+  }
+  return &loaded.api;
 }
 
 struct Transfer {
+  const Curl* api = nullptr;
   CURL* curl = nullptr;
   std::size_t max_body = 0;
   std::vector<unsigned char> body;
@@ -45,7 +95,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     t.location = true;
   } else if (line == "\r\n" || line == "\n") {
     long code = 0;
-    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
+    t.api->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
     const bool informational = code >= 100 && code < 200;
     const bool followed = code >= 300 && code < 400 && t.location;
     if (!informational && !followed) {
@@ -72,78 +122,89 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 }
 
 struct CurlHandle {
-  CURL* curl = curl_easy_init();
-  curl_slist* headers = nullptr;
+  explicit CurlHandle(const Curl& c) : api(c), curl(c.easy_init()) {}
+  CurlHandle(const CurlHandle&) = delete;
+  CurlHandle& operator=(const CurlHandle&) = delete;
   ~CurlHandle() {
-    if (headers) curl_slist_free_all(headers);
-    if (curl) curl_easy_cleanup(curl);
+    if (headers) api.slist_free_all(headers);
+    if (curl) api.easy_cleanup(curl);
   }
+  const Curl& api;
+  CURL* curl;
+  curl_slist* headers = nullptr;
 };
 
 }  // namespace
 
 HttpResult HttpClient::get(const HttpRequest& request) const {
-  init_curl_once();
   HttpResult result;
-  CurlHandle h;
+  std::string unavailable;
+  const Curl* api = curl_library(unavailable);
+  if (!api) {
+    result.kind = HttpResult::Kind::SetupFailed;
+    result.detail = unavailable;
+    return result;
+  }
+  CurlHandle h(*api);
   if (!h.curl) {
     result.kind = HttpResult::Kind::SetupFailed;
     result.detail = "curl_easy_init failed";
     return result;
   }
   Transfer t;
+  t.api = api;
   t.curl = h.curl;
   t.max_body = request.max_body_bytes;
   char error_text[CURL_ERROR_SIZE] = {0};
 
-  h.headers = curl_slist_append(h.headers, ("Accept: " + request.accept).c_str());
+  h.headers = api->slist_append(h.headers, ("Accept: " + request.accept).c_str());
   CURL* c = h.curl;
   bool ok = h.headers != nullptr;
   auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
-  set(curl_easy_setopt(c, CURLOPT_URL, request.url.c_str()));
-  set(curl_easy_setopt(c, CURLOPT_HTTPGET, 1L));
-  set(curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers));
-  set(curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str()));
-  set(curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
-  set(curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http"));
-  set(curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, request.redirect_schemes.c_str()));
-  set(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L));
-  set(curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L));
-  set(curl_easy_setopt(c, CURLOPT_SSLVERSION,
+  set(api->easy_setopt(c, CURLOPT_URL, request.url.c_str()));
+  set(api->easy_setopt(c, CURLOPT_HTTPGET, 1L));
+  set(api->easy_setopt(c, CURLOPT_HTTPHEADER, h.headers));
+  set(api->easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str()));
+  set(api->easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  set(api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http"));
+  set(api->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, request.redirect_schemes.c_str()));
+  set(api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L));
+  set(api->easy_setopt(c, CURLOPT_MAXREDIRS, 10L));
+  set(api->easy_setopt(c, CURLOPT_SSLVERSION,
                        static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3)));
-  set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
-  set(curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
+  set(api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L));
   if (ca_bundle_) {
-    set(curl_easy_setopt(c, CURLOPT_CAINFO, ca_bundle_->c_str()));
-    set(curl_easy_setopt(c, CURLOPT_CAPATH, nullptr));
+    set(api->easy_setopt(c, CURLOPT_CAINFO, ca_bundle_->c_str()));
+    set(api->easy_setopt(c, CURLOPT_CAPATH, nullptr));
   }
-  set(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count())));
-  set(curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count())));
+  set(api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count())));
+  set(api->easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count())));
   if (request.stall_timeout.count() > 0) {
-    set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L));
-    set(curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout.count())));
+    set(api->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(api->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout.count())));
   }
   // Worker threads: no signals for time-outs, and no connection kept for later.
-  set(curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
-  set(curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L));
-  set(curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
-  set(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text));
-  set(curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header));
-  set(curl_easy_setopt(c, CURLOPT_HEADERDATA, &t));
-  set(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body));
-  set(curl_easy_setopt(c, CURLOPT_WRITEDATA, &t));
+  set(api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L));
+  set(api->easy_setopt(c, CURLOPT_FORBID_REUSE, 1L));
+  set(api->easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+  set(api->easy_setopt(c, CURLOPT_ERRORBUFFER, error_text));
+  set(api->easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header));
+  set(api->easy_setopt(c, CURLOPT_HEADERDATA, &t));
+  set(api->easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body));
+  set(api->easy_setopt(c, CURLOPT_WRITEDATA, &t));
   if (!ok) {
     result.kind = HttpResult::Kind::SetupFailed;
     result.detail = "the HTTP client could not be configured";
     return result;
   }
 
-  const CURLcode rc = curl_easy_perform(c);
+  const CURLcode rc = api->easy_perform(c);
   result.status = t.status;
-  result.detail = error_text[0] ? error_text : curl_easy_strerror(rc);
+  result.detail = error_text[0] ? error_text : api->easy_strerror(rc);
   if (rc == CURLE_OK) {
     result.kind = HttpResult::Kind::Response;
-    if (!t.final_headers) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    if (!t.final_headers) api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
     if (is_2xx(result.status)) result.body = std::move(t.body);
   } else if (t.too_large) {
     result.kind = HttpResult::Kind::TooLarge;

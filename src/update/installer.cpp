@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/os_error.h"
+#include "platform/posix/loaded_library.h"
 #include "update/minisign.h"
 #include "update/private_temp.h"
 
@@ -44,38 +45,88 @@ Result<InstallerFile> write_installer(std::span<const uint8_t> bytes, PackageKin
   return InstallerFile{file->path(), kind};
 }
 
-std::string take_zip_error(zip_error_t& error) {
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
+// libzip is loaded when an archive is first opened, not with the program:
+// only an update that comes as an archive needs it, and it brings OpenSSL's
+// crypto library. The functions used, by their C names.
+struct Zip {
+  decltype(&::zip_discard) discard;
+  decltype(&::zip_error_fini) error_fini;
+  decltype(&::zip_error_init) error_init;
+  decltype(&::zip_error_strerror) error_strerror;
+  decltype(&::zip_fclose) fclose;
+  decltype(&::zip_file_strerror) file_strerror;
+  decltype(&::zip_fopen_index) fopen_index;
+  decltype(&::zip_fread) fread;
+  decltype(&::zip_get_num_entries) get_num_entries;
+  decltype(&::zip_open_from_source) open_from_source;
+  decltype(&::zip_source_buffer_create) source_buffer_create;
+  decltype(&::zip_source_free) source_free;
+  decltype(&::zip_stat_index) stat_index;
+  decltype(&::zip_stat_init) stat_init;
+  decltype(&::zip_strerror) strerror;
+};
+
+Result<Zip> load_zip() {
+  auto library = platform::posix::LoadedLibrary::open("libzip.so.4");
+  if (!library) return fail(library.error());
+  Zip z{};
+  const bool all = library->find("zip_discard", z.discard) && library->find("zip_error_fini", z.error_fini) &&
+                   library->find("zip_error_init", z.error_init) &&
+                   library->find("zip_error_strerror", z.error_strerror) && library->find("zip_fclose", z.fclose) &&
+                   library->find("zip_file_strerror", z.file_strerror) &&
+                   library->find("zip_fopen_index", z.fopen_index) && library->find("zip_fread", z.fread) &&
+                   library->find("zip_get_num_entries", z.get_num_entries) &&
+                   library->find("zip_open_from_source", z.open_from_source) &&
+                   library->find("zip_source_buffer_create", z.source_buffer_create) &&
+                   library->find("zip_source_free", z.source_free) && library->find("zip_stat_index", z.stat_index) &&
+                   library->find("zip_stat_init", z.stat_init) && library->find("zip_strerror", z.strerror);
+  if (!all) return fail("libzip lacks a function the installer uses");
+  return z;
+}
+
+// libzip, loaded once.
+const Result<Zip>& zip_library() {
+  static const Result<Zip> loaded = load_zip();
+  return loaded;
+}
+
+std::string take_zip_error(const Zip& z, zip_error_t& error) {
+  std::string text = z.error_strerror(&error);
+  z.error_fini(&error);
   return text;
 }
 
 struct ZipDiscard {
-  void operator()(zip_t* za) const { zip_discard(za); }
+  const Zip* z;
+  void operator()(zip_t* za) const { z->discard(za); }
 };
 struct ZipFileClose {
-  void operator()(zip_file_t* zf) const { zip_fclose(zf); }
+  const Zip* z;
+  void operator()(zip_file_t* zf) const { z->fclose(zf); }
 };
 
 // The first entry named as an installer (".exe" or ".msi"), copied into a
 // fresh private file.
 Result<InstallerFile> extract_installer(std::span<const uint8_t> archive, const PrivateTempDir& dir) {
+  const auto& library = zip_library();
+  if (!library) return fail(library.error());
+  const Zip& z = *library;
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
-  if (!source) return fail(take_zip_error(error));
-  std::unique_ptr<zip_t, ZipDiscard> za(zip_open_from_source(source, ZIP_RDONLY, &error));
+  z.error_init(&error);
+  zip_source_t* source = z.source_buffer_create(archive.data(), archive.size(), 0, &error);
+  if (!source) return fail(take_zip_error(z, error));
+  std::unique_ptr<zip_t, ZipDiscard> za(z.open_from_source(source, ZIP_RDONLY, &error), ZipDiscard{&z});
   if (!za) {
-    zip_source_free(source);
-    return fail(take_zip_error(error));
+    z.source_free(source);
+    return fail(take_zip_error(z, error));
   }
-  zip_error_fini(&error);
+  z.error_fini(&error);
 
-  const zip_int64_t entries = zip_get_num_entries(za.get(), 0);
+  const zip_int64_t entries = z.get_num_entries(za.get(), 0);
   for (zip_int64_t i = 0; i < entries; ++i) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0) return fail(zip_strerror(za.get()));
+    z.stat_init(&st);
+    if (z.stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0) return fail(z.strerror(za.get()));
     if (!(st.valid & ZIP_STAT_NAME) || !st.name) continue;
     PackageKind kind;
     if (ends_with_nocase(st.name, ".exe"))
@@ -85,14 +136,15 @@ Result<InstallerFile> extract_installer(std::span<const uint8_t> archive, const 
     else
       continue;
 
-    std::unique_ptr<zip_file_t, ZipFileClose> entry(zip_fopen_index(za.get(), static_cast<zip_uint64_t>(i), 0));
-    if (!entry) return fail(zip_strerror(za.get()));
+    std::unique_ptr<zip_file_t, ZipFileClose> entry(z.fopen_index(za.get(), static_cast<zip_uint64_t>(i), 0),
+                                                    ZipFileClose{&z});
+    if (!entry) return fail(z.strerror(za.get()));
     auto file = PrivateFile::create(dir, installer_file_name(kind));
     if (!file) return fail(file.error());
     std::array<uint8_t, 64 * 1024> buffer;
     for (;;) {
-      zip_int64_t n = zip_fread(entry.get(), buffer.data(), buffer.size());
-      if (n < 0) return fail(zip_file_strerror(entry.get()));
+      zip_int64_t n = z.fread(entry.get(), buffer.data(), buffer.size());
+      if (n < 0) return fail(z.file_strerror(entry.get()));
       if (n == 0) break;
       if (auto s = file->write(std::span(buffer.data(), static_cast<std::size_t>(n))); !s) return fail(s.error());
     }

@@ -184,28 +184,9 @@ export const categorizeThread = (threadId: string, category: string) =>
 export const categorizeThreadsAll = (threadIds: string[], category: string) =>
   call<unknown>("threads.categorize", { threadIds, category });
 
-// Rules
-export interface RuleActions {
-  markRead?: boolean;
-  star?: boolean;
-  trash?: boolean;
-  archive?: boolean;
-  moveTo?: string;
-  category?: string;
-  tag?: string;
-}
-export interface Rule {
-  id: number;
-  name: string;
-  query: string;
-  mailbox?: "inbox" | "spam";
-  actions: RuleActions;
-  enabled: boolean;
-}
-export interface RulesRun {
-  threads: number;
-  errors: string[];
-}
+// Rules (the records are the Rules page's own)
+import type { Rule, RuleActions, RuleRun as RulesRun } from "../settings/rules";
+export type { Rule, RuleActions, RulesRun };
 export const createRule = (rule: { name: string; query: string; actions: RuleActions }) =>
   call<Rule[]>("rules.create", { ...rule });
 export const runRule = (id: number) => call<RulesRun>("rules.runNow", { id });

@@ -78,10 +78,13 @@ function Heading({ title, text }: { title: string; text?: ReactNode }) {
 interface FooterProps {
   onBack?: () => void;
   onSkip?: () => void;
-  main: ReactNode;
+  onNext: () => void;
+  nextLabel?: string;
+  // The AI step keeps the focus in its form, and moves on only once a key is set.
+  nextDisabled?: boolean;
 }
 
-function Footer({ onBack, onSkip, main }: FooterProps) {
+function Footer({ onBack, onSkip, onNext, nextLabel = "Continue", nextDisabled }: FooterProps) {
   return (
     <div className="mt-6 flex items-center gap-2">
       {onBack && (
@@ -95,7 +98,15 @@ function Footer({ onBack, onSkip, main }: FooterProps) {
           Skip
         </button>
       )}
-      {main}
+      <button
+        type="button"
+        autoFocus={nextDisabled === undefined}
+        className={primaryClass}
+        disabled={nextDisabled}
+        onClick={onNext}
+      >
+        {nextLabel}
+      </button>
     </div>
   );
 }
@@ -206,11 +217,7 @@ function FetchStep({ onBack, onForward }: { onBack: () => void; onForward: () =>
       </div>
       <Footer
         onBack={onBack}
-        main={
-          <button type="button" autoFocus className={primaryClass} onClick={onForward}>
-            Continue
-          </button>
-        }
+        onNext={onForward}
       />
     </section>
   );
@@ -228,11 +235,8 @@ function AiStep({ onBack, onForward }: { onBack: () => void; onForward: () => vo
       <Footer
         onBack={onBack}
         onSkip={onForward}
-        main={
-          <button type="button" className={primaryClass} disabled={!configured} onClick={onForward}>
-            Continue
-          </button>
-        }
+        onNext={onForward}
+        nextDisabled={!configured}
       />
     </section>
   );
@@ -249,11 +253,7 @@ function LookStep({ onBack, onForward }: { onBack: () => void; onForward: () => 
       </Card>
       <Footer
         onBack={onBack}
-        main={
-          <button type="button" autoFocus className={primaryClass} onClick={onForward}>
-            Continue
-          </button>
-        }
+        onNext={onForward}
       />
     </section>
   );
@@ -300,11 +300,7 @@ function NotifyStep({ onBack, onForward }: { onBack: () => void; onForward: () =
       </Card>
       <Footer
         onBack={onBack}
-        main={
-          <button type="button" autoFocus className={primaryClass} onClick={onForward}>
-            Continue
-          </button>
-        }
+        onNext={onForward}
       />
     </section>
   );
@@ -327,11 +323,8 @@ function KeysStep({ onBack, onFinish }: { onBack: () => void; onFinish: () => vo
       </p>
       <Footer
         onBack={onBack}
-        main={
-          <button type="button" autoFocus className={primaryClass} onClick={onFinish}>
-            Open Arrivals
-          </button>
-        }
+        onNext={onFinish}
+        nextLabel="Open Arrivals"
       />
     </section>
   );

@@ -428,7 +428,7 @@ describe("blocking a sender", () => {
   });
 
   test("the newest rule is the highest id compared as numbers", () => {
-    const rule = (id: number, name = "Blocked: x") => ({ id, name, query: "", actions: {}, enabled: true });
+    const rule = (id: number, name = "Blocked: x") => ({ id, name, query: "", mailbox: "inbox" as const, actions: {}, enabled: true });
     expect(newestRuleNamed([rule(9), rule(10), rule(100, "other")], "Blocked: x")!.id).toBe(10);
     expect(newestRuleNamed([rule(1, "other")], "Blocked: x")).toBeUndefined();
   });
