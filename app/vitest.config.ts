@@ -33,6 +33,12 @@ const mockingFiles = logicFiles.filter(
   (file) => !domLogicFiles.includes(file) && /\bvi\.mock\(/.test(readFileSync(join(root, file), "utf8")),
 );
 
+// Component files that still need a worker of their own. WindowControls: with
+// a dialog open, whether the page behind is marked inert depends on Headless
+// UI's own record of open dialogs, which lives in the package (loaded once per
+// worker) and was seen out of step after other files' dialogs.
+const isolatedComponentFiles = ["src/core/WindowControls.test.tsx"];
+
 export default defineConfig({
   plugins: [react()],
   test: {
@@ -46,9 +52,18 @@ export default defineConfig({
         test: {
           name: "components",
           include: ["src/**/*.test.tsx", ...domLogicFiles],
+          exclude: [...configDefaults.exclude, ...isolatedComponentFiles],
           environment: "jsdom",
           isolate: false,
           setupFiles: ["src/componentTestSetup.ts"],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "components, isolated",
+          include: isolatedComponentFiles,
+          environment: "jsdom",
         },
       },
       {
