@@ -3,14 +3,16 @@ import { join } from "node:path";
 import { configDefaults, defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
-// Unit tests in two projects. Components (*.test.tsx) run in jsdom, and so does
-// a *.test.ts whose first line is `// @vitest-environment jsdom`; each of these
-// files gets fresh modules, since screens, stores and the fake shell keep state
-// in modules. Every other *.test.ts is pure logic: it runs in node, and its
-// files share one module cache per worker, which saves loading the same modules
-// again for every file. A logic test that changes module state (or mocks a
-// module) puts everything back after each test, or it asks for jsdom, which
-// isolates it. Browser tests have their own config.
+// Unit tests in two kinds of project. Components (*.test.tsx) run in jsdom, and
+// so does a *.test.ts whose first line is `// @vitest-environment jsdom`; their
+// files share one jsdom window and the packages (React, jsdom) per worker, and
+// src/componentTestSetup.ts gives each file fresh app modules (screens, stores
+// and the fake shell keep state in modules), its own module stand-ins and a
+// clean page afterwards. Every other *.test.ts is pure logic: it runs in node,
+// and its files share one module cache per worker, which saves loading the
+// same modules again for every file. A logic test that changes module state
+// (or mocks a module) puts everything back after each test, or it asks for
+// jsdom. Browser tests have their own config.
 
 const root = import.meta.dirname;
 const jsdomPragma = /^\/\/ @vitest-environment jsdom\b/;
@@ -31,6 +33,12 @@ const mockingFiles = logicFiles.filter(
   (file) => !domLogicFiles.includes(file) && /\bvi\.mock\(/.test(readFileSync(join(root, file), "utf8")),
 );
 
+// Component files that still need a worker of their own. WindowControls: with
+// a dialog open, whether the page behind is marked inert depends on Headless
+// UI's own record of open dialogs, which lives in the package (loaded once per
+// worker) and was seen out of step after other files' dialogs.
+const isolatedComponentFiles = ["src/core/WindowControls.test.tsx"];
+
 export default defineConfig({
   plugins: [react()],
   test: {
@@ -44,6 +52,17 @@ export default defineConfig({
         test: {
           name: "components",
           include: ["src/**/*.test.tsx", ...domLogicFiles],
+          exclude: [...configDefaults.exclude, ...isolatedComponentFiles],
+          environment: "jsdom",
+          isolate: false,
+          setupFiles: ["src/componentTestSetup.ts"],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "components, isolated",
+          include: isolatedComponentFiles,
           environment: "jsdom",
         },
       },

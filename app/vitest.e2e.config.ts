@@ -1,17 +1,21 @@
 import { defineConfig } from "vitest/config";
+import { browserWorkers } from "./e2e/harness/workers.ts";
 
 // Browser tests: Debian's chromium against `vite preview` and the stand-in
-// sidecar. One file at a time, since each starts real processes, all in one
-// fork (not isolated): playwright-core then loads once, not once per file.
-// Chromium and the preview server are started once, in the global set-up;
-// each file still has its own sidecar, data directory and browser context.
+// sidecar. Files run on a few workers at once (see workers.ts), each worker a
+// fork that keeps its modules between files (not isolated): playwright-core
+// then loads once per worker, not once per file. Chromium and one preview
+// server per worker are started once, in the global set-up; each file still
+// has its own sidecar, data directory and browser context.
+const workers = browserWorkers();
+
 export default defineConfig({
   test: {
     environment: "node",
     include: ["e2e/**/*.e2e.test.ts"],
     pool: "forks",
-    fileParallelism: false,
-    maxWorkers: 1,
+    fileParallelism: workers > 1,
+    maxWorkers: workers,
     isolate: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,

@@ -105,12 +105,7 @@ beforeAll(async () => {
     });
   });
   await page.goto(`${preview.url}/`);
-  await page.evaluate(() => {
-    localStorage.setItem("quillpost.dayPanel", "1");
-    // The sample calendar's own events fall due at some times of day; their
-    // reminder cards would sit over the panel's buttons.
-    localStorage.setItem("quillpost.eventReminders", "0");
-  });
+  await page.evaluate(() => localStorage.setItem("quillpost.dayPanel", "1"));
   await openPage();
 }, 120_000);
 

@@ -50,7 +50,7 @@ beforeAll(async () => {
   if (!built) return;
   sidecar = await startSidecar();
   preview = await startPreview({ dataDir: sidecar.dataDir });
-  browser = await launchChromium();
+  browser = await launchChromium({ eventReminders: true });
   page = browser.page;
   await page.setViewportSize({ width: 1400, height: 900 });
   await page.emulateMedia({ reducedMotion: "reduce" });

@@ -1,6 +1,7 @@
 // Debian's chromium through playwright-core; never a downloaded browser. The
 // run starts it once (global-setup.ts); each caller gets a fresh context of
 // its own in it, which shares no storage, cookies or pages with any other.
+// Several files may run at once: each has its own connection and context.
 import { chromium, type BrowserContext, type Page } from "playwright-core";
 import { sharedServers } from "./shared.ts";
 
@@ -16,11 +17,24 @@ export interface Browser {
 export interface BrowserOptions {
   // The pages' time zone (an IANA id); the machine's by default.
   timezoneId?: string;
+  // Event reminder cards ("quillpost.eventReminders"), off unless asked for:
+  // the sample calendar's events fall due at some times of day, and their
+  // cards would lie over whatever a test clicks. Applied to a page's storage
+  // only while the setting is unset, so a test may still switch it itself.
+  eventReminders?: boolean;
 }
 
 export async function launchChromium(options: BrowserOptions = {}): Promise<Browser> {
   const connection = await chromium.connect(sharedServers().chromiumEndpoint);
   const context = await connection.newContext({ timezoneId: options.timezoneId });
+  const reminders = options.eventReminders ? "1" : "0";
+  await context.addInitScript((value) => {
+    try {
+      if (localStorage.getItem("quillpost.eventReminders") === null) localStorage.setItem("quillpost.eventReminders", value);
+    } catch {
+      // a page without storage of its own (about:blank)
+    }
+  }, reminders);
   const errors: string[] = [];
   const watch = (page: Page) => {
     page.on("pageerror", (err) => errors.push(`pageerror: ${err.message}`));

@@ -30,6 +30,9 @@ afterEach(() => {
   shell.remove();
   document.body.innerHTML = "";
   writeText.mockClear();
+  // The page's own lookup and clipboard come back for the files after this one.
+  Reflect.deleteProperty(document, "elementFromPoint");
+  Reflect.deleteProperty(navigator, "clipboard");
 });
 
 async function menuAt(element: Element | null) {

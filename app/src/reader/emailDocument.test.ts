@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { describe, expect, test } from "vitest";
+import { describe, expect, onTestFinished, test } from "vitest";
 import { buildEmailDocument, designedPalette, emailContentPolicy, emailFrameSandbox } from "./emailDocument";
 
 const base = { html: "<p>Hi</p>", text: "Hi", palette: designedPalette, imagesAllowed: false, imagesPending: false, relayOrigin: null };
@@ -62,6 +62,10 @@ test("a body without HTML shows its text wrapped at 72 characters, with < as tex
 test("deeply nested quotes stop indenting after a few levels", () => {
   const depth = 100;
   const html = "<blockquote>".repeat(depth) + '<p id="deepest">quoted</p>' + "</blockquote>".repeat(depth);
+  // The page's own head and body go back afterwards: other files in this
+  // worker hold them (Testing Library's screen is bound to the first body).
+  const { head, body } = document;
+  onTestFinished(() => document.documentElement.replaceChildren(head, body));
   document.documentElement.innerHTML = parse(buildEmailDocument({ ...base, html })).documentElement.innerHTML;
   const px = (value: string) => parseFloat(value) || 0;
   let indent = 0;
