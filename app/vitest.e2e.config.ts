@@ -17,8 +17,10 @@ export default defineConfig({
     fileParallelism: workers > 1,
     maxWorkers: workers,
     isolate: false,
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // Two files at once on a loaded machine stretch a long test past a minute
+    // (a consent page, a restart, a countdown); a hang still fails, later.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     teardownTimeout: 30_000,
     globalSetup: ["e2e/harness/global-setup.ts"],
   },

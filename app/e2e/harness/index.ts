@@ -1,6 +1,6 @@
 // What browser tests use: chromium, the built UI behind `vite preview`, and the stand-in sidecar.
-// Chromium and the preview server are the run's (global-setup.ts); the sidecar and everything
-// the browser stores are the file's own.
+// Chromium is the run's and the preview server its worker's (global-setup.ts); the sidecar and
+// everything the browser stores are the file's own.
 //
 //   const sidecar = await startSidecar({ demo: "empty" });        // waits for its runtime.json
 //   const preview = await startPreview({ dataDir: sidecar.dataDir }); // /__handshake now reads this data dir
