@@ -94,6 +94,9 @@ test.skipIf(!built)("arrow keys keep the highlighted result in sight as the list
   await openSearch();
   await field().fill("a");
   await dialog().getByRole("listbox", { name: "Search results" }).getByRole("option").nth(10).waitFor({ state: "attached", ...waitLong });
+  // The rows of "a" itself have come once the counter shows their count (the
+  // highlight goes back to the first row when a query's rows arrive).
+  await expect.poll(() => dialog().locator("span.tabular-nums").first().textContent(), waitLong).toMatch(/\d/);
   const highlighted = () =>
     page.evaluate(() => {
       const list = document.querySelector('[role="listbox"][aria-label="Search results"]')!;
