@@ -1,6 +1,7 @@
 // The header's "Switch folder" menu: the title of the view, opening every
 // place of the rail in flat sections.
 import { Menu, MenuButton, MenuItem, MenuItems } from "@headlessui/react";
+import { memo } from "react";
 import { ChevronDown } from "lucide-react";
 import type { SwitchSection } from "./sidebarModel";
 
@@ -9,7 +10,9 @@ export interface FolderSwitchMenuProps {
   sections: readonly SwitchSection[];
 }
 
-export function FolderSwitchMenu({ title, sections }: FolderSwitchMenuProps) {
+// Memoised: the menu's closed hooks cost a few milliseconds a render, and the
+// screen renders often while its lists arrive.
+export const FolderSwitchMenu = memo(function FolderSwitchMenu({ title, sections }: FolderSwitchMenuProps) {
   const shown = sections.filter((s) => s.items.length > 0);
   return (
     <Menu as="div" className="min-w-0" data-header-menu="">
@@ -65,4 +68,4 @@ export function FolderSwitchMenu({ title, sections }: FolderSwitchMenuProps) {
       )}
     </Menu>
   );
-}
+});
