@@ -1,6 +1,6 @@
 // The main window's root: the connection gate, covered by the start screen
 // until the gate reports ready (or the start screen gives up waiting).
-import { useCallback, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { PaperPlaneSplash } from "../core/splash";
 import { ConnectionGate } from "./ConnectionGate";
 
@@ -11,9 +11,12 @@ export function AppRoot() {
     performance.mark("quillpost:ready");
     setReady(true);
   }, []);
+  // The same element each time, so that the report does not render the whole
+  // mailbox again just to hand the start screen its cue.
+  const gate = useMemo(() => <ConnectionGate onReady={onReady} />, [onReady]);
   return (
     <>
-      <ConnectionGate onReady={onReady} />
+      {gate}
       <PaperPlaneSplash ready={ready} />
     </>
   );
