@@ -152,6 +152,8 @@ export async function startPreview(outDir, env) {
 // demo, generate), and
 //   buildEnv: more environment for the page's build
 //   minify: false keeps the page's names
+//   dist: a page built already (an app/dist), served as it is instead of a
+//     fresh build, to set two builds side by side in one sitting
 //   browser: 'playwright' (default), 'devtools' (Chromium over the DevTools
 //     protocol, see devtools.mjs) or null (no browser)
 // Resolves with {
@@ -162,14 +164,19 @@ export async function startPreview(outDir, env) {
 //   onStop(fn): fn runs at stop(), before what started earlier stops,
 //   stop(): everything down and the temporary directories gone }.
 export async function startBench(options = {}) {
-  const { name = 'bench', buildEnv = {}, minify = true, browser: kind = 'playwright' } = options;
+  const { name = 'bench', buildEnv = {}, minify = true, dist = null, browser: kind = 'playwright' } = options;
   const steps = [];
   const stop = () => runStops(steps);
   try {
     const sidecar = await startSidecar(options);
     steps.push(sidecar.stop);
-    const outDir = buildPage({ name, env: { ...sidecar.env, ...buildEnv }, minify });
-    steps.push(() => rmSync(outDir, { recursive: true, force: true }));
+    let outDir = dist && resolve(dist);
+    if (outDir) {
+      if (!existsSync(join(outDir, 'index.html'))) throw new Error(`${outDir} holds no built page`);
+    } else {
+      outDir = buildPage({ name, env: { ...sidecar.env, ...buildEnv }, minify });
+      steps.push(() => rmSync(outDir, { recursive: true, force: true }));
+    }
     const preview = await startPreview(outDir, sidecar.env);
     steps.push(preview.stop);
 

@@ -16,7 +16,9 @@
 //     workMs: input to the change, frames: animation frames that ran after
 //     the input, the painting one included (null when frames are not
 //     counted), frameStartMs: input to the start of the painting frame,
-//     paintMs: the painting frame's start to the paint }.
+//     paintMs: the painting frame's start to the paint, at: the page's clock
+//     (performance.now) at { input, changed, frameStart, painted }, to set
+//     against marks of the benchmark's own }.
 //   startFrames() / stopFrames(): the intervals between the frames of the
 //     stretch in between and its longest task (long-task entries, 50 ms and
 //     over; 0 when there was none): { frames, longest }.
@@ -123,6 +125,7 @@ export function pageInstrument(options = {}) {
         frames: s.counted ? s.frames : null,
         frameStartMs: s.frameStart - s.input,
         paintMs: s.painted - s.frameStart,
+        at: { input: s.input, changed: s.changed, frameStart: s.frameStart, painted: s.painted },
       };
     },
     startFrames() {

@@ -26,40 +26,21 @@
 //   (default: $QP_BUILD_DIR, else build). QP_BENCH_THREADS sets the store's
 //   size (100000), QP_BENCH_RUNS the runs per query (20), QP_BENCH_KEYS the
 //   arrow presses (200). The page is built afresh into a temporary directory.
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { loadavg, tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { freePort, sleep, until } from '../lib/common.mjs';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '../..');
-const appDir = join(root, 'app');
-const requireApp = createRequire(join(appDir, 'package.json'));
-const { chromium } = requireApp('playwright-core');
+import { startBench } from '../lib/browser.mjs';
+import { FRAME_MS, ms, percentile, printLoad } from '../lib/common.mjs';
+import { timeInput } from '../lib/instrument.mjs';
 
 const THREADS = Math.max(1, Number(process.env.QP_BENCH_THREADS ?? 100_000));
 const RUNS = Math.max(1, Number(process.env.QP_BENCH_RUNS ?? 20));
 const KEYS = Math.max(1, Number(process.env.QP_BENCH_KEYS ?? 200));
 const PAUSE_MS = 150;
-const FRAME_MS = 1000 / 60;
-const CHROMIUM_ARGS = [
-  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync',
-];
 
-const buildDir = resolve(process.argv[2] ?? process.env.QP_BUILD_DIR ?? join(root, 'build'));
-const sidecarBin = join(buildDir, 'quillpost-sidecar');
-if (!existsSync(sidecarBin)) throw new Error(`${sidecarBin} is missing: build it first`);
-
-// Runs in the page before its scripts: notes each `search` request and its
-// reply, and times an armed input or key to the paint after the results
-// list changed.
-function instrument() {
+// Runs in the page before its scripts, after the page instrument: notes each
+// `search` request and its reply, to part the sidecar's time from the page's.
+function searchReplies() {
   const sent = new Map();
   const replies = [];
+  window.__searchReplies = replies;
   const Native = window.WebSocket;
   window.WebSocket = class extends Native {
     constructor(...args) {
@@ -82,120 +63,57 @@ function instrument() {
       super.send(data);
     }
   };
-
-  const afterPaint = (cb) =>
-    requestAnimationFrame((frameStart) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => cb(performance.now(), frameStart);
-      channel.port2.postMessage(null);
-    });
-  const listBox = () => document.querySelector('[role="listbox"][aria-label="Search results"]');
-  let armed = null;
-  addEventListener(
-    'input',
-    (event) => {
-      if (armed?.kind === 'query' && armed.start === null) armed.start = event.timeStamp;
-    },
-    true,
-  );
-  addEventListener(
-    'keydown',
-    (event) => {
-      if (armed?.kind === 'key' && armed.start === null) armed.start = event.timeStamp;
-    },
-    true,
-  );
-  const observer = new MutationObserver((records) => {
-    const s = armed;
-    if (!s || s.start === null || s.changed !== null) return;
-    const list = listBox();
-    if (!list || !records.some((r) => list.contains(r.target))) return;
-    if (s.kind === 'query') {
-      const reply = replies.findLast((r) => r.q === s.q && r.at >= s.start);
-      if (!reply) return;
-      s.reply = reply;
-    } else if (!records.some((r) => r.attributeName === 'aria-selected' && r.target.getAttribute('aria-selected') === 'true')) {
-      return;
-    }
-    s.changed = performance.now();
-    afterPaint((painted, frameStart) => {
-      s.painted = painted;
-      s.frameStart = frameStart;
-      s.resolve();
-    });
-  });
-  addEventListener('DOMContentLoaded', () =>
-    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['aria-selected', 'style'] }),
-  );
-  window.__searchBench = {
-    arm(kind, q) {
-      let resolve;
-      const done = new Promise((r) => (resolve = r));
-      armed = { kind, q, start: null, changed: null, painted: null, reply: null, resolve, done };
-    },
-    async result() {
-      const s = armed;
-      await Promise.race([s.done, new Promise((_, reject) => setTimeout(() => reject(new Error(`no paint for ${s.kind} ${s.q ?? ''}`)), 60_000))]);
-      armed = null;
-      return {
-        ms: s.painted - s.start,
-        rows: listBox()?.querySelectorAll('[role="option"][data-row]').length ?? 0,
-        sidecarMs: s.reply ? s.reply.at - s.reply.sentAt : null,
-        sentMs: s.reply ? s.reply.sentAt - s.start : null,
-        paintMs: s.reply ? s.painted - s.reply.at : null,
-        firstFrame: s.frameStart - s.start < 1000 / 60,
-      };
-    },
-  };
 }
 
-const stops = [];
-const dataDir = mkdtempSync(join(tmpdir(), 'qp-search-bench-'));
-const appDist = mkdtempSync(join(tmpdir(), 'qp-search-bench-dist-'));
+// Both timings watch the results list: its rows, the highlight (aria-selected)
+// and the scrolling (style).
+const OBSERVE = { subtree: true, childList: true, attributes: true, attributeFilter: ['aria-selected', 'style'] };
+
+// Arms the timer for the query `q` typed: done once the results list changed
+// with the reply to a request for `q` sent after this, which it keeps in
+// window.__searchReply.
+function armQuery({ q, observe }) {
+  const listBox = () => document.querySelector('[role="listbox"][aria-label="Search results"]');
+  const armedAt = performance.now();
+  window.__searchReply = null;
+  window.__qpBench.arm({
+    events: ['input'],
+    observe,
+    what: `the results of ${q}`,
+    test(records) {
+      const list = listBox();
+      if (!list || !records.some((r) => list.contains(r.target))) return false;
+      const reply = window.__searchReplies.findLast((r) => r.q === q && r.sentAt >= armedAt);
+      if (!reply) return false;
+      window.__searchReply = reply;
+      return true;
+    },
+  });
+}
+
+// Arms the timer for an arrow key: done once a row of the results list took
+// the highlight.
+function armKey({ observe }) {
+  const listBox = () => document.querySelector('[role="listbox"][aria-label="Search results"]');
+  window.__qpBench.arm({
+    observe,
+    what: 'the highlight',
+    test(records) {
+      const list = listBox();
+      return (
+        !!list &&
+        records.some((r) => list.contains(r.target)) &&
+        records.some((r) => r.attributeName === 'aria-selected' && r.target.getAttribute('aria-selected') === 'true')
+      );
+    },
+  });
+}
+
+const bench = await startBench({ name: 'search-bench', generate: ['--generate', String(THREADS)] });
 try {
-  const env = { ...process.env, QUILLPOST_DATA_DIR: dataDir };
-  delete env.QUILLPOST_DEMO;
-  const started = Date.now();
-  const gen = spawnSync(sidecarBin, ['--generate', String(THREADS)], { env, encoding: 'utf8' });
-  if (gen.status !== 0) throw new Error(`--generate failed:\n${gen.stdout}${gen.stderr}`);
-  console.log(`store: ${THREADS} generated threads in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-
-  const sidecar = spawn(sidecarBin, [], { env, stdio: ['pipe', 'ignore', 'inherit'] });
-  stops.push(() => sidecar.stdin.end());
-  await until('runtime.json', () => {
-    try {
-      return JSON.parse(readFileSync(join(dataDir, 'runtime.json'), 'utf8')).port;
-    } catch {
-      return undefined;
-    }
-  });
-
-  const viteBin = join(appDir, 'node_modules', 'vite', 'bin', 'vite.js');
-  const build = spawnSync(process.execPath, [viteBin, 'build', '--outDir', appDist, '--emptyOutDir'], { cwd: appDir, env, encoding: 'utf8' });
-  if (build.status !== 0) throw new Error(`vite build failed:\n${build.stdout}${build.stderr}`);
-  const port = await freePort();
-  const preview = spawn(process.execPath, [viteBin, 'preview', '--outDir', appDist, '--host', '127.0.0.1', '--port', String(port), '--strictPort'], {
-    cwd: appDir,
-    env,
-    stdio: ['ignore', 'ignore', 'inherit'],
-  });
-  stops.push(() => preview.kill('SIGTERM'));
-  const url = `http://127.0.0.1:${port}/`;
-  await until('vite preview', async () => {
-    try {
-      return (await fetch(url, { signal: AbortSignal.timeout(1000) })).ok;
-    } catch {
-      return false;
-    }
-  });
-
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
-  stops.push(() => browser.close());
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, reducedMotion: 'reduce' });
-  await page.addInitScript(instrument);
-  // What's new would open over the screen on a fresh profile.
-  await page.addInitScript(() => localStorage.setItem('quillpost.seenVersion', '9999.0.0'));
-  await page.goto(url);
+  console.log(`store: ${THREADS} generated threads in ${bench.sidecar.generated.seconds.toFixed(1)} s`);
+  const page = await bench.newPage({ init: [searchReplies] });
+  await page.goto(bench.url);
   const firstRow = page.getByRole('listbox', { name: 'Arrivals' }).getByRole('option').first();
   await firstRow.waitFor({ timeout: 120_000 });
 
@@ -227,9 +145,18 @@ try {
   };
   const typed = async (q) => {
     await clear();
-    await page.evaluate((query) => window.__searchBench.arm('query', query), q);
-    await page.keyboard.insertText(q);
-    return page.evaluate(() => window.__searchBench.result());
+    const r = await timeInput(page, armQuery, { q, observe: OBSERVE }, () => page.keyboard.insertText(q), 60_000);
+    // The parts: the input to the request sent, the request to its reply, the reply to the paint.
+    return page.evaluate((timed) => {
+      const reply = window.__searchReply;
+      return {
+        ms: timed.ms,
+        rows: document.querySelectorAll('[role="listbox"][aria-label="Search results"] [role="option"][data-row]').length,
+        sidecarMs: reply.at - reply.sentAt,
+        sentMs: reply.sentAt - timed.at.input,
+        paintMs: timed.at.painted - reply.at,
+      };
+    }, r);
   };
 
   const results = new Map(queries.map((q) => [q, []]));
@@ -239,12 +166,10 @@ try {
   await typed('a');
   const keys = [];
   for (let i = 0; i < KEYS; i++) {
-    await page.evaluate(() => window.__searchBench.arm('key'));
-    await page.keyboard.press('ArrowDown');
-    keys.push(await page.evaluate(() => window.__searchBench.result()));
+    const r = await timeInput(page, armKey, { observe: OBSERVE }, () => page.keyboard.press('ArrowDown'), 60_000);
+    keys.push({ ms: r.ms, firstFrame: r.frameStartMs < FRAME_MS });
   }
 
-  const ms = (v) => `${v.toFixed(1)} ms`;
   const typical = [];
   for (const q of queries) {
     const rs = results.get(q);
@@ -271,22 +196,7 @@ try {
       `p95 ${ms(percentile(keyTimes, 95))}; painted by the first frame after the key: ` +
       `${((keys.filter((r) => r.firstFrame).length / keys.length) * 100).toFixed(1)} % (target: within one frame, ${ms(FRAME_MS)})`,
   );
-  console.log(`load average while measuring: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on this machine`);
+  printLoad();
 } finally {
-  for (const stop of stops.reverse()) {
-    try {
-      await stop();
-    } catch {
-      // already gone
-    }
-  }
-  rmSync(dataDir, { recursive: true, force: true });
-  rmSync(appDist, { recursive: true, force: true });
+  await bench.stop();
 }
-
-function percentile(values, p) {
-  if (values.length === 0) return NaN;
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
-}
-
