@@ -123,7 +123,8 @@ export function Composer(props: ComposerProps) {
   const pending = signature ? pendingSignature(signature) : "";
   const { fields, shown } = recipients;
   const sharing = attachments.list.some((a) => a.share);
-  const canSend = hasRecipients(fields.to) && (hasContent || quotedHtml !== "") && !attachments.over && !sharing;
+  // Send waits for the editor (a chunk of its own): a click before it came did nothing.
+  const canSend = editor !== null && hasRecipients(fields.to) && (hasContent || quotedHtml !== "") && !attachments.over && !sharing;
 
   const mail = (body: string, html: string): OutgoingMail => ({
     mode,
