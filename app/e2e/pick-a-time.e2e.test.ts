@@ -4,12 +4,10 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
-  launchChromium,
+  openMailbox,
   pageRpc,
   sidecarBuilt,
   sidecarExecutable,
-  startPreview,
-  startSidecar,
   type Browser,
   type Preview,
   type Sidecar,
@@ -28,14 +26,7 @@ let page: Page;
 
 beforeAll(async () => {
   if (!built) return;
-  sidecar = await startSidecar();
-  preview = await startPreview({ dataDir: sidecar.dataDir });
-  browser = await launchChromium();
-  page = browser.page;
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
-  await page.goto(`${preview.url}/`);
-  await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor({ timeout: 30_000 });
+  ({ sidecar, preview, browser, page } = await openMailbox());
 }, 120_000);
 
 afterAll(async () => {

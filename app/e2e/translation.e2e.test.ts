@@ -5,12 +5,10 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { FrameLocator, Locator, Page } from "playwright-core";
 import {
-  launchChromium,
+  openMailbox,
   pageRpc,
   sidecarBuilt,
   sidecarExecutable,
-  startPreview,
-  startSidecar,
   type Browser,
   type Preview,
   type Sidecar,
@@ -29,14 +27,7 @@ const translateButton = "Translate (the selected text, or the whole email)";
 
 beforeAll(async () => {
   if (!built) return;
-  sidecar = await startSidecar();
-  preview = await startPreview({ dataDir: sidecar.dataDir });
-  browser = await launchChromium();
-  page = browser.page;
-  await page.setViewportSize({ width: 1400, height: 900 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
-  await page.goto(`${preview.url}/`);
-  await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor({ timeout: 20_000 });
+  ({ sidecar, preview, browser, page } = await openMailbox({ width: 1400, height: 900 }));
   await pageRpc(page, "dev.setAi", {});
   await page.evaluate(() => {
     localStorage.setItem("quillpost.autoTranslate", "1");

@@ -19,6 +19,7 @@ export {
   type Sidecar,
   type SidecarOptions,
 } from "./sidecar.ts";
+export { openMailbox, type MailboxRun } from "./mailbox.ts";
 export { scratchDir, removeScratchDir } from "./scratch.ts";
 export { freePort } from "./ports.ts";
 export { pageRpc } from "./rpc.ts";
