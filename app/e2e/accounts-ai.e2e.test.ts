@@ -127,7 +127,10 @@ test.skipIf(!built)("Accounts: Google Drive connected through its consent page, 
   await tab.goto(link);
   await tab.getByRole("radio", { name: "Use another account" }).check();
   await tab.getByRole("textbox", { name: "Email address" }).fill("maya.files@gmail.com");
+  // Closing the tab while the answer is still on its way could cancel it.
+  const answered = tab.waitForResponse((r) => r.request().method() === "POST" && new URL(r.url()).pathname === "/consent");
   await tab.getByRole("button", { name: "Allow" }).click();
+  await answered;
   await tab.close();
 
   const disconnect = page.getByRole("button", { name: "Disconnect Google Drive (maya.files@gmail.com)" });

@@ -141,7 +141,10 @@ test.skipIf(!built)("a calendar without access is connected from the Calendar pa
   const link = readFileSync(opened, "utf8").trim().split("\n").pop()!;
   const tab = await browser.context.newPage();
   await tab.goto(link);
+  // Closing the tab while the answer is still on its way could cancel it.
+  const answered = tab.waitForResponse((r) => r.request().method() === "POST" && new URL(r.url()).pathname === "/consent");
   await tab.getByRole("button", { name: "Allow" }).click();
+  await answered;
   await tab.close();
   await expect
     .poll(async () => (await rpc<{ accounts: State[] }>("calendar.events", { days: 7 })).accounts)
