@@ -390,6 +390,10 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     putCaretAtEnd();
   };
 
+  // Rows scrolled under a resting pointer get a mouse move that did not move:
+  // only a pointer the user moves takes the highlight from the arrow keys.
+  const pointerMoved = (e: { movementX: number; movementY: number }) => e.movementX !== 0 || e.movementY !== 0;
+
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     const move = (by: number) => {
       event.preventDefault();
@@ -529,7 +533,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
                 type="button"
                 data-row={i}
                 aria-selected={i === shownHighlight}
-                onMouseMove={() => setHighlight(i)}
+                onMouseMove={(e) => pointerMoved(e) && setHighlight(i)}
                 onClick={() => ask(text)}
                 className={`block w-full px-4 py-2 text-left text-sm ${i === shownHighlight ? "bg-hover" : ""}`}
               >
@@ -548,7 +552,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
                 data-row={i}
                 role="option"
                 aria-selected={i === shownHighlight}
-                onMouseMove={() => setHighlight(i)}
+                onMouseMove={(e) => pointerMoved(e) && setHighlight(i)}
                 onClick={() => insertFilter(row.insert)}
                 className={`flex w-full items-baseline gap-3 px-4 py-1.5 text-left text-sm ${i === shownHighlight ? "bg-hover" : ""}`}
               >
@@ -576,7 +580,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
                     role="option"
                     aria-selected={on}
                     data-row={item.index}
-                    onMouseMove={() => setHighlight(item.index)}
+                    onMouseMove={(e) => pointerMoved(e) && setHighlight(item.index)}
                     onClick={() => open(item.index)}
                     style={{ position: "absolute", top: 0, left: 0, right: 0, height: rowHeight, transform: `translateY(${item.start}px)` }}
                     className={`flex cursor-default gap-2 px-4 py-2 text-sm ${on ? "bg-hover" : ""}`}
