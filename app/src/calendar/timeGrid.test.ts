@@ -55,6 +55,38 @@ describe("layoutDayBlocks", () => {
     expect(blocks.map((b) => b.start)).toEqual([...blocks.map((b) => b.start)].sort((x, y) => x - y));
   });
 
+  test("a crowded day: each block takes the lowest column its running neighbours leave free", () => {
+    // Clusters of dozens at one hour, long and short, equal starts and ends,
+    // zero-length ones: a fixed pseudo-random day.
+    let seed = 7;
+    const next = (n: number) => (seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) % n;
+    const items = Array.from({ length: 400 }, (_, i) => {
+      const start = at(8 + next(10), next(4) * 15);
+      return { key: `e${i}`, title: "e", start, end: start + next(9) * 15 * 60_000 };
+    });
+    const blocks = layoutDayBlocks(items, day());
+    expect(blocks).toHaveLength(400);
+    let cluster: typeof blocks = [];
+    let clusterEnd = -Infinity;
+    const checkCluster = () => {
+      const columns = Math.max(...cluster.map((b) => b.column)) + 1;
+      for (const b of cluster) expect(b.columns).toBe(columns);
+    };
+    blocks.forEach((block, i) => {
+      if (cluster.length > 0 && block.start >= clusterEnd) {
+        checkCluster();
+        cluster = [];
+      }
+      const running = new Set(blocks.slice(0, i).filter((b) => b.end > block.start && cluster.includes(b)).map((b) => b.column));
+      let lowest = 0;
+      while (running.has(lowest)) lowest++;
+      expect(block.column).toBe(lowest);
+      cluster.push(block);
+      clusterEnd = Math.max(clusterEnd, block.end);
+    });
+    checkCluster();
+  });
+
   test("positions: 44 px an hour, at least 20 px, clipped to the day on both sides", () => {
     const [late] = layoutDayBlocks([item("late", [22], [26])], day());
     expect(late).toMatchObject({ top: 22 * 44, height: 2 * 44, end: at(24) });

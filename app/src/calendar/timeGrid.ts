@@ -86,27 +86,24 @@ function sweep<T extends Span>(spans: readonly T[], place: (span: T, column: num
   const order = [...spans].sort((a, b) => a.start - b.start || b.end - a.end);
   const columns = new Map<T, number>();
   let cluster: T[] = [];
-  let count = 1;
-  // The members still running: starts only grow, so one that ended before
-  // this start has ended for every later one too.
-  let active: { span: T; column: number }[] = [];
+  // The end of the last span placed in each column of the cluster: starts
+  // only grow, so a column is free at a start at or after its last end. A
+  // crowded day (hundreds of events, dozens at once) is placed without a set
+  // or a list of the running spans per event.
+  const columnEnds: number[] = [];
   let clusterEnd = -Infinity;
   const close = () => {
-    for (const span of cluster) columns.set(span, count);
+    for (const span of cluster) columns.set(span, columnEnds.length || 1);
     cluster = [];
-    active = [];
-    count = 1;
+    columnEnds.length = 0;
   };
   for (const span of order) {
     if (cluster.length > 0 && span.start >= clusterEnd) close();
-    active = active.filter((m) => m.span.end > span.start);
-    const used = new Set(active.map((m) => m.column));
     let column = 0;
-    while (used.has(column)) column++;
+    while (column < columnEnds.length && columnEnds[column]! > span.start) column++;
+    columnEnds[column] = span.end;
     place(span, column);
     cluster.push(span);
-    active.push({ span, column });
-    count = Math.max(count, column + 1);
     clusterEnd = Math.max(clusterEnd, span.end);
   }
   close();
