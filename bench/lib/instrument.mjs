@@ -3,9 +3,10 @@
 // protocol's Page.addScriptToEvaluateOnNewDocument) and sets up
 // `window.__qpBench`:
 //
-//   afterPaint(cb): cb(painted, frameStart) in the task after the next
-//     animation frame, which is when the frame that shows a change has been
-//     drawn; frameStart is that frame's time stamp.
+//   afterPaint(cb): cb(painted, frameStart, frames) in the task after the
+//     next animation frame, which is when the frame that shows a change has
+//     been drawn; frameStart is that frame's time stamp, frames the count of
+//     frames run (when counted) up to and including it.
 //   arm({ events, test, root, observe, what }): times the next input event of
 //     one of `events` ('keydown', 'pointerdown', 'input'; keydown alone by
 //     default) to the paint after `test(records)` first holds. `test` is
@@ -31,9 +32,12 @@
 // message-channel task, the default, would wait for them).
 export function pageInstrument(options = {}) {
   const userBlocking = options.paintTask === 'user-blocking';
+  // The frames are counted at the painting frame's own callback: the task
+  // after it may run only after a later frame when the page is busy.
   const afterPaint = (cb) =>
     requestAnimationFrame((frameStart) => {
-      const done = () => cb(performance.now(), frameStart);
+      const frames = frameCount;
+      const done = () => cb(performance.now(), frameStart, frames);
       if (userBlocking && globalThis.scheduler?.postTask) {
         scheduler.postTask(done, { priority: 'user-blocking' });
         return;
@@ -73,10 +77,10 @@ export function pageInstrument(options = {}) {
     const s = armed;
     if (!s || s.input === null || s.changed !== null || !s.test(records)) return;
     s.changed = performance.now();
-    afterPaint((painted, frameStart) => {
+    afterPaint((painted, frameStart, frames) => {
       s.painted = painted;
       s.frameStart = frameStart;
-      s.frames = frameCount - s.framesBefore;
+      s.frames = frames - s.framesBefore;
       s.resolve();
     });
   };
