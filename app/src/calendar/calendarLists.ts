@@ -43,7 +43,11 @@ export function calendarGroups(
   accounts: readonly { id: number; label: string }[],
 ): CalendarGroup[] {
   const byKey = new Map<string, ListedCalendar>();
-  for (const e of eventCalendars) byKey.set(calendarKey(e.accountId, e.calendar), { key: calendarKey(e.accountId, e.calendar), accountId: e.accountId, name: e.calendar });
+  // Thousands of events name a handful of calendars.
+  for (const e of eventCalendars) {
+    const key = calendarKey(e.accountId, e.calendar);
+    if (!byKey.has(key)) byKey.set(key, { key, accountId: e.accountId, name: e.calendar });
+  }
   for (const key of hidden) if (!byKey.has(key)) byKey.set(key, { key, ...calendarKeyParts(key) });
   const collator = new Intl.Collator();
   const all = [...byKey.values()].sort((a, b) => a.accountId - b.accountId || collator.compare(a.name, b.name));

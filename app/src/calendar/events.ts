@@ -78,7 +78,7 @@ export function dedupeEvents<T extends Pick<CalendarEvent, "title" | "start" | "
   const out: T[] = [];
   const at = new Map<string, number>();
   for (const event of events) {
-    const key = [event.title.trim().toLowerCase(), event.start, event.end, String(event.allDay)].join("|");
+    const key = `${event.title.trim().toLowerCase()}|${event.start}|${event.end}|${event.allDay}`;
     const index = at.get(key);
     if (index === undefined) {
       at.set(key, out.length);
