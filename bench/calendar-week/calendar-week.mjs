@@ -216,13 +216,20 @@ try {
   );
   const times = presses.map((r) => r.ms);
   const work = presses.map((r) => r.workMs);
+  const frameWork = presses.map((r) => r.paintMs);
   const p95 = percentile(times, 95);
+  // The key waits up to a frame for the next one to start, so the time to
+  // the paint passes 16.7 ms whenever the frame's own work is not nil; the
+  // frame count says whether the change made the first frame after the key.
+  const framesP95 = percentile(presses.map((r) => r.frames), 95);
   console.log(
     `j/k to the week change painted over ${presses.length} presses: p50 ${ms(percentile(times, 50))}, p95 ${ms(p95)}, ` +
-      `max ${ms(Math.max(...times))} (target p95 ≤ ${ms(FRAME_MS)}: ${verdict(p95 <= FRAME_MS)})`,
+      `max ${ms(Math.max(...times))} (target p95 ≤ ${ms(FRAME_MS)}: ${verdict(p95 <= FRAME_MS)}; ` +
+      `p95 within the first frame after the key: ${verdict(framesP95 <= 1)})`,
   );
   console.log(
     `  the page's work (key to the new range in the DOM): p50 ${ms(percentile(work, 50))}, p95 ${ms(percentile(work, 95))}; ` +
+      `the painting frame's start to its paint: p50 ${ms(percentile(frameWork, 50))}, p95 ${ms(percentile(frameWork, 95))}; ` +
       frameCounts(presses),
   );
   const intervals = drag.frames;

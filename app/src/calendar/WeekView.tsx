@@ -798,9 +798,10 @@ function hasBlock(blocks: readonly TimeBlock[], key: string | null): boolean {
   return key !== null && blocks.some((b) => b.key === key);
 }
 
-// Each block is a few elements with their own inline styles: two dozen per
-// crowded day keep the first frame of a full week short.
-const firstDrawnBlocks = 24;
+// Each block is a few elements with their own inline styles, and the first
+// frame after a reply styles and lays out every one of them: eight per
+// crowded day keep that frame of a full week short.
+const firstDrawnBlocks = 8;
 
 // How many of a day's blocks are drawn: a crowded day that comes into the
 // strip draws its earliest blocks at once and the rest on the next frame, in
