@@ -234,9 +234,12 @@ try {
   );
   const intervals = drag.frames;
   const dragP95 = intervals.length ? percentile(intervals, 95) : NaN;
+  // A frame's time stamp wobbles by a tenth of a millisecond: an interval
+  // over one and a half frames is a frame missed.
+  const missed = intervals.filter((t) => t > 1.5 * FRAME_MS).length;
   console.log(
     `3-s drag of one block: ${intervals.length} frame intervals, p50 ${ms(percentile(intervals, 50))}, p95 ${ms(dragP95)}, ` +
-      `max ${ms(Math.max(...intervals))}; longest task ${drag.longest > 0 ? ms(drag.longest) : 'none over 50 ms'} ` +
+      `max ${ms(Math.max(...intervals))}, ${missed} over one frame; longest task ${drag.longest > 0 ? ms(drag.longest) : 'none over 50 ms'} ` +
       `(target p95 ≤ ${ms(FRAME_MS)} and no task over 50 ms: ${verdict(dragP95 <= FRAME_MS && drag.longest <= 50)})`,
   );
   printLoad();
