@@ -26,6 +26,26 @@ export function applyTitleBarMode(root: HTMLElement, inShell: boolean, userAgent
   if (usesWindowControls(inShell, userAgent)) root.dataset.titlebar = "controls";
 }
 
+// Apple's names for its system font. Elsewhere no font is called so, yet
+// WebKitGTK asks fontconfig for each of them anyway, once for every size and
+// weight the page uses: those misses were most of the mailbox's first layout.
+const appleSystemFontNames = new Set(["-apple-system", "blinkmacsystemfont"]);
+
+// The font stack without Apple's system font names, or null when it has none.
+export function withoutAppleSystemFonts(stack: string): string | null {
+  const families = stack.split(",").map((f) => f.trim());
+  const kept = families.filter((f) => !appleSystemFontNames.has(f.replace(/^["']|["']$/g, "").toLowerCase()));
+  return kept.length === families.length || kept.length === 0 ? null : kept.join(", ");
+}
+
+// Off Apple systems, the sans-serif stack loses those names: the font shown is
+// the same, as they stand for no font there.
+export function dropAppleSystemFonts(root: HTMLElement, userAgent: string): void {
+  if (/mac|iphone|ipad/i.test(userAgent)) return;
+  const stack = withoutAppleSystemFonts(getComputedStyle(root).getPropertyValue("--font-sans"));
+  if (stack) root.style.setProperty("--font-sans", stack);
+}
+
 const editable = 'input, textarea, [contenteditable="true"], [contenteditable=""]';
 
 // The web view's own menu only over selected text or in a text field.
@@ -71,6 +91,7 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
   const userAgent = options.userAgent ?? navigator.userAgent;
   const inShellAtBoot = inDesktopShell();
   applyTitleBarMode(doc.documentElement, inShellAtBoot, userAgent);
+  dropAppleSystemFonts(doc.documentElement, userAgent);
   if (inShellAtBoot) suppressWebViewContextMenu(doc);
   initTheme();
   initScheme();
