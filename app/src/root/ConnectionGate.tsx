@@ -17,7 +17,11 @@ const OnboardingLazy = lazy(() => import("../settings/Onboarding"));
 // A failed account check is tried again after this long while connected.
 export const authRetryMs = 3000;
 
-export function ConnectionGate({ onReady }: { onReady: () => void }) {
+const settled = Promise.resolve();
+
+// `datesLoaded` settles once the shell's date patterns are taken or given up:
+// the start screen goes up without them, the screens behind it wait for them.
+export function ConnectionGate({ onReady, datesLoaded = settled }: { onReady: () => void; datesLoaded?: Promise<void> }) {
   const [conn, setConn] = useState<ConnectionState>("connecting");
   const [status, setStatus] = useState<AuthStatus | null>(null);
   const [onboarding, setOnboarding] = useState(false);
@@ -38,8 +42,8 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
     let live = true;
     let retry: ReturnType<typeof setTimeout> | undefined;
     const ask = () => {
-      accountCheck().then(
-        (answer) => {
+      Promise.all([accountCheck(), datesLoaded]).then(
+        ([answer]) => {
           if (!live) return;
           setStatus(answer);
           setAuthError(null);
@@ -59,7 +63,7 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
       live = false;
       clearTimeout(retry);
     };
-  }, [connected, asking]);
+  }, [connected, asking, datesLoaded]);
 
   useEffect(() => {
     if (onboarding && inDesktopShell()) checkForUpdate().catch(() => {});
@@ -89,6 +93,7 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
     );
   }
   if (connected && status?.account) {
+    performance.mark("qp:gate-render-mailbox");
     return (
       <>
         <DamagedStoreBanner />

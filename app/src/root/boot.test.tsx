@@ -111,6 +111,16 @@ describe("inside the shell", () => {
     await pending;
   });
 
+  test("the start screen goes up while the date patterns are still on their way", async () => {
+    vi.useFakeTimers();
+    shell = installFakeShell({ date_formats: () => new Promise(() => {}) });
+    await act(async () => {
+      root = await bootPage({ search: "" });
+    });
+    expect(screen.getByRole("status").textContent).toBe("Starting Quillpost…");
+    await vi.advanceTimersByTimeAsync(dateFormatsWaitMs);
+  });
+
   test("on Linux the window draws its own controls; the reminder window never does", async () => {
     shell = installFakeShell({ date_formats: () => null, "plugin:window|is_maximized": () => false });
     await boot("");

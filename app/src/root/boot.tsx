@@ -14,7 +14,7 @@ import { ReminderWindow } from "../calendar/ReminderWindow";
 import { askAccountOnWelcome } from "./accountCheck";
 import { AppRoot } from "./AppRoot";
 
-// How long the first render waits for the shell's date patterns.
+// How long the reminder card and the screens behind the start screen wait for the shell's date patterns.
 export const dateFormatsWaitMs = 1500;
 
 export function usesWindowControls(inShell: boolean, userAgent: string): boolean {
@@ -104,7 +104,10 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
     sidecar.start();
     askAccountOnWelcome();
   }
-  await loadDateFormats(inShellAtBoot);
+  // The reminder card shows times at once; the application's start screen
+  // goes up meanwhile, and its gate holds the screens with dates until then.
+  const datesLoaded = loadDateFormats(inShellAtBoot);
+  if (card) await datesLoaded;
   const root = createRoot(element);
   root.render(
     <StrictMode>
@@ -115,7 +118,7 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
         </>
       ) : (
         <>
-          <AppRoot />
+          <AppRoot datesLoaded={datesLoaded} />
           <TooltipLayer />
           {usesWindowControls(inShellAtBoot, userAgent) && <WindowControls />}
         </>
