@@ -25,6 +25,8 @@
 
   post('document');
   addEventListener('DOMContentLoaded', () => {
+    for (const r of performance.getEntriesByType('resource'))
+      if (/\.js$/.test(r.name)) post(`fetched ${r.name.split('/').pop()}`, r.responseEnd);
     post('dom-content-loaded');
     atFrame('first-frame');
     watchDocument();
@@ -35,6 +37,7 @@
   const mark = performance.mark.bind(performance);
   performance.mark = (name, options) => {
     const entry = mark(name, options);
+    if (name.startsWith('qp:')) post(name, entry.startTime);
     if (name === 'quillpost:ready') {
       post('ready', entry.startTime);
       setTimeout(() => post('ready+5s'), 5000);

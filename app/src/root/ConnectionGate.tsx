@@ -93,7 +93,6 @@ export function ConnectionGate({ onReady, datesLoaded = settled }: { onReady: ()
     );
   }
   if (connected && status?.account) {
-    performance.mark("qp:gate-render-mailbox");
     return (
       <>
         <DamagedStoreBanner />
