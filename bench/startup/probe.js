@@ -25,8 +25,6 @@
 
   post('document');
   addEventListener('DOMContentLoaded', () => {
-    for (const r of performance.getEntriesByType('resource'))
-      if (/\.js$/.test(r.name)) post(`fetched ${r.name.split('/').pop()}`, r.responseEnd);
     post('dom-content-loaded');
     atFrame('first-frame');
     watchDocument();
@@ -37,6 +35,7 @@
   const mark = performance.mark.bind(performance);
   performance.mark = (name, options) => {
     const entry = mark(name, options);
+    // Marks named "qp:…", added while looking for a wait, join the trace.
     if (name.startsWith('qp:')) post(name, entry.startTime);
     if (name === 'quillpost:ready') {
       post('ready', entry.startTime);
