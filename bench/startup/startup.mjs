@@ -377,7 +377,9 @@ function trace(momentsOfRounds) {
 
 // ---------------------------------------------------------------- the run
 
-const desktop = await Desktop.start({ driver: false });
+// The start screen flies its plane: the desktop's animations on (each start also has a
+// profile of its own, whose GTK settings leave them on).
+const desktop = await Desktop.start({ driver: false, motion: true });
 try {
   // Warm-up: the libraries into the page cache, Mesa's shader cache filled.
   await measureStart(desktop, { program: bareProgram, bare: true });

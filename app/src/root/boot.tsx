@@ -13,6 +13,7 @@ import { reminderCardFromUrl, type ReminderCard } from "../calendar/reminderCard
 import { ReminderWindow } from "../calendar/ReminderWindow";
 import { askAccountOnWelcome } from "./accountCheck";
 import { AppRoot } from "./AppRoot";
+import { loadMailboxScreen } from "./ConnectionGate";
 
 // How long the reminder card and the screens behind the start screen wait for the shell's date patterns.
 export const dateFormatsWaitMs = 1500;
@@ -103,6 +104,7 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
   if (!card) {
     sidecar.start();
     askAccountOnWelcome();
+    loadMailboxScreen().catch(() => {}); // the gate asks again
   }
   // The reminder card shows times at once; the application's start screen
   // goes up meanwhile, and its gate holds the screens with dates until then.
