@@ -36,7 +36,17 @@
 // Ratios are to the bare window: the median over rounds of each round's
 // ratio, so both sides of a ratio ran under the same load. CPU seconds are
 // the steadier figure on a busy machine. Then a trace of one start: the median
-// time of each step from exec, for finding waits that run one after another.
+// time of each step from exec, for finding waits that run one after another;
+// marks the page makes with names starting "qp:" show in it too.
+//
+// Last measured on the shared 8-core machine under heavy load (load average
+// 16–21), 5 rounds, the program before and after the start-up fixes of
+// December 2026 (Apple's system font names off the font stack on Linux, the
+// shell calls straight to the bridge, the start screen not waiting for the date
+// patterns, the mailbox screen a chunk of its own), as ratios to the bare window:
+// start screen 1.36× → 1.02×, ready 1.59× → 1.26×, CPU s at ready + 5 s
+// 2.46× → 2.28× (with the key at ready 2.68× → 2.60×), PSS 0.97× → 0.99×.
+// The times from exec swing by seconds with the load; the ratios less so.
 //
 // Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
 //          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
