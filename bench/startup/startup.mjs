@@ -39,14 +39,17 @@
 // time of each step from exec, for finding waits that run one after another;
 // marks the page makes with names starting "qp:" show in it too.
 //
-// Last measured on the shared 8-core machine under heavy load (load average
-// 16–21), 5 rounds, the program before and after the start-up fixes of
-// December 2026 (Apple's system font names off the font stack on Linux, the
-// shell calls straight to the bridge, the start screen not waiting for the date
-// patterns, the mailbox screen a chunk of its own), as ratios to the bare window:
-// start screen 1.36× → 1.02×, ready 1.59× → 1.26×, CPU s at ready + 5 s
-// 2.46× → 2.28× (with the key at ready 2.68× → 2.60×), PSS 0.97× → 0.99×.
-// The times from exec swing by seconds with the load; the ratios less so.
+// Last measured on the shared 8-core machine (load average 10), 4 rounds, the
+// program before and after the start-up fixes of December 2026 (Apple's system
+// font names off the font stack on Linux, shell calls straight to the bridge,
+// the start screen not waiting for the date patterns, the mailbox screen a
+// chunk of its own), as medians from the document's start: start screen
+// +661 → +332 ms, auth.status answered +849 → +547 ms, ready +1287 → +844 ms,
+// thread list +1921 → +1312 ms. Exec → document (the shell and WebKit's own
+// processes) swung by up to half a second between starts of one round on that
+// machine, and the ratios to the bare window with it: ready 1.59× → 1.26× in
+// one run (load 16–21), 1.44× → 1.76× in another; CPU s at ready + 5 s stayed
+// at 2.3–2.9× and PSS at 1.0×.
 //
 // Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
 //          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
