@@ -4,7 +4,8 @@
 import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { setDateFormats } from "../core/dates";
-import { inDesktopShell, invokeShell } from "../core/shell";
+import { inDesktopShell } from "../core/shell";
+import { bridgeInvoke } from "../core/shell/bridge";
 import { sidecar } from "../core/sidecar";
 import { initScheme, initTheme } from "../core/theme";
 import { TooltipLayer } from "../core/TooltipLayer";
@@ -68,7 +69,8 @@ export async function loadDateFormats(inShell: boolean, waitMs = dateFormatsWait
     timer = setTimeout(() => resolve("late"), waitMs);
   });
   try {
-    const answer = await Promise.race([invokeShell("date_formats"), timeUp]);
+    // Straight to the bridge, as the handshake: no wait for the command module's fetch.
+    const answer = await Promise.race([bridgeInvoke("date_formats"), timeUp]);
     if (answer !== "late") setDateFormats(answer);
   } catch {
     // the page's own formatting

@@ -2,7 +2,7 @@
 // the wrappers are small modules loaded on first use, so pages that never
 // touch the shell never load them.
 import { useEffect, useRef } from "react";
-import { bridgeInvoke, inDesktopShell, notInShell, type ShellEvent, type Unlisten } from "./bridge";
+import { inDesktopShell, notInShell, type ShellEvent, type Unlisten } from "./bridge";
 
 export { inDesktopShell, errorText, notInShell, type ShellEvent, type Unlisten } from "./bridge";
 export type { ResizeDirection } from "./window";
@@ -15,12 +15,11 @@ export const loadShellNotification = () => import("./notification");
 export const loadShellDialog = () => import("./dialog");
 
 // Invokes a shell command by name with named arguments; resolves with its
-// JSON result, rejects with the shell's error text (or `notInShell`). Straight
-// to the bridge, not through the command module: the page's first calls
-// (the handshake, the date patterns) would wait for that module's fetch.
+// JSON result, rejects with the shell's error text (or `notInShell`).
 export async function invokeShell<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   if (!inDesktopShell()) throw notInShell;
-  return bridgeInvoke<T>(cmd, args);
+  const { invoke } = await loadShellCommands();
+  return invoke<T>(cmd, args);
 }
 
 // Listens to a shell event from now on; the returned function stops it, also
