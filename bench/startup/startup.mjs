@@ -45,7 +45,9 @@
 // the start screen not waiting for the date patterns, the mailbox screen a
 // chunk of its own), as medians from the document's start: start screen
 // +661 → +332 ms, auth.status answered +849 → +547 ms, ready +1287 → +844 ms,
-// thread list +1921 → +1312 ms. Exec → document (the shell and WebKit's own
+// thread list +1921 → +1312 ms; at load 6, 10 starts each: document at 1.2 s
+// from exec, then start screen +385 → +256 ms, ready +767 → +664 ms, thread
+// list +1117 → +950 ms. Exec → document (the shell and WebKit's own
 // processes) swung by up to half a second between starts of one round on that
 // machine, and the ratios to the bare window with it: ready 1.59× → 1.26× in
 // one run (load 16–21), 1.44× → 1.76× in another; CPU s at ready + 5 s stayed
