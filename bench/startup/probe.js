@@ -35,6 +35,8 @@
   const mark = performance.mark.bind(performance);
   performance.mark = (name, options) => {
     const entry = mark(name, options);
+    // Marks named "qp:…", added while looking for a wait, join the trace.
+    if (name.startsWith('qp:')) post(name, entry.startTime);
     if (name === 'quillpost:ready') {
       post('ready', entry.startTime);
       setTimeout(() => post('ready+5s'), 5000);

@@ -36,7 +36,22 @@
 // Ratios are to the bare window: the median over rounds of each round's
 // ratio, so both sides of a ratio ran under the same load. CPU seconds are
 // the steadier figure on a busy machine. Then a trace of one start: the median
-// time of each step from exec, for finding waits that run one after another.
+// time of each step from exec, for finding waits that run one after another;
+// marks the page makes with names starting "qp:" show in it too.
+//
+// Last measured on the shared 8-core machine (load average 10), 4 rounds, the
+// program before and after the start-up fixes of December 2026 (Apple's system
+// font names off the font stack on Linux, shell calls straight to the bridge,
+// the start screen not waiting for the date patterns, the mailbox screen a
+// chunk of its own), as medians from the document's start: start screen
+// +661 → +332 ms, auth.status answered +849 → +547 ms, ready +1287 → +844 ms,
+// thread list +1921 → +1312 ms; at load 6, 10 starts each: document at 1.2 s
+// from exec, then start screen +385 → +256 ms, ready +767 → +664 ms, thread
+// list +1117 → +950 ms. Exec → document (the shell and WebKit's own
+// processes) swung by up to half a second between starts of one round on that
+// machine, and the ratios to the bare window with it: ready 1.59× → 1.26× in
+// one run (load 16–21), 1.44× → 1.76× in another; CPU s at ready + 5 s stayed
+// at 2.3–2.9× and PSS at 1.0×.
 //
 // Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
 //          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
@@ -377,7 +392,9 @@ function trace(momentsOfRounds) {
 
 // ---------------------------------------------------------------- the run
 
-const desktop = await Desktop.start({ driver: false });
+// The start screen flies its plane: the desktop's animations on (each start also has a
+// profile of its own, whose GTK settings leave them on).
+const desktop = await Desktop.start({ driver: false, motion: true });
 try {
   // Warm-up: the libraries into the page cache, Mesa's shader cache filled.
   await measureStart(desktop, { program: bareProgram, bare: true });

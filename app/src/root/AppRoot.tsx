@@ -4,7 +4,7 @@ import { useCallback, useMemo, useState } from "react";
 import { PaperPlaneSplash } from "../core/splash";
 import { ConnectionGate } from "./ConnectionGate";
 
-export function AppRoot() {
+export function AppRoot({ datesLoaded }: { datesLoaded?: Promise<void> }) {
   const [ready, setReady] = useState(false);
   const onReady = useCallback(() => {
     // A user-timing mark for profiles and the start-up benchmark: the start screen may go.
@@ -13,7 +13,7 @@ export function AppRoot() {
   }, []);
   // The same element each time, so that the report does not render the whole
   // mailbox again just to hand the start screen its cue.
-  const gate = useMemo(() => <ConnectionGate onReady={onReady} />, [onReady]);
+  const gate = useMemo(() => <ConnectionGate onReady={onReady} datesLoaded={datesLoaded} />, [onReady, datesLoaded]);
   return (
     <>
       {gate}

@@ -83,6 +83,22 @@ test("with an account: checking, then the mailbox screen with what the sidecar a
   expect(onReady).toHaveBeenCalled();
 });
 
+test("the mailbox screen and the ready report wait for the date patterns, not the start card", async () => {
+  let datesTaken!: () => void;
+  const datesLoaded = new Promise<void>((r) => (datesTaken = r));
+  sidecar.answer({ "auth.status": () => withAccount });
+  render(<ConnectionGate onReady={onReady} datesLoaded={datesLoaded} />);
+  expect(status()).toBe("Starting Quillpost…");
+  connect();
+  await vi.waitFor(() => expect(sidecar.callsOf("auth.status")).toBe(1));
+  await act(async () => {});
+  expect(screen.queryByRole("main")).toBeNull();
+  expect(onReady).not.toHaveBeenCalled();
+  datesTaken();
+  expect(await screen.findByRole("main", { name: "Mailbox" })).toBeTruthy();
+  expect(onReady).toHaveBeenCalled();
+});
+
 test("a drop takes the mailbox screen down; the next welcome brings a new one at once", async () => {
   sidecar.answer({ "auth.status": () => withAccount });
   render(<ConnectionGate onReady={onReady} />);

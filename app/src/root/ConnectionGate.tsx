@@ -3,7 +3,6 @@
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { sidecar, type AuthStatus, type ConnectionState } from "../core/sidecar";
 import { errorText, inDesktopShell } from "../core/shell";
-import { MailboxScreen } from "../mailbox/MailboxScreen";
 import { UpdateToast } from "../settings/UpdateToast";
 import { WhatsNewDialog } from "../settings/WhatsNewDialog";
 import { checkForUpdate } from "../settings/update";
@@ -17,7 +16,32 @@ const OnboardingLazy = lazy(() => import("../settings/Onboarding"));
 // A failed account check is tried again after this long while connected.
 export const authRetryMs = 3000;
 
-export function ConnectionGate({ onReady }: { onReady: () => void }) {
+const settled = Promise.resolve();
+
+type MailboxModule = typeof import("../mailbox/MailboxScreen");
+let mailboxModule: Promise<MailboxModule> | null = null;
+let Mailbox: MailboxModule["MailboxScreen"] | null = null;
+
+// The mailbox screen's code is a chunk of its own: the page's first module is
+// evaluated sooner, and the connection is made while this one is fetched and
+// evaluated. Asked again after a failure.
+export function loadMailboxScreen(): Promise<MailboxModule> {
+  mailboxModule ??= import("../mailbox/MailboxScreen").then(
+    (module) => {
+      Mailbox = module.MailboxScreen;
+      return module;
+    },
+    (err: unknown) => {
+      mailboxModule = null;
+      throw err;
+    },
+  );
+  return mailboxModule;
+}
+
+// `datesLoaded` settles once the shell's date patterns are taken or given up:
+// the start screen goes up without them, the screens behind it wait for them.
+export function ConnectionGate({ onReady, datesLoaded = settled }: { onReady: () => void; datesLoaded?: Promise<void> }) {
   const [conn, setConn] = useState<ConnectionState>("connecting");
   const [status, setStatus] = useState<AuthStatus | null>(null);
   const [onboarding, setOnboarding] = useState(false);
@@ -38,8 +62,8 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
     let live = true;
     let retry: ReturnType<typeof setTimeout> | undefined;
     const ask = () => {
-      accountCheck().then(
-        (answer) => {
+      Promise.all([accountCheck(), datesLoaded, loadMailboxScreen()]).then(
+        ([answer]) => {
           if (!live) return;
           setStatus(answer);
           setAuthError(null);
@@ -59,7 +83,7 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
       live = false;
       clearTimeout(retry);
     };
-  }, [connected, asking]);
+  }, [connected, asking, datesLoaded]);
 
   useEffect(() => {
     if (onboarding && inDesktopShell()) checkForUpdate().catch(() => {});
@@ -88,11 +112,11 @@ export function ConnectionGate({ onReady }: { onReady: () => void }) {
       </>
     );
   }
-  if (connected && status?.account) {
+  if (connected && status?.account && Mailbox) {
     return (
       <>
         <DamagedStoreBanner />
-        <MailboxScreen canModify={!!status.canModify} canSend={!!status.canSend} />
+        <Mailbox canModify={!!status.canModify} canSend={!!status.canSend} />
         <UpdateToast />
         <WhatsNewDialog />
       </>

@@ -12,7 +12,7 @@ vi.mock("../core/sidecar/client", async (importOriginal) => {
 });
 
 const sidecar = (await import("../core/sidecar")).sidecar as unknown as FakeSidecar;
-const { applyTitleBarMode, bootPage, dateFormatsWaitMs } = await import("./boot");
+const { applyTitleBarMode, bootPage, dateFormatsWaitMs, dropAppleSystemFonts, withoutAppleSystemFonts } = await import("./boot");
 
 const card = { key: "1:ev:0:10", title: "Design review", start: new Date(2025, 1, 3, 14, 0).getTime(), end: new Date(2025, 1, 3, 15, 0).getTime() };
 const reminderSearch = `?reminder=${encodeURIComponent(JSON.stringify(card))}`;
@@ -111,6 +111,16 @@ describe("inside the shell", () => {
     await pending;
   });
 
+  test("the start screen goes up while the date patterns are still on their way", async () => {
+    vi.useFakeTimers();
+    shell = installFakeShell({ date_formats: () => new Promise(() => {}) });
+    await act(async () => {
+      root = await bootPage({ search: "" });
+    });
+    expect(screen.getByRole("status").textContent).toBe("Starting Quillpost…");
+    await vi.advanceTimersByTimeAsync(dateFormatsWaitMs);
+  });
+
   test("on Linux the window draws its own controls; the reminder window never does", async () => {
     shell = installFakeShell({ date_formats: () => null, "plugin:window|is_maximized": () => false });
     await boot("");
@@ -145,4 +155,30 @@ test.each([
   const element = document.createElement("html");
   applyTitleBarMode(element, inShell, userAgent);
   expect(element.dataset.titlebar).toBe(mode);
+});
+
+test.each([
+  [
+    '-apple-system, BlinkMacSystemFont, "Segoe UI", Roboto, sans-serif, "Apple Color Emoji"',
+    '"Segoe UI", Roboto, sans-serif, "Apple Color Emoji"',
+  ],
+  ['"-apple-system",blinkmacsystemfont,  Arial,sans-serif', "Arial, sans-serif"],
+  ['"Segoe UI", Roboto, sans-serif', null],
+  ["-apple-system", null],
+  ["", null],
+])("the stack %j without Apple's system font names is %j", (stack, expected) => {
+  expect(withoutAppleSystemFonts(stack)).toBe(expected);
+});
+
+test("Apple's system font names leave the sans-serif stack off Apple systems only", () => {
+  const stack = "-apple-system, BlinkMacSystemFont, Roboto, sans-serif";
+  for (const [userAgent, expected] of [
+    ["Mozilla/5.0 (X11; Linux x86_64)", "Roboto, sans-serif"],
+    ["Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)", stack],
+  ]) {
+    const root = document.createElement("div");
+    root.style.setProperty("--font-sans", stack);
+    dropAppleSystemFonts(root, userAgent);
+    expect(root.style.getPropertyValue("--font-sans")).toBe(expected);
+  }
 });

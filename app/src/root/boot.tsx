@@ -4,7 +4,8 @@
 import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { setDateFormats } from "../core/dates";
-import { inDesktopShell, invokeShell } from "../core/shell";
+import { inDesktopShell } from "../core/shell";
+import { bridgeInvoke } from "../core/shell/bridge";
 import { sidecar } from "../core/sidecar";
 import { initScheme, initTheme } from "../core/theme";
 import { TooltipLayer } from "../core/TooltipLayer";
@@ -13,8 +14,9 @@ import { reminderCardFromUrl, type ReminderCard } from "../calendar/reminderCard
 import { ReminderWindow } from "../calendar/ReminderWindow";
 import { askAccountOnWelcome } from "./accountCheck";
 import { AppRoot } from "./AppRoot";
+import { loadMailboxScreen } from "./ConnectionGate";
 
-// How long the first render waits for the shell's date patterns.
+// How long the reminder card and the screens behind the start screen wait for the shell's date patterns.
 export const dateFormatsWaitMs = 1500;
 
 export function usesWindowControls(inShell: boolean, userAgent: string): boolean {
@@ -24,6 +26,26 @@ export function usesWindowControls(inShell: boolean, userAgent: string): boolean
 export function applyTitleBarMode(root: HTMLElement, inShell: boolean, userAgent: string): void {
   if (inShell && /mac/i.test(userAgent)) root.dataset.titlebar = "overlay";
   if (usesWindowControls(inShell, userAgent)) root.dataset.titlebar = "controls";
+}
+
+// Apple's names for its system font. Elsewhere no font is called so, yet
+// WebKitGTK asks fontconfig for each of them anyway, once for every size and
+// weight the page uses: those misses were most of the mailbox's first layout.
+const appleSystemFontNames = new Set(["-apple-system", "blinkmacsystemfont"]);
+
+// The font stack without Apple's system font names, or null when it has none.
+export function withoutAppleSystemFonts(stack: string): string | null {
+  const families = stack.split(",").map((f) => f.trim());
+  const kept = families.filter((f) => !appleSystemFontNames.has(f.replace(/^["']|["']$/g, "").toLowerCase()));
+  return kept.length === families.length || kept.length === 0 ? null : kept.join(", ");
+}
+
+// Off Apple systems, the sans-serif stack loses those names: the font shown is
+// the same, as they stand for no font there.
+export function dropAppleSystemFonts(root: HTMLElement, userAgent: string): void {
+  if (/mac|iphone|ipad/i.test(userAgent)) return;
+  const stack = withoutAppleSystemFonts(getComputedStyle(root).getPropertyValue("--font-sans"));
+  if (stack) root.style.setProperty("--font-sans", stack);
 }
 
 const editable = 'input, textarea, [contenteditable="true"], [contenteditable=""]';
@@ -47,7 +69,8 @@ export async function loadDateFormats(inShell: boolean, waitMs = dateFormatsWait
     timer = setTimeout(() => resolve("late"), waitMs);
   });
   try {
-    const answer = await Promise.race([invokeShell("date_formats"), timeUp]);
+    // Straight to the bridge, as the handshake: no wait for the command module's fetch.
+    const answer = await Promise.race([bridgeInvoke("date_formats"), timeUp]);
     if (answer !== "late") setDateFormats(answer);
   } catch {
     // the page's own formatting
@@ -71,6 +94,7 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
   const userAgent = options.userAgent ?? navigator.userAgent;
   const inShellAtBoot = inDesktopShell();
   applyTitleBarMode(doc.documentElement, inShellAtBoot, userAgent);
+  dropAppleSystemFonts(doc.documentElement, userAgent);
   if (inShellAtBoot) suppressWebViewContextMenu(doc);
   initTheme();
   initScheme();
@@ -82,8 +106,12 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
   if (!card) {
     sidecar.start();
     askAccountOnWelcome();
+    loadMailboxScreen().catch(() => {}); // the gate asks again
   }
-  await loadDateFormats(inShellAtBoot);
+  // The reminder card shows times at once; the application's start screen
+  // goes up meanwhile, and its gate holds the screens with dates until then.
+  const datesLoaded = loadDateFormats(inShellAtBoot);
+  if (card) await datesLoaded;
   const root = createRoot(element);
   root.render(
     <StrictMode>
@@ -94,7 +122,7 @@ export async function bootPage(options: BootOptions = {}): Promise<Root> {
         </>
       ) : (
         <>
-          <AppRoot />
+          <AppRoot datesLoaded={datesLoaded} />
           <TooltipLayer />
           {usesWindowControls(inShellAtBoot, userAgent) && <WindowControls />}
         </>

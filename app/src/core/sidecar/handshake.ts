@@ -1,5 +1,8 @@
 // How the page learns the sidecar's port and token.
-import { invokeShell, inDesktopShell } from "../shell";
+import { inDesktopShell } from "../shell";
+// Straight to the bridge, not through invokeShell's command module: the
+// page's first shell calls would wait for that module to be fetched.
+import { bridgeInvoke } from "../shell/bridge";
 
 export const handshakePath = "/__handshake";
 
@@ -8,7 +11,7 @@ export const handshakePath = "/__handshake";
 export async function fetchHandshake(): Promise<unknown> {
   if (inDesktopShell()) {
     try {
-      return await invokeShell("get_handshake");
+      return await bridgeInvoke("get_handshake");
     } catch {
       // falls through to the page's own server
     }
