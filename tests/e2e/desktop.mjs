@@ -114,10 +114,14 @@ export class Desktop {
   // `windowManager`: run the window-manager stand-in (window_manager_stand_in.cpp)
   // before anything else opens a window; its report lines collect in wmLines.
   // `env`: variables laid over the throwaway desktop's own (a locale, say).
-  static async start({ driver = true, windowManager = false, env = {} } = {}) {
+  // `motion`: the desktop's animations on. Off by default, as a user can set
+  // them: the page then prefers reduced motion and its start screen shows the
+  // name at once instead of flying the plane for five seconds, which on a
+  // two-core machine took a core away from the tests running beside it.
+  static async start({ driver = true, windowManager = false, env = {}, motion = false } = {}) {
     const desktop = new Desktop();
     try {
-      await desktop.#start(driver, windowManager, env);
+      await desktop.#start(driver, windowManager, env, motion);
     } catch (e) {
       await desktop.stop();
       throw e;
@@ -127,8 +131,11 @@ export class Desktop {
 
   children = [];
 
-  async #start(withDriver, withWindowManager, extraEnv) {
+  async #start(withDriver, withWindowManager, extraEnv, motion) {
     this.dirs = makeDirs();
+    // GTK's own setting, which WebKit reads for prefers-reduced-motion.
+    mkdirSync(join(this.dirs.config, 'gtk-3.0'));
+    writeFileSync(join(this.dirs.config, 'gtk-3.0', 'settings.ini'), `[Settings]\ngtk-enable-animations=${motion}\n`);
 
     const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],

@@ -8,7 +8,8 @@ let desktop;
 let session;
 
 before(async () => {
-  desktop = await Desktop.start();
+  // With the desktop's animations on, so one start in these tests flies the plane.
+  desktop = await Desktop.start({ motion: true });
   session = await desktop.open();
   // The entry module marks the document once it has run.
   await session.waitFor('return document.documentElement.dataset.booted === "1"');
