@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { afterEach, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
+  allowConsent,
   launchChromium,
   pageRpc,
   scratchDir,
@@ -123,15 +124,7 @@ test.skipIf(!built)("Accounts: Google Drive connected through its consent page, 
   await expect.poll(() => existsSync(opened) && readFileSync(opened, "utf8"), { timeout: 15_000 }).toMatch(/\/consent\?state=/);
   const link = readFileSync(opened, "utf8").trim().split("\n").pop()!;
 
-  const tab = await browser!.context.newPage();
-  await tab.goto(link);
-  await tab.getByRole("radio", { name: "Use another account" }).check();
-  await tab.getByRole("textbox", { name: "Email address" }).fill("maya.files@gmail.com");
-  // Closing the tab while the answer is still on its way could cancel it.
-  const answered = tab.waitForResponse((r) => r.request().method() === "POST" && new URL(r.url()).pathname === "/consent");
-  await tab.getByRole("button", { name: "Allow" }).click();
-  await answered;
-  await tab.close();
+  await allowConsent(browser!.context, link, { otherAddress: "maya.files@gmail.com" });
 
   const disconnect = page.getByRole("button", { name: "Disconnect Google Drive (maya.files@gmail.com)" });
   await disconnect.waitFor({ timeout: 20_000 });

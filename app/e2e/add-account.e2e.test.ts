@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
+  allowConsent,
   launchChromium,
   scratchDir,
   sidecarBuilt,
@@ -75,13 +76,7 @@ test.skipIf(!built)("Google through the link panel, with the consent page in a s
   const link = await waitDialog().getByRole("textbox", { name: "Google sign-in link" }).inputValue();
   expect(readFileSync(opened, "utf8")).toContain(link);
 
-  const tab = await browser.context.newPage();
-  await tab.goto(link);
-  await tab.getByRole("radio", { name: "Use another account" }).check();
-  await tab.getByRole("textbox", { name: "Email address" }).fill("maya.work@gmail.com");
-  await tab.getByRole("button", { name: "Allow" }).click();
-  await tab.getByRole("heading", { name: "You're signed in" }).waitFor();
-  await tab.close();
+  await allowConsent(browser.context, link, { otherAddress: "maya.work@gmail.com" });
 
   await waitDialog().waitFor({ state: "detached", timeout: 20_000 });
   await rowWithSubject("Security alert: Quillpost was granted access");

@@ -11,6 +11,7 @@ import type { AddressInfo } from "node:net";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import {
+  allowConsent,
   launchChromium,
   pageRpc,
   scratchDir,
@@ -139,13 +140,7 @@ test.skipIf(!built)("a calendar without access is connected from the Calendar pa
     .poll(() => (existsSync(opened) ? readFileSync(opened, "utf8") : ""), { timeout: 20_000 })
     .toMatch(/\/consent\?state=/);
   const link = readFileSync(opened, "utf8").trim().split("\n").pop()!;
-  const tab = await browser.context.newPage();
-  await tab.goto(link);
-  // Closing the tab while the answer is still on its way could cancel it.
-  const answered = tab.waitForResponse((r) => r.request().method() === "POST" && new URL(r.url()).pathname === "/consent");
-  await tab.getByRole("button", { name: "Allow" }).click();
-  await answered;
-  await tab.close();
+  await allowConsent(browser.context, link);
   await expect
     .poll(async () => (await rpc<{ accounts: State[] }>("calendar.events", { days: 7 })).accounts)
     .toContainEqual(expect.objectContaining({ accountId: target!.accountId, state: "ready" }));

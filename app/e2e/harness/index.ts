@@ -20,6 +20,7 @@ export {
   type SidecarOptions,
 } from "./sidecar.ts";
 export { openMailbox, type MailboxRun } from "./mailbox.ts";
+export { allowConsent, type ConsentAnswer } from "./consent.ts";
 export { scratchDir, removeScratchDir } from "./scratch.ts";
 export { freePort } from "./ports.ts";
 export { pageRpc } from "./rpc.ts";

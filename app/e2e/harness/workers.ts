@@ -1,9 +1,11 @@
-// How many browser-test files run at once: one, unless QP_BROWSER_WORKERS asks
-// for more. Much of a file's time is waiting, so several files at once nearly
-// halve the phase, but with several files at once the drive consent test of the
-// accounts page hung now and then, not yet explained; until it is, one at a time.
+// How many browser-test files run at once: two, or what QP_BROWSER_WORKERS
+// asks for. Much of a file's time is spent waiting (send countdowns, undo
+// windows, time-outs), so two files keep two cores busy and nearly halve the
+// phase; one on a single-core machine.
+import { availableParallelism } from "node:os";
+
 export function browserWorkers(): number {
   const asked = Number(process.env.QP_BROWSER_WORKERS);
   if (Number.isInteger(asked) && asked >= 1) return asked;
-  return 1;
+  return availableParallelism() < 2 ? 1 : 2;
 }
