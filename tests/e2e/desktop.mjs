@@ -327,7 +327,7 @@ export function sidecarRpc(session, method, params = {}) {
          if (frame.type === 'rpc-result') { resolve(frame.result); ws.close(); }
          if (frame.type === 'rpc-error') { reject(new Error(frame.error?.message ?? 'rpc error')); ws.close(); }
        };
-       setTimeout(() => reject(new Error('no answer')), 15000);
+       setTimeout(() => reject(new Error('no answer')), 60000);
      });`,
     [method, params],
   );

@@ -340,6 +340,25 @@ test("a page that fails stops the loading and the list still gets the whole resu
   expect(calls.open).toHaveBeenLastCalledWith("invoice", all.slice(0, 200), "t0", false);
 });
 
+test("only a pointer that moves on the screen takes the highlight from the arrow keys", async () => {
+  const list = [thread("a"), thread("b"), thread("c")];
+  sidecar.answer({ search: engine(() => list) });
+  const calls = show({ initialQuery: "invoice" });
+  await act(async () => vi.advanceTimersByTime(150));
+  const rowOf = (id: string) => screen.getByText(`Subject ${id}`);
+  key("ArrowDown");
+  key("ArrowDown");
+  // Rows scrolled under a resting pointer: moves at one place, some with a movement.
+  fireEvent.mouseMove(rowOf("a"), { screenX: 40, screenY: 300, movementY: 3 });
+  fireEvent.mouseMove(rowOf("b"), { screenX: 40, screenY: 300, movementY: 2 });
+  key("Enter");
+  expect(calls.open).toHaveBeenLastCalledWith("invoice", list, "c", true);
+  // The user moves it.
+  fireEvent.mouseMove(rowOf("a"), { screenX: 42, screenY: 290 });
+  key("Enter");
+  expect(calls.open).toHaveBeenLastCalledWith("invoice", list, "a", true);
+});
+
 describe("Enter", () => {
   test("on an empty query inserts the highlighted filter", () => {
     show();

@@ -390,9 +390,15 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
     putCaretAtEnd();
   };
 
-  // Rows scrolled under a resting pointer get a mouse move that did not move:
-  // only a pointer the user moves takes the highlight from the arrow keys.
-  const pointerMoved = (e: { movementX: number; movementY: number }) => e.movementX !== 0 || e.movementY !== 0;
+  // Rows scrolled under a resting pointer get a mouse move of their own, at
+  // the same place on the screen (and not always with a zero movement): only
+  // a pointer the user moves takes the highlight from the arrow keys.
+  const lastPointer = useRef<{ x: number; y: number } | null>(null);
+  const pointerMoved = (e: { screenX: number; screenY: number }) => {
+    const last = lastPointer.current;
+    lastPointer.current = { x: e.screenX, y: e.screenY };
+    return last !== null && (last.x !== e.screenX || last.y !== e.screenY);
+  };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     const move = (by: number) => {
@@ -616,7 +622,7 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
           navIndex={results.length}
           keepFocus
           active={shownHighlight === results.length && serverAvailable}
-          onHover={() => setHighlight(results.length)}
+          onHover={(e) => pointerMoved(e) && setHighlight(results.length)}
           onAvailable={setServerAvailable}
           className="border-t border-line"
         />

@@ -19,7 +19,8 @@ export interface ServerSearchProps {
   active?: boolean;
   navIndex?: number;
   keepFocus?: boolean;
-  onHover?: () => void;
+  // A pointer over the row's button: the event, so the caller can tell a moving pointer from a scroll.
+  onHover?: (event: { screenX: number; screenY: number }) => void;
   onAvailable?: (available: boolean) => void;
 }
 
@@ -115,7 +116,7 @@ export function ServerSearch({
           aria-disabled={busy || undefined}
           onClick={start}
           onMouseDown={keepFocus ? (e) => e.preventDefault() : undefined}
-          onMouseEnter={onHover}
+          onMouseMove={onHover}
           className={`flex items-center gap-1.5 rounded-md border px-3 py-1 text-xs ${
             busy ? "cursor-wait border-line text-muted" : active ? "border-accent" : "border-line hover:bg-hover"
           }`}
