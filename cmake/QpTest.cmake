@@ -49,12 +49,13 @@ function(qp_test_apply_flags name)
 endfunction()
 
 # qp_test_support(<name> SOURCES <files…> LIBS <targets…>): a static library of
-# test peers and fakes. They keep the program's optimisation: some move tens
-# of megabytes through a socket, which unoptimised code makes a matter of
+# test peers and fakes. They are optimised, at -Og like the engine: some move
+# tens of megabytes through a socket, which unoptimised code makes a matter of
 # minutes on a busy machine.
 function(qp_test_support name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${T_SOURCES})
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   target_link_libraries(${name} PUBLIC ${T_LIBS} PRIVATE GTest::gtest qp_warnings)
   target_compile_definitions(${name} PRIVATE QP_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})

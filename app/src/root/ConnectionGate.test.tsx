@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import type { FakeSidecar } from "../core/sidecar/fakeSidecar";
 import { installFakeShell, type FakeShell } from "../core/shell/fakeShell";
 import { seenVersionStore } from "../core/preferences";
@@ -161,7 +161,9 @@ test("without an account: onboarding, one update check inside the shell, and the
   connect();
   // Onboarding is loaded lazily: the first test to show it waits for the import.
   await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 });
-  expect(shell.invoke.mock.calls.filter(([cmd]) => cmd === "update_check")).toHaveLength(1);
+  // The check goes out once the shell's command module has loaded, which may come after the heading.
+  const checks = () => shell.invoke.mock.calls.filter(([cmd]) => cmd === "update_check");
+  await waitFor(() => expect(checks()).toHaveLength(1));
   expect(onReady).toHaveBeenCalled();
 
   fireEvent.click(screen.getByRole("button", { name: "Get started" }));
