@@ -162,7 +162,8 @@ test("without an account: onboarding, one update check inside the shell, and the
   // Onboarding is loaded lazily: the first test to show it waits for the import.
   await screen.findByRole("heading", { name: "Welcome to Quillpost" }, { timeout: 10_000 });
   // The check goes out once the shell's command module has loaded, which may come after the heading.
-  const checks = () => shell.invoke.mock.calls.filter(([cmd]) => cmd === "update_check");
+  const invoke = shell.invoke;
+  const checks = () => invoke.mock.calls.filter(([cmd]) => cmd === "update_check");
   await waitFor(() => expect(checks()).toHaveLength(1));
   expect(onReady).toHaveBeenCalled();
 
