@@ -74,7 +74,7 @@ export interface DayContent {
 export function dayContent({ d, shownDay, loaded, hidden, invite, draft, dragRange, pending }: DayInput): DayContent {
   const end = nextMidnight(d);
   const taken = rangeCovers(loaded, d) ? eventsInRange(loaded!.events, d, end) : [];
-  const shown = dedupeEvents(taken.filter((e) => !hidden.includes(calendarKey(e.accountId, e.calendar))));
+  const shown = dedupeEvents(hidden.length === 0 ? taken : taken.filter((e) => !hidden.includes(calendarKey(e.accountId, e.calendar))));
   const inviteOnDay = invite !== null && dayStart(inviteTimes(invite).start) === d;
   const allDayInvite = invite && invite.allDay && coversDay(inviteTimes(invite).start, inviteTimes(invite).end, d) ? invite : null;
   const drawnAsInvite = (e: CalendarEvent) =>

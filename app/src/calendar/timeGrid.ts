@@ -81,10 +81,14 @@ interface Span {
 // Columns of overlapping spans: sorted by start (the longer first at equal
 // starts), each takes the lowest column free at its start; a cluster closes
 // once a span starts at or after the end of all before it. Calls `place` in
-// sweep order and returns the sweep order.
-function sweep<T extends Span>(spans: readonly T[], place: (span: T, column: number) => void): { order: T[]; columns: Map<T, number> } {
+// sweep order, `closed` with each cluster and its number of columns, and
+// returns the sweep order.
+function sweep<T extends Span>(
+  spans: readonly T[],
+  place: (span: T, column: number) => void,
+  closed: (cluster: readonly T[], columns: number) => void,
+): T[] {
   const order = [...spans].sort((a, b) => a.start - b.start || b.end - a.end);
-  const columns = new Map<T, number>();
   let cluster: T[] = [];
   // The end of the last span placed in each column of the cluster: starts
   // only grow, so a column is free at a start at or after its last end. A
@@ -93,7 +97,7 @@ function sweep<T extends Span>(spans: readonly T[], place: (span: T, column: num
   const columnEnds: number[] = [];
   let clusterEnd = -Infinity;
   const close = () => {
-    for (const span of cluster) columns.set(span, columnEnds.length || 1);
+    if (cluster.length > 0) closed(cluster, columnEnds.length || 1);
     cluster = [];
     columnEnds.length = 0;
   };
@@ -107,27 +111,46 @@ function sweep<T extends Span>(spans: readonly T[], place: (span: T, column: num
     clusterEnd = Math.max(clusterEnd, span.end);
   }
   close();
-  return { order, columns };
+  return order;
 }
 
 // The day panel's layout of one day: the items that touch it, clipped to it,
 // with their columns and positions, the earliest first.
 export function layoutDayBlocks(items: readonly GridItem[], day: number): TimeBlock[] {
   const dayEnd = nextMidnight(day);
-  const clipped: TimeBlock[] = items
-    .filter((item) => item.start < dayEnd && Math.max(item.end, item.start + 1) > day)
-    .map((item) => {
-      const start = Math.max(item.start, day);
-      const end = Math.min(Math.max(item.end, start), dayEnd);
-      return { ...item, start, end, top: 0, height: 0, column: 0, columns: 1 };
+  const clipped: TimeBlock[] = [];
+  for (const item of items) {
+    if (!(item.start < dayEnd && Math.max(item.end, item.start + 1) > day)) continue;
+    const start = Math.max(item.start, day);
+    const end = Math.min(Math.max(item.end, start), dayEnd);
+    // Every block has the same fields in the same order: a crowded day's
+    // thousands of blocks are sorted and placed at the speed of one shape
+    // (a spread that writes over fields it copied makes each a slow one).
+    clipped.push({
+      key: item.key,
+      title: item.title,
+      start,
+      end,
+      event: item.event,
+      invite: item.invite,
+      draft: item.draft,
+      top: 0,
+      height: 0,
+      column: 0,
+      columns: 1,
     });
-  const { order, columns } = sweep(clipped, (block, column) => {
-    block.column = column;
-    block.top = offsetInDay(block.start, day, dayEnd);
-    block.height = Math.max(20, offsetInDay(block.end, day, dayEnd) - block.top);
-  });
-  for (const block of order) block.columns = columns.get(block)!;
-  return order;
+  }
+  return sweep(
+    clipped,
+    (block, column) => {
+      block.column = column;
+      block.top = offsetInDay(block.start, day, dayEnd);
+      block.height = Math.max(20, offsetInDay(block.end, day, dayEnd) - block.top);
+    },
+    (cluster, columns) => {
+      for (const block of cluster) block.columns = columns;
+    },
+  );
 }
 
 // The week view's layout of one column: for each range, in the given order,
@@ -135,10 +158,15 @@ export function layoutDayBlocks(items: readonly GridItem[], day: number): TimeBl
 export function overlapColumns(ranges: readonly Span[]): OverlapColumn[] {
   const spans = ranges.map((r, index) => ({ start: r.start, end: r.end, index }));
   const out: OverlapColumn[] = spans.map(() => ({ column: 0, columns: 1 }));
-  const { columns } = sweep(spans, (span, column) => {
-    out[span.index]!.column = column;
-  });
-  for (const span of spans) out[span.index]!.columns = columns.get(span)!;
+  sweep(
+    spans,
+    (span, column) => {
+      out[span.index]!.column = column;
+    },
+    (cluster, columns) => {
+      for (const span of cluster) out[span.index]!.columns = columns;
+    },
+  );
   return out;
 }
 

@@ -78,6 +78,18 @@ describe("eventsByDay", () => {
       ];
       expect(eventsByDay(events, days)).toEqual(days.map((d) => eventsInRange(events, d, nextMidnight(d))));
       expect(eventsByDay(events, days).map((list) => list.length)).toEqual([1, 1, 1, 1, 0, 1, 2]);
+      // A strip without its weekends, with events before, across and after it.
+      const strip = weekStrip(new Date(2025, 2, 24).getTime(), true).days;
+      const spread = [
+        ...events,
+        { start: iso(1, 9), end: iso(2, 9), allDay: false },
+        { start: iso(14, 20), end: iso(18, 8), allDay: false },
+        { start: "2025-03-15", end: "2025-03-17", allDay: true },
+        { start: "2025-03-22", end: "2025-03-23", allDay: true },
+        { start: iso(31, 0), end: iso(31, 0), allDay: false },
+        { start: "2025-04-30", end: "2025-05-02", allDay: true },
+      ];
+      expect(eventsByDay(spread, strip)).toEqual(strip.map((d) => eventsInRange(spread, d, nextMidnight(d))));
     } finally {
       restore();
     }

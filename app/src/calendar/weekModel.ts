@@ -69,16 +69,30 @@ export function wholeColumns(offset: number, columnWidth: number): number {
   return Math.trunc(offset / columnWidth);
 }
 
-// The events touching each of the days, in the order given: one pass over a
-// crowded week instead of one per day, each time read once.
+// The events touching each of the days (in ascending order, weekends perhaps
+// left out), in the order given: one pass over a crowded week instead of one
+// per day, each time read once, and each event tried only on the days from
+// the first that ends after its start.
 export function eventsByDay<T extends Pick<CalendarEvent, "start" | "end" | "allDay">>(events: readonly T[], days: readonly number[]): T[][] {
   const out = days.map(() => [] as T[]);
   const ends = days.map((d) => nextMidnight(d));
   for (const event of events) {
     const start = eventTime(event.start, event.allDay);
     const end = eventTime(event.end, event.allDay);
-    for (let i = 0; i < days.length; i++) {
-      if (start < ends[i]! && (end > days[i]! || (end === start && start >= days[i]!))) out[i]!.push(event);
+    // The first day that ends after the start; every later one does too.
+    let lo = 0;
+    let hi = days.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (ends[mid]! > start) hi = mid;
+      else lo = mid + 1;
+    }
+    // From there the event touches the days that begin before its end (a
+    // zero-length one the day it is in), and no day after the first that
+    // does not.
+    for (let i = lo; i < days.length; i++) {
+      if (!(end > days[i]! || (end === start && start >= days[i]!))) break;
+      out[i]!.push(event);
     }
   }
   return out;
