@@ -391,13 +391,13 @@ export function WeekView(props: WeekViewProps) {
   //
   // Days that come into the strip out of view with events (the weeks either
   // side, a first load) are laid out after the shown week has been painted.
-  const laidOut = useRef(new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>());
+  const laidOut = useRef(new Map<number, { from: readonly unknown[]; events: readonly CalendarEvent[]; content: ReturnType<typeof dayContent> }>());
   const [layoutRound, setLayoutRound] = useState(0);
   const laidRound = useRef(0);
   const daysLeft = useRef(false);
   const contents = useMemo(() => {
     const byDay = eventsByDay(events, strip.days);
-    const next = new Map<number, { from: readonly unknown[]; content: ReturnType<typeof dayContent> }>();
+    const next = new Map<number, { from: readonly unknown[]; events: readonly CalendarEvent[]; content: ReturnType<typeof dayContent> }>();
     // The round asked for the days left lays out every day.
     const mayLeave = laidRound.current === layoutRound;
     laidRound.current = layoutRound;
@@ -416,15 +416,14 @@ export function WeekView(props: WeekViewProps) {
         range,
         gesture.range !== null,
         pending && dayStart(pending.start) === d ? pending : null,
-        ...dayEvents,
       ];
       const before = laidOut.current.get(d);
       let content = before?.content;
-      if (!before || before.from.length !== from.length || !before.from.every((v, k) => v === from[k])) {
+      if (!before || !sameItems(before.from, from) || !sameItems(before.events, dayEvents)) {
         const fresh = dayContent({ d, shownDay: d, loaded: { day: d, events: dayEvents }, hidden: prefs.hidden, invite: null, draft, dragRange: gesture.range, pending });
         content = { ...fresh, blocks: keepEqualBlocks(before?.content.blocks, fresh.blocks) };
       }
-      next.set(d, { from, content: content! });
+      next.set(d, { from, events: dayEvents, content: content! });
       return content!;
     });
     laidOut.current = next;
@@ -458,9 +457,11 @@ export function WeekView(props: WeekViewProps) {
   // The all-day events of each strip day, for the row above the grid.
   const allDayChips = useMemo(() => {
     const allDay = events.filter((e) => e.allDay && !prefs.hidden.includes(calendarKey(e.accountId, e.calendar)));
-    return strip.days.map((day) =>
-      dedupeEvents(allDay.filter((e) => eventTime(e.start, true) <= day && eventTime(e.end, true) > day)),
-    );
+    // A day without all-day events keeps one empty list, so its cell skips.
+    return strip.days.map((day) => {
+      const chips = allDay.filter((e) => eventTime(e.start, true) <= day && eventTime(e.end, true) > day);
+      return chips.length === 0 ? noEvents : dedupeEvents(chips);
+    });
   }, [events, strip.days, prefs.hidden]);
   const selectedKey = draft ? null : selected ? eventKeyText(selected) : null;
   // The strip of days sits in a sideways scroller (one for the all-day row,
@@ -797,6 +798,12 @@ export function WeekPopover({
 }
 
 type BlockDrag = Pick<EventDrag, "start" | "startAllDay" | "justDragged">;
+
+function sameItems(a: readonly unknown[], b: readonly unknown[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
 
 // Whether a day draws the event: a selection or a drag then draws again only
 // the days it is on.
