@@ -3,7 +3,6 @@
 // event's details, floating beside its day or docked at the right. A
 // horizontal wheel slides the days sideways.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode, type RefObject } from "react";
-import { flushSync } from "react-dom";
 import { ChevronLeft, ChevronRight, PanelLeft, Plus } from "lucide-react";
 import { currentDateFormats, formatClockInZone, formatDayMonth, formatHourLabel, formatShortDay, isoWeekNumber } from "../core/dates";
 import { zoneShortName } from "../core/dates/zones";
@@ -155,25 +154,20 @@ export function WeekView(props: WeekViewProps) {
   // A step to a week beside the loaded one draws from what is loaded, so
   // holding j or k asks only for the week it stops on.
   const besideLoaded = !!loaded && [-7, 0, 7].some((n) => weekStart === shiftDay(loaded.week, n));
-  // A reply is drawn in the task that decoded it, not after the tasks queued
-  // meanwhile (modules fetched ahead, other replies), so its blocks make the
-  // next frame.
   useCalendarEvents({
     from: shiftDay(weekStart, -7),
     days: 21,
     refresh,
     settleMs: besideLoaded ? stepSettleMs : 0,
-    onCached: (result) =>
-      flushSync(() => {
-        setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
-        setAccountState((before) => accountsOf(result, before));
-      }),
-    onLive: (result) =>
-      flushSync(() => {
-        setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
-        setAccountState((before) => accountsOf(result, before));
-        setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
-      }),
+    onCached: (result) => {
+      setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
+      setAccountState((before) => accountsOf(result, before));
+    },
+    onLive: (result) => {
+      setLoaded((before) => ({ week: weekStart, events: keepEqualEvents(before?.events, result.events) }));
+      setAccountState((before) => accountsOf(result, before));
+      setSelected((sel) => (sel ? (result.events.find((e) => e.accountId === sel.accountId && e.id === sel.id) ?? sel) : null));
+    },
   });
 
   const { readyIds, providers } = accountState;
