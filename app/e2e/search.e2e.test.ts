@@ -84,10 +84,12 @@ test.skipIf(!built)("Ctrl+F, a sender suggestion taken with Tab, Enter shows the
 test.skipIf(!built)("arrow keys keep the highlighted result in sight as the list scrolls", async () => {
   await openSearch();
   await field().fill("a");
-  await dialog().getByRole("listbox", { name: "Search results" }).getByRole("option").nth(10).waitFor({ state: "attached", ...waitLong });
-  // The rows of "a" itself have come once the counter shows their count (the
-  // highlight goes back to the first row when a query's rows arrive).
-  await expect.poll(() => dialog().locator("span.tabular-nums").first().textContent(), waitLong).toMatch(/\d/);
+  const results = dialog().getByRole("listbox", { name: "Search results" });
+  // Until the rows of "a" itself have come, the list still holds the rows of
+  // the search before it and is busy (the highlight goes back to the first
+  // row when a query's rows arrive).
+  await expect.poll(() => results.getAttribute("aria-busy"), waitLong).toBe("false");
+  await results.getByRole("option").nth(10).waitFor({ state: "attached", ...waitLong });
   const highlighted = () =>
     page.evaluate(() => {
       const list = document.querySelector('[role="listbox"][aria-label="Search results"]')!;

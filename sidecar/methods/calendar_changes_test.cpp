@@ -7,7 +7,7 @@
 namespace qp::sidecar {
 namespace {
 
-constexpr int64_t kHour = 3'600'000;
+constexpr int64_t kChangesHour = 3'600'000;
 // Monday 10 March 2025, 00:00 UTC.
 constexpr const char* kMonday = "2025-03-10T00:00:00.000Z";
 

@@ -17,7 +17,7 @@
 namespace qp::sidecar {
 namespace {
 
-constexpr int64_t kDayMs = 86'400'000;
+constexpr int64_t kSearchDayMs = 86'400'000;
 constexpr int64_t kReachDays = 365;
 constexpr size_t kMaxResults = 50;
 constexpr int32_t kMinQueryChars = 2;
@@ -79,7 +79,7 @@ MethodResult calendar_search(MethodContext& ctx, const nlohmann::json& params) {
     for (const auto& a : calendar_access(db)) {
       if (a.state == "ready") ready.push_back(a.account_id);
     }
-    RangeEvents found = events_in_range(db, now - kReachDays * kDayMs, now + kReachDays * kDayMs, ready);
+    RangeEvents found = events_in_range(db, now - kReachDays * kSearchDayMs, now + kReachDays * kSearchDayMs, ready);
 
     // Occurrences of one series share a uid; the records come by start.
     std::vector<nlohmann::json> hits;

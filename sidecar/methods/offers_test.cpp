@@ -11,7 +11,7 @@
 namespace qp::sidecar {
 namespace {
 
-constexpr int64_t kHour = 3'600'000;
+constexpr int64_t kOfferHour = 3'600'000;
 
 class Offers : public testing::MailboxFixture {
  protected:
@@ -33,7 +33,7 @@ class Offers : public testing::MailboxFixture {
                                      {"slots", {{{"start", slot(0)}, {"end", slot(1)}}, {{"start", slot(1)}, {"end", slot(2)}}}}});
     return made.value("url", "");
   }
-  static int64_t slot(int n) { return kNow + 24 * kHour + n * kHour / 2; }
+  static int64_t slot(int n) { return kNow + 24 * kOfferHour + n * kOfferHour / 2; }
 
   // The offer's mail went to the address from account 1's sent mail.
   void mailed(const std::string& url, const std::string& to) {

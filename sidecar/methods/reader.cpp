@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_blank(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
@@ -443,7 +443,7 @@ std::string base64_encode(std::span<const uint8_t> bytes) {
 }
 
 Result<ImageBytes> image_from_source(std::string_view src) {
-  std::string_view text = trim(src);
+  std::string_view text = trim_blank(src);
   if (starts_with_ci(text, "http:") || starts_with_ci(text, "https:")) {
     return fail("this mail engine has no network, so it can't fetch pictures from the web");
   }
@@ -460,7 +460,7 @@ Result<ImageBytes> image_from_source(std::string_view src) {
     std::string_view rest = std::string_view(header).substr(semi);
     base64 = rest.size() >= 7 && rest.substr(rest.size() - 7) == ";base64";
   }
-  mime = std::string(trim(mime));
+  mime = std::string(trim_blank(mime));
   if (mime.rfind("image/", 0) != 0 || mime.size() == 6) return fail("this data: address holds no picture");
   auto bytes = base64 ? base64_decode(payload) : percent_decode(payload);
   if (!bytes) return fail("this data: address is damaged");
@@ -477,7 +477,7 @@ std::string safe_base_name(std::string_view name, std::string_view fallback) {
     if (u < 0x20 || u == 0x7f) continue;
     out += c;
   }
-  std::string_view kept = trim(out);
+  std::string_view kept = trim_blank(out);
   while (!kept.empty() && (kept.front() == '.' || kept.front() == ' ')) kept.remove_prefix(1);
   std::string result(kept);
   constexpr size_t kMax = 200;

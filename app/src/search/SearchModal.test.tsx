@@ -110,18 +110,24 @@ describe("live search", () => {
     expect(screen.getByText("Subject a")).toBeTruthy();
   });
 
-  test("a slow answer to an earlier text is never shown", async () => {
+  test("a slow answer to an earlier text is never shown; the list is busy until the latest has come", async () => {
     const first = later<ThreadSummary[]>();
     const second = later<ThreadSummary[]>();
     const answers = [first, second];
     sidecar.answer({ search: engine(() => answers.shift()!.promise) });
     show();
+    const busy = () => screen.getByRole("listbox", { name: "Search results" }).getAttribute("aria-busy");
+    expect(busy()).toBe("false");
     type("old");
+    expect(busy()).toBe("true");
     await act(async () => vi.advanceTimersByTime(150));
     type("new");
     await act(async () => vi.advanceTimersByTime(150));
+    expect(busy()).toBe("true");
     await act(async () => second.settle([thread("new")]));
+    expect(busy()).toBe("false");
     await act(async () => first.settle([thread("old")]));
+    expect(busy()).toBe("false");
     expect(screen.queryByText("Subject old")).toBeNull();
     expect(screen.getByText("Subject new")).toBeTruthy();
   });

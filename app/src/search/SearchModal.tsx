@@ -526,7 +526,13 @@ function SearchPanel({ initialQuery, canAsk, categoryIds, resolveCategory, onOpe
         </div>
       )}
 
-      <div ref={listRef} className="max-h-[60vh] overflow-y-auto" role="listbox" aria-label="Search results">
+      <div
+        ref={listRef}
+        className="max-h-[60vh] overflow-y-auto"
+        role="listbox"
+        aria-label="Search results"
+        aria-busy={trimmed !== "" && !askMode && (searching || found.query !== trimmed)}
+      >
         {showExamples && (
           <div className="py-2">
             <div className="flex items-baseline gap-2 px-4 py-1 text-xs text-muted">
