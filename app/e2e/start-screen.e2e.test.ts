@@ -28,6 +28,7 @@ async function boxes(): Promise<{ window: { width: number; height: number }; tit
     const splash = document.querySelector("[data-phase]")!;
     const title = [...splash.querySelectorAll("p")].find((p) => p.textContent === "Quillpost")!;
     const svgs = [...splash.querySelectorAll("svg")];
+    const canvas = splash.querySelector("canvas") ?? undefined;
     const box = (e: Element | undefined) => {
       if (!e) return null;
       const r = e.getBoundingClientRect();
@@ -37,7 +38,7 @@ async function boxes(): Promise<{ window: { width: number; height: number }; tit
     return {
       window: { width: innerWidth, height: innerHeight },
       title: box(title)!,
-      surface: box(byWidth(innerWidth)),
+      surface: box(canvas),
       mark: box(byWidth(56)),
       titleOpacity: Number(getComputedStyle(title).opacity),
     };

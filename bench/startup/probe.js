@@ -114,19 +114,25 @@
   // and the mailbox once the start screen is gone.
   function watchDocument() {
     let splashShown = false;
-    // Frames of the flight: each redraws the plane's shapes (their points).
+    // Frames of the flight: the page's frames while the plane flies, each of
+    // which draws the plane anew.
     let flightFrames = 0;
-    const check = (records = []) => {
-      for (const r of records) if (r.attributeName === 'points') flightFrames++;
+    const countFlightFrames = () => {
+      if (document.querySelector('[data-phase]')?.dataset.phase !== 'fly') return;
+      flightFrames++;
+      requestAnimationFrame(countFlightFrames);
+    };
+    const check = () => {
       const splash = document.querySelector('[data-phase]');
       if (splash && !splashShown) {
         splashShown = true;
         atFrame('start-screen');
+        requestAnimationFrame(countFlightFrames);
       }
       if (splash?.dataset.phase === 'out') post('fade');
       if (splashShown && splash?.dataset.phase !== 'fly') {
         post('flight-end');
-        count('#flight frames', Math.round(flightFrames / 3));
+        count('#flight frames', flightFrames);
       }
       if (splashShown && !splash && !seen.has('start-screen gone')) {
         seen.add('start-screen gone');
@@ -141,7 +147,7 @@
       subtree: true,
       childList: true,
       attributes: true,
-      attributeFilter: ['data-phase', 'points'],
+      attributeFilter: ['data-phase'],
     });
     check();
   }

@@ -51,7 +51,15 @@
 // processes) swung by up to half a second between starts of one round on that
 // machine, and the ratios to the bare window with it: ready 1.59× → 1.26× in
 // one run (load 16–21), 1.44× → 1.76× in another; CPU s at ready + 5 s stayed
-// at 2.3–2.9× and PSS at 1.0×.
+// at 2.3–2.9× and PSS at 1.0×. Later, load 18 falling to 7, 6 rounds, before
+// and after the flight was drawn on a canvas and the window's theme set only on
+// a change: CPU s at ready + 5 s 7.81 → 7.34 (2.41× → 2.27× the bare window,
+// ranges 2.38–2.52× and 2.12–2.36×), of which in the flight 4.38 → 4.05 and
+// by the start screen 3.46 → 3.11. What is left of the flight is WebKit's own
+// work per frame without compositing (about 20 ms of processor time per frame
+// at that load, for a box of some 80 × 60 pixels): a new shared-memory buffer
+// made, mapped and unmapped in the web process and the shell each frame, the
+// unmapping and the allocator's returned pages flushing other processors' TLBs.
 //
 // Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
 //          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
@@ -242,8 +250,13 @@ function measureStart(desktop, { program, env = {}, bare = false, key = false })
       done = true;
       timers.forEach(clearTimeout);
       await stopChild(child);
-      // The web and network processes may still be writing as they end.
-      rmSync(profile.dir, { recursive: true, force: true, maxRetries: 10 });
+      // The web and network processes may still be writing as they end: what
+      // is left goes with the scratch directory at the end.
+      try {
+        rmSync(profile.dir, { recursive: true, force: true, maxRetries: 10 });
+      } catch {
+        // removed at the end
+      }
       if (error) return reject(error);
       const cpuBetween = (a, b) =>
         Object.fromEntries(ROLES.map((r) => [r, { cpu: (b?.[r]?.cpu ?? 0) - (a?.[r]?.cpu ?? 0), pss: b?.[r]?.pss ?? 0 }]));

@@ -253,13 +253,22 @@ Status WebWindow::set_theme(std::optional<std::string> theme) {
   if (!window_) return gone();
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return fail("no GTK settings");
+  if (theme && *theme != "dark" && *theme != "light") return fail("unknown theme: " + *theme);
+  // Each set, even to the value it has, makes GTK load its whole theme again
+  // and restyle every widget (some 25 ms of processor time), and as the page
+  // starts it asks for what the window already has: only a change is made.
+  static bool chosen = false;  // the setting is the page's, not the desktop's
   if (!theme) {
-    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
-  } else if (*theme == "dark" || *theme == "light") {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", *theme == "dark" ? TRUE : FALSE, nullptr);
-  } else {
-    return fail("unknown theme: " + *theme);
+    if (chosen) gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+    chosen = false;
+    return {};
   }
+  const bool want_dark = *theme == "dark";
+  gboolean dark = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+  if ((dark != FALSE) != want_dark)
+    g_object_set(settings, "gtk-application-prefer-dark-theme", want_dark ? TRUE : FALSE, nullptr);
+  chosen = true;
   return {};
 }
 

@@ -5,9 +5,9 @@ import { planeModel, type PlanePoint } from "./flightPath";
 export const markWidth = 56;
 export const markHeight = 70;
 
-const outline: PlanePoint[] = ["nose", "rightTip", "rightFold", "tail", "leftFold", "leftTip"];
-const folds: PlanePoint[] = ["leftFold", "nose", "rightFold"];
-const crease: PlanePoint[] = ["nose", "tail"];
+export const outlinePoints: PlanePoint[] = ["nose", "rightTip", "rightFold", "tail", "leftFold", "leftTip"];
+export const foldPoints: PlanePoint[] = ["leftFold", "nose", "rightFold"];
+export const creasePoints: PlanePoint[] = ["nose", "tail"];
 
 export function planePoints(names: PlanePoint[], at: (name: PlanePoint) => readonly [number, number] | readonly number[]): string {
   return names.map((name) => `${at(name)[0]},${at(name)[1]}`).join(" ");
@@ -26,9 +26,9 @@ export function PlaneShapes({ at }: { at: (name: PlanePoint) => readonly number[
   };
   return (
     <>
-      <polygon {...stroke} className="fill-canvas" fill={undefined} points={planePoints(outline, at)} />
-      <polyline {...stroke} opacity={0.6} points={planePoints(folds, at)} />
-      <polyline {...stroke} opacity={0.6} points={planePoints(crease, at)} />
+      <polygon {...stroke} className="fill-canvas" fill={undefined} points={planePoints(outlinePoints, at)} />
+      <polyline {...stroke} opacity={0.6} points={planePoints(foldPoints, at)} />
+      <polyline {...stroke} opacity={0.6} points={planePoints(creasePoints, at)} />
     </>
   );
 }

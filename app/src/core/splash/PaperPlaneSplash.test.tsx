@@ -12,11 +12,14 @@ const after = (ms: number) => act(() => vi.advanceTimersByTime(ms));
 beforeEach(() => {
   vi.useFakeTimers();
   preferReducedMotion(false);
+  // The test DOM draws nothing; the flight's own test hands it a context.
+  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
 });
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 test("under reduced motion the mark and title show at once, and it fades 2000 ms later when ready", () => {
@@ -88,4 +91,43 @@ test("the window beneath is marked covered from the first frame until the fade s
   expect(covered()).toBe(true);
   cleanup();
   expect(covered()).toBe(false); // taken off when the start screen goes away early
+});
+
+test("each frame of the flight clears the plane's last box and draws its three shapes anew", () => {
+  type Call = [string, ...number[]];
+  const calls: Call[] = [];
+  const record =
+    (name: string) =>
+    (...args: number[]) =>
+      void calls.push([name, ...args]);
+  const context = new Proxy({} as Record<string, unknown>, {
+    get: (target, key: string) => (key in target ? target[key] : record(key)),
+    set: (target, key: string, value) => ((target[key] = value), true),
+  });
+  vi.mocked(HTMLCanvasElement.prototype.getContext).mockReturnValue(context as unknown as RenderingContext);
+  const frames: FrameRequestCallback[] = [];
+  vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+  const { container } = render(<PaperPlaneSplash ready={false} />);
+  expect(container.querySelector("canvas")).not.toBeNull();
+  after(1000); // past the fade-in: drawn straight on the surface
+  const frame = () => {
+    calls.length = 0;
+    frames.shift()!(performance.now());
+    return [...calls];
+  };
+  const first = frame();
+  after(16);
+  const second = frame();
+  const count = (drawn: Call[], name: string) => drawn.filter(([n]) => n === name).length;
+  expect([count(second, "fill"), count(second, "stroke")]).toEqual([1, 3]);
+  // Every point the first frame drew lies inside what the second cleared.
+  const [, x, y, w, h] = second.find(([n]) => n === "clearRect")!;
+  const points = first.filter(([n]) => n === "moveTo" || n === "lineTo");
+  expect(points.length).toBeGreaterThan(0);
+  for (const [, px, py] of points) {
+    expect(px! - 1).toBeGreaterThanOrEqual(x!);
+    expect(py! - 1).toBeGreaterThanOrEqual(y!);
+    expect(px! + 1).toBeLessThanOrEqual(x! + w!);
+    expect(py! + 1).toBeLessThanOrEqual(y! + h!);
+  }
 });

@@ -2,7 +2,7 @@
 // under it, and once the application is ready the screen zooms and fades away.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { flightMs, projectPlane, type PlanePoint } from "./flightPath";
-import { markHeight, markWidth, PaperPlaneMark, planePoints } from "./PaperPlaneMark";
+import { creasePoints, foldPoints, markHeight, markWidth, outlinePoints, PaperPlaneMark } from "./PaperPlaneMark";
 
 export type SplashPhase = "fly" | "title" | "hold" | "out" | "done";
 
@@ -18,47 +18,103 @@ function prefersReducedMotion(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
 }
 
-// Draws the flight on a full-window surface, frame by frame, outside React.
+// The plane's three shapes through the projected points: the outline filled
+// in the canvas colour, the folds and the crease fainter.
+function drawPlane(ctx: CanvasRenderingContext2D, at: (name: PlanePoint) => readonly number[], ink: string, fill: string) {
+  const path = (names: PlanePoint[], close: boolean) => {
+    ctx.beginPath();
+    names.forEach((name, i) => (i ? ctx.lineTo(at(name)[0]!, at(name)[1]!) : ctx.moveTo(at(name)[0]!, at(name)[1]!)));
+    if (close) ctx.closePath();
+  };
+  ctx.lineWidth = 1.25;
+  ctx.lineJoin = "round";
+  ctx.lineCap = "round";
+  ctx.strokeStyle = ink;
+  ctx.fillStyle = fill;
+  ctx.globalAlpha = 1;
+  path(outlinePoints, true);
+  ctx.fill();
+  ctx.stroke();
+  ctx.globalAlpha = 0.6;
+  path(foldPoints, false);
+  ctx.stroke();
+  path(creasePoints, false);
+  ctx.stroke();
+}
+
+// The box around the plane's points, with room for the stroke and its
+// smoothed edge: x, y, width, height.
+function planeBox(points: Record<PlanePoint, readonly number[]>): [number, number, number, number] {
+  const xs = Object.values(points).map((p) => p[0]!);
+  const ys = Object.values(points).map((p) => p[1]!);
+  const left = Math.floor(Math.min(...xs) - 2);
+  const top = Math.floor(Math.min(...ys) - 2);
+  return [left, top, Math.ceil(Math.max(...xs) + 2) - left, Math.ceil(Math.max(...ys) + 2) - top];
+}
+
+// Draws the flight on a full-window canvas, frame by frame, outside React.
+// Each frame clears the plane's last box and draws it anew. A canvas rather
+// than shapes in the document: a frame then needs no layout (nor the page's
+// observers, which run after one), only the redraw of those two boxes.
 function Flight({ cx, cy }: { cx: number; cy: number }) {
-  const group = useRef<SVGGElement>(null);
+  const surface = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
-    const g = group.current;
-    if (!g || typeof requestAnimationFrame !== "function") return;
-    const [outline, folds, crease] = Array.from(g.children);
+    const canvas = surface.current;
+    const ctx = canvas?.getContext("2d");
+    if (!canvas || !ctx || typeof requestAnimationFrame !== "function") return;
+    const style = getComputedStyle(canvas);
+    const ink = style.color;
+    const fill = style.getPropertyValue("--canvas").trim() || "transparent";
+    let ratio = 1;
+    let drawn: [number, number, number, number] | null = null;
+    // While it fades in, the plane is drawn whole here first and then laid on
+    // at its opacity, as one shape: the folds do not let the outline through.
+    let layer: HTMLCanvasElement | null = null;
+    const size = () => {
+      ratio = window.devicePixelRatio || 1;
+      canvas.width = Math.round(window.innerWidth * ratio);
+      canvas.height = Math.round(window.innerHeight * ratio);
+      layer = null;
+      drawn = null;
+    };
     const started = performance.now();
     let frame = 0;
-    let opacity = "";
     const draw = () => {
       const e = Math.min(1, (performance.now() - started) / flightMs);
       const points = projectPlane(e, cx, cy);
       const at = (name: PlanePoint) => points[name];
-      outline?.setAttribute("points", planePoints(["nose", "rightTip", "rightFold", "tail", "leftFold", "leftTip"], at));
-      folds?.setAttribute("points", planePoints(["leftFold", "nose", "rightFold"], at));
-      crease?.setAttribute("points", planePoints(["nose", "tail"], at));
-      // Set only while it fades in: each set restyles the group, even to the same value.
-      const next = String(Math.min(1, e / 0.12));
-      if (next !== opacity) g.setAttribute("opacity", (opacity = next));
+      const box = planeBox(points);
+      ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+      if (drawn) ctx.clearRect(...drawn);
+      const opacity = Math.min(1, e / 0.12);
+      const under = opacity < 1 ? (layer ??= document.createElement("canvas")) : null;
+      const underCtx = under?.getContext("2d");
+      if (under && underCtx) {
+        // As big as the plane's box: setting the size clears it.
+        const [x, y, w, h] = box.map((v) => Math.ceil(v * ratio)) as [number, number, number, number];
+        under.width = w;
+        under.height = h;
+        underCtx.setTransform(ratio, 0, 0, ratio, -x, -y);
+        drawPlane(underCtx, at, ink, fill);
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = opacity;
+        ctx.drawImage(under, x, y);
+      } else {
+        layer = null;
+        drawPlane(ctx, at, ink, fill);
+      }
+      drawn = box;
       if (e < 1) frame = requestAnimationFrame(draw);
     };
+    size();
+    window.addEventListener("resize", size);
     frame = requestAnimationFrame(draw);
-    return () => cancelAnimationFrame(frame);
+    return () => {
+      cancelAnimationFrame(frame);
+      window.removeEventListener("resize", size);
+    };
   }, [cx, cy]);
-  const stroke = {
-    fill: "none",
-    stroke: "currentColor",
-    strokeWidth: 1.25,
-    strokeLinejoin: "round" as const,
-    strokeLinecap: "round" as const,
-  };
-  return (
-    <svg className="absolute inset-0 h-full w-full" aria-hidden="true" focusable="false">
-      <g ref={group} opacity={0}>
-        <polygon {...stroke} className="fill-canvas" fill={undefined} />
-        <polyline {...stroke} opacity={0.6} />
-        <polyline {...stroke} opacity={0.6} />
-      </g>
-    </svg>
-  );
+  return <canvas ref={surface} className="absolute inset-0 h-full w-full" aria-hidden="true" />;
 }
 
 export function PaperPlaneSplash({ ready }: { ready: boolean }) {
