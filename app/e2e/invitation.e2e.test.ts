@@ -69,9 +69,22 @@ async function openStarred(): Promise<void> {
   await row(invitations.planning!).waitFor({ timeout: 40_000 });
 }
 
-async function openInvitation(threadId: string): Promise<void> {
-  await row(threadId).click();
-  await card().waitFor({ timeout: 15_000 });
+const titles: Record<string, string> = { planning: "Quarterly planning", kickoff: "Northwind kickoff" };
+
+// Waits for the card of that invitation, not any card: the one open before
+// stays on screen until the next thread's has loaded. A click that lands while
+// the list redraws is made again.
+async function openInvitation(name: "planning" | "kickoff"): Promise<void> {
+  const own = card().filter({ hasText: titles[name]! });
+  await expect
+    .poll(
+      async () => {
+        if ((await own.count()) === 0) await row(invitations[name]!).click();
+        return own.count();
+      },
+      { timeout: 30_000, intervals: [2_000] },
+    )
+    .toBeGreaterThan(0);
 }
 
 beforeAll(async () => {
@@ -97,10 +110,7 @@ beforeAll(async () => {
   await page.goto(`${preview.url}/`);
   await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor({ timeout: 20_000 });
   // The answered invitations are archived; starred, they stay in reach.
-  for (const [name, subject] of [
-    ["planning", "Quarterly planning"],
-    ["kickoff", "Northwind kickoff"],
-  ] as const) {
+  for (const [name, subject] of Object.entries(titles)) {
     const found = await rpc<ThreadSummary[]>("search", { q: `subject:"Invitation: ${subject}"` });
     invitations[name] = found.find((t) => t.subject.startsWith(`Invitation: ${subject}`))!.id;
   }
@@ -121,7 +131,7 @@ test.skipIf(!built)("the page runs in another zone than the stand-in", async () 
 
 test.skipIf(!built)("an invitation shows its clash line and is accepted by its button", async () => {
   await openStarred();
-  await openInvitation(invitations.planning!);
+  await openInvitation("planning");
   const clash = card().locator("[data-clash-line]");
   // Design crit and Budget check-in overlap it; a declined and a free event do not count.
   await expect.poll(() => clash.textContent(), { timeout: 15_000 }).toMatch(/^Clashes with Design crit \(.+\) and Budget check-in \(.+\)\.$/);
@@ -135,7 +145,7 @@ test.skipIf(!built)("an invitation shows its clash line and is accepted by its b
 
 test.skipIf(!built)("the Maybe key answers the open invitation with its note", async () => {
   await openStarred();
-  await openInvitation(invitations.kickoff!);
+  await openInvitation("kickoff");
   await card().getByRole("button", { name: "Add a note" }).click();
   const note = card().getByRole("textbox", { name: "Note to the organizer" });
   await note.fill("  Running ten minutes late  ");
@@ -151,9 +161,9 @@ test.skipIf(!built)("after a reload the cards show the answers given", async () 
   await page.reload();
   await page.getByRole("listbox").first().waitFor({ timeout: 20_000 });
   await openStarred();
-  await openInvitation(invitations.planning!);
+  await openInvitation("planning");
   await expect.poll(() => card().getByRole("button", { name: "Accept" }).getAttribute("aria-pressed"), { timeout: 15_000 }).toBe("true");
-  await openInvitation(invitations.kickoff!);
+  await openInvitation("kickoff");
   await expect.poll(() => card().getByRole("button", { name: "Maybe" }).getAttribute("aria-pressed"), { timeout: 15_000 }).toBe("true");
   // The calendar's copy carries the answer too.
   const today = await page.evaluate(() => {

@@ -5,8 +5,13 @@
 // loaded) with no module replaced by another file, and after the file an
 // empty page, empty storage, real timers and no leftover globals or window
 // listeners.
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterAll, afterEach, vi } from "vitest";
+
+// findBy… and waitFor give up after a second by default, which a screen
+// mounting lazily loaded parts can take on a two-core machine busy with the
+// other runners; a hang still fails, only later.
+configure({ asyncUtilTimeout: 10_000 });
 // What Vitest does between the files of an isolating worker, but with the
 // packages kept: the modules a file replaced (vi.mock) are forgotten along
 // with the app's own, so the next file's factories run again and no module

@@ -45,7 +45,7 @@ async function show(more: Parameters<typeof answerMount>[2] = {}) {
   answerMount(sidecar, inbox, { "thread.markRead": () => null, "thread.get": () => [], "thread.cached": () => [], ...more });
   render(<MailboxScreen canModify canSend />);
   await screen.findByRole("listbox", { name: "Arrivals" });
-  await vi.waitFor(() => expect(rows()).toHaveLength(2));
+  await vi.waitFor(() => expect(rows()).toHaveLength(2), { timeout: 10_000 });
 }
 
 const rows = () => within(within(screen.getByRole("region", { name: "Threads" })).getByRole("listbox")).queryAllByRole("option");
