@@ -82,7 +82,7 @@ async function openInvitation(name: "planning" | "kickoff"): Promise<void> {
         if ((await own.count()) === 0) await row(invitations[name]!).click();
         return own.count();
       },
-      { timeout: 30_000, intervals: [2_000] },
+      { timeout: 30_000, interval: 2_000 },
     )
     .toBeGreaterThan(0);
 }

@@ -12,6 +12,10 @@ import { afterAll, afterEach, vi } from "vitest";
 // mounting lazily loaded parts can take on a two-core machine busy with the
 // other runners; a hang still fails, only later.
 configure({ asyncUtilTimeout: 10_000 });
+
+// jsdom draws nothing on a canvas and says so on the console for every start
+// screen a screen test mounts: its answer, no context, without the noise.
+(HTMLCanvasElement.prototype as unknown as { getContext: () => null }).getContext = () => null;
 // What Vitest does between the files of an isolating worker, but with the
 // packages kept: the modules a file replaced (vi.mock) are forgotten along
 // with the app's own, so the next file's factories run again and no module
