@@ -166,6 +166,19 @@ test.skipIf(!built)("the signature waits as a chip and opening it puts it into t
   await chip.click();
   await chip.waitFor({ state: "detached" });
   expect(await editor().locator("[data-signature]").textContent()).toBe("Maya");
+  // The caret goes to the signature's end once the editor has drawn it: keys
+  // typed before that would land in the message.
+  await expect
+    .poll(
+      () =>
+        page.evaluate(() => {
+          const at = getSelection()?.focusNode;
+          const element = at instanceof Element ? at : at?.parentElement;
+          return document.activeElement?.contains(element ?? null) === true && element?.closest("[data-signature]") != null;
+        }),
+      { timeout: 10_000 },
+    )
+    .toBe(true);
   await page.keyboard.type(" L.");
   expect(await editor().locator("[data-signature]").textContent()).toBe("Maya L.");
 
