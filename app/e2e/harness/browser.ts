@@ -2,6 +2,9 @@
 // run starts it once (global-setup.ts); each caller gets a fresh context of
 // its own in it, which shares no storage, cookies or pages with any other.
 // Several files may run at once: each has its own connection and context.
+// Its pages prefer reduced motion, so the start screen steps aside at once
+// instead of flying its plane for seconds of processor time on every load; a
+// test of the flight asks for motion with page.emulateMedia.
 import { chromium, type BrowserContext, type Page } from "playwright-core";
 import { sharedServers } from "./shared.ts";
 
@@ -26,7 +29,7 @@ export interface BrowserOptions {
 
 export async function launchChromium(options: BrowserOptions = {}): Promise<Browser> {
   const connection = await chromium.connect(sharedServers().chromiumEndpoint);
-  const context = await connection.newContext({ timezoneId: options.timezoneId });
+  const context = await connection.newContext({ timezoneId: options.timezoneId, reducedMotion: "reduce" });
   const reminders = options.eventReminders ? "1" : "0";
   await context.addInitScript((value) => {
     try {

@@ -49,9 +49,7 @@ async function toFetchStep() {
   expect(screen.getByRole("img", { name: "Step 1 of 6" })).toBeTruthy();
   // An account added by the form (an iCloud one here) shows in the poll.
   accounts = [{ id: 1, email: "ann@icloud.com", provider: "icloud" }];
-  await waitFor(() => expect(screen.getByRole("heading", { name: "Fetching your mail" })).toBeTruthy(), {
-    timeout: 3000,
-  });
+  await waitFor(() => expect(screen.getByRole("heading", { name: "Fetching your mail" })).toBeTruthy());
 }
 
 test("an added account moves on through the poll; a fetch answer after leaving the step is dropped", async () => {
@@ -87,9 +85,7 @@ test("outside the desktop shell the notify step has no notifications row, and th
   render(<Onboarding googleAvailable={false} onFinish={onFinish} />);
   fireEvent.click(screen.getByRole("button", { name: "Get started" }));
   expect(screen.getByText("Type your address, or sign in with Microsoft.")).toBeTruthy();
-  await waitFor(() => expect(screen.getByRole("heading", { name: "Fetching your mail" })).toBeTruthy(), {
-    timeout: 3000,
-  });
+  await waitFor(() => expect(screen.getByRole("heading", { name: "Fetching your mail" })).toBeTruthy());
   fireEvent.click(screen.getByRole("button", { name: "Continue" }));
   fireEvent.click(screen.getByRole("button", { name: "Skip" }));
   fireEvent.click(screen.getByRole("button", { name: "Continue" }));
