@@ -317,7 +317,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   asio::any_io_executor strand_;
   beast::tcp_stream stream_;
-  std::optional<websocket::stream<beast::tcp_stream>> ws_;
+  // No permessage-deflate: the page's frames are small and the code it would
+  // bring is never negotiated.
+  std::optional<websocket::stream<beast::tcp_stream, false>> ws_;
   std::shared_ptr<Server::Core> core_;
   const RpcHandler::Lane lane_;
   asio::steady_timer hello_timer_;
