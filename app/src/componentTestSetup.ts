@@ -77,6 +77,18 @@ pristine.__quillpostPristine ??= [window, document, navigator].map((target) => [
   new Map(Reflect.ownKeys(target).map((key) => [key, Object.getOwnPropertyDescriptor(target, key)!])),
 ]);
 
+// The timer and frame functions as the window had them: a fake clock or a
+// stub a file left behind (a stub made over a fake clock and undone after it
+// puts the dead clock's requestAnimationFrame back) would reach every later
+// file. The window holds them behind accessors, so their values are kept.
+const clockNames = [
+  "setTimeout", "clearTimeout", "setInterval", "clearInterval", "setImmediate", "clearImmediate",
+  "requestAnimationFrame", "cancelAnimationFrame", "requestIdleCallback", "cancelIdleCallback",
+  "queueMicrotask", "performance", "Date",
+] as const;
+const clocks = globalThis as unknown as { __quillpostClocks?: Map<string, unknown> };
+clocks.__quillpostClocks ??= new Map(clockNames.filter((name) => name in globalThis).map((name) => [name, Reflect.get(globalThis, name)]));
+
 function putBack(target: object, before: Snapshot): void {
   for (const key of Reflect.ownKeys(target)) {
     const was = before.get(key);
@@ -100,9 +112,13 @@ afterAll(async () => {
     target.addEventListener = originals[i];
   });
   for (const { target, type, listener, options } of added.splice(0)) target.removeEventListener(type, listener, options);
-  vi.useRealTimers();
+  // Stubs first: one made while a fake clock ran holds the fake as what it replaced.
   vi.unstubAllGlobals();
   vi.unstubAllEnvs();
+  vi.useRealTimers();
+  for (const [name, was] of clocks.__quillpostClocks!) {
+    if (Reflect.get(globalThis, name) !== was) Reflect.set(globalThis, name, was);
+  }
   delete (window as unknown as { __quillpost?: unknown }).__quillpost;
   for (const [target, before] of pristine.__quillpostPristine!) putBack(target, before);
   localStorage.clear();
