@@ -68,11 +68,22 @@ watched.forEach((target, i) => {
 const startUrl = location.href;
 
 // The window's, the document's and the navigator's own properties as jsdom
-// made them, taken once per worker: a file that defines one (a stand-in
-// clipboard, a fixed window width) leaves it for the next file otherwise.
+// made them, and those of the element prototypes that files lay out by hand
+// (sizes, rectangles, scrolling), taken once per worker: a file that defines
+// one (a stand-in clipboard, a fixed window width, a pane's height) leaves it
+// for the next file otherwise.
 type Snapshot = Map<PropertyKey, PropertyDescriptor>;
 const pristine = globalThis as unknown as { __quillpostPristine?: [object, Snapshot][] };
-pristine.__quillpostPristine ??= [window, document, navigator].map((target) => [
+pristine.__quillpostPristine ??= [
+  window,
+  document,
+  navigator,
+  Node.prototype,
+  Element.prototype,
+  HTMLElement.prototype,
+  Range.prototype,
+  Navigator.prototype,
+].map((target) => [
   target,
   new Map(Reflect.ownKeys(target).map((key) => [key, Object.getOwnPropertyDescriptor(target, key)!])),
 ]);
@@ -90,6 +101,9 @@ const clocks = globalThis as unknown as { __quillpostClocks?: Map<string, unknow
 clocks.__quillpostClocks ??= new Map(clockNames.filter((name) => name in globalThis).map((name) => [name, Reflect.get(globalThis, name)]));
 
 function putBack(target: object, before: Snapshot): void {
+  for (const [key, was] of before) {
+    if (!Object.getOwnPropertyDescriptor(target, key)) Object.defineProperty(target, key, was);
+  }
   for (const key of Reflect.ownKeys(target)) {
     const was = before.get(key);
     const now = Object.getOwnPropertyDescriptor(target, key)!;
