@@ -40,7 +40,6 @@ async function open(demo?: "empty"): Promise<Page> {
   browser = await launchChromium();
   const page = browser.page;
   await page.setViewportSize({ width: 1280, height: 900 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   // What's new would open over the screen on a fresh profile.
   if (!demo) await page.addInitScript(() => localStorage.setItem("quillpost.seenVersion", "9999.0.0"));
   await page.goto(`${preview.url}/`);

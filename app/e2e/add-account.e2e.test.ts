@@ -39,7 +39,6 @@ beforeAll(async () => {
   browser = await launchChromium();
   page = browser.page;
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   await page.goto(`${preview.url}/`);
   await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor({ timeout: 20_000 });
 }, 60_000);

@@ -37,7 +37,6 @@ beforeAll(async () => {
   browser = await launchChromium();
   page = browser.page;
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
 });
 
 afterAll(async () => {

@@ -91,7 +91,6 @@ beforeAll(async () => {
   page = browser.page;
   page.on("pageerror", (e) => pageErrors.push(e.message));
   await page.setViewportSize({ width: 1400, height: 900 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   await page.routeWebSocket(/^ws:\/\/127\.0\.0\.1:\d+\/?$/, (ws) => {
     const server = ws.connectToServer();
     ws.onMessage((message) => {

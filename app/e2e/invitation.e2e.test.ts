@@ -94,7 +94,6 @@ beforeAll(async () => {
   browser = await launchChromium({ timezoneId: pageZone });
   page = browser.page;
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   await page.routeWebSocket(/^ws:\/\/127\.0\.0\.1:\d+\/?$/, (ws) => {
     const server = ws.connectToServer();
     ws.onMessage((message) => {

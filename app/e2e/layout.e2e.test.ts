@@ -45,7 +45,6 @@ beforeAll(async () => {
   preview = await startPreview({ dataDir: sidecar.dataDir });
   browser = await launchChromium();
   page = browser.page;
-  await page.emulateMedia({ reducedMotion: "reduce" });
 });
 
 afterAll(async () => {

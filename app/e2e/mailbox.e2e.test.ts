@@ -34,8 +34,6 @@ beforeAll(async () => {
   page = browser.page;
   page.on("request", (r: Request) => requests.push(r));
   await page.setViewportSize({ width: 1280, height: 800 });
-  // The start screen then steps aside at once instead of flying its loop.
-  await page.emulateMedia({ reducedMotion: "reduce" });
   await page.goto(`${preview.url}/`);
   await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor({ timeout: 20_000 });
 });

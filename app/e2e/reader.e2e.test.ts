@@ -65,7 +65,6 @@ beforeAll(async () => {
   browser = await launchChromium();
   page = browser.page;
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   page.on("request", (r: Request) => requests.push(r));
   page.on("dialog", (d) => {
     dialogs.push(d.message());

@@ -53,7 +53,6 @@ beforeAll(async () => {
   browser = await launchChromium({ eventReminders: true });
   page = browser.page;
   await page.setViewportSize({ width: 1400, height: 900 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   await openPage();
 }, 120_000);
 

@@ -60,7 +60,6 @@ beforeAll(async () => {
   browser = await launchChromium();
   page = browser.page;
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   await page.addInitScript(() => localStorage.setItem("quillpost.seenVersion", "9999.0.0"));
   await loadMailbox();
 });

@@ -48,7 +48,6 @@ beforeAll(async () => {
   browser = await launchChromium();
   page = browser.page;
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   // What's new would open over the screen on a fresh profile.
   await page.addInitScript(() => localStorage.setItem("quillpost.seenVersion", "9999.0.0"));
   await loadMailbox();

@@ -63,7 +63,6 @@ beforeAll(async () => {
   page = browser.page;
   page.on("pageerror", (e) => pageErrors.push(e.message));
   await page.setViewportSize({ width: 1400, height: 900 });
-  await page.emulateMedia({ reducedMotion: "reduce" });
   await page.goto(`${preview.url}/`);
   await page.getByRole("main", { name: "Mailbox" }).waitFor({ timeout: 30_000 });
   // The start screen lies over everything until it has stepped aside.

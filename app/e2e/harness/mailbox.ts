@@ -19,7 +19,6 @@ export async function openMailbox(viewport = { width: 1280, height: 800 }): Prom
   const browser = await launchChromium();
   const page = browser.page;
   await page.setViewportSize(viewport);
-  await page.emulateMedia({ reducedMotion: "reduce" });
   await page.goto(`${preview.url}/`);
   await page.getByRole("listbox", { name: "Arrivals" }).getByRole("option").first().waitFor({ timeout: 30_000 });
   return { sidecar, preview, browser, page };
