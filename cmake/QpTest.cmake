@@ -88,9 +88,13 @@ function(qp_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   qp_test_apply_flags(${name})
-  if(T_DEPENDS)
-    add_dependencies(${name} ${T_DEPENDS})
-  endif()
+  # A program the tests run is needed when they run, not when they compile:
+  # its file is a link input, so the test sources compile beside the
+  # program's own (a target dependency would hold them back until it is
+  # linked) and the test is linked again when the program changes.
+  foreach(dependency IN LISTS T_DEPENDS)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dependency}>)
+  endforeach()
   # One variable only: a second one would split the property list apart.
   set(props ENVIRONMENT "QP_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(T_LABELS)

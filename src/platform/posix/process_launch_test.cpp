@@ -173,9 +173,12 @@ TEST(LaunchDetached, StartsAProgramOnItsOwnWithNothingOfOurs) {
   const std::string script =
       "exec > /dev/null; out=" + report.string() + ".tmp\n"
       "echo pid $$ >> $out\n"
+      // The signal set-up as the program got it, read by the shell's own
+      // builtins before it runs anything: waiting for a command it runs, the
+      // shell blocks every signal itself.
+      "while read -r line; do case $line in SigBlk*|SigIgn*) echo \"$line\" >> $out;; esac; done < /proc/$$/status\n"
       "for fd in 0 1 2; do echo fd$fd $(readlink /proc/$$/fd/$fd) >> $out; done\n"
       "ls -l /proc/$$/fd | grep -c marker | sed 's/^/marker /' >> $out\n"
-      "grep -E '^Sig(Blk|Ign)' /proc/$$/status >> $out\n"
       "echo sid $(cut -d' ' -f6 /proc/$$/stat) >> $out\n"
       "echo line the installer writes\n"
       "echo and another one >&2\n"
