@@ -32,11 +32,12 @@
 //   presses and of the drag and prints where the page's main thread spent
 //   its time (scripting, style, layout, paint) and the raster time on the
 //   other threads; QP_BENCH_TRACE_FILE=prefix also writes the traces there.
-//   QP_BENCH_PROFILE=1 prints the page's script time by function instead.
+//   QP_BENCH_PROFILE=1 prints the page's script time by function instead
+//   (for the first load, from the live reply to its first paint).
 import { startBench } from '../lib/browser.mjs';
 import { FRAME_MS, frameCounts, ms, percentile, printLoad, sleep, until } from '../lib/common.mjs';
 import { timeInput } from '../lib/instrument.mjs';
-import { profileSplit, startProfile, startTrace, traceSplit } from '../lib/trace.mjs';
+import { consoleProfile, profileSplit, startProfile, startTrace, traceSplit } from '../lib/trace.mjs';
 
 const LOADS = Math.max(1, Number(process.env.QP_BENCH_LOADS ?? 10));
 const PRESSES = Math.max(2, Number(process.env.QP_BENCH_PRESSES ?? 200));
@@ -49,7 +50,7 @@ const traceFile = process.env.QP_BENCH_TRACE_FILE || null;
 // arrival of the week's live reply, holds back the cached one when asked, and
 // times that reply to the paint after the first and after the last of the
 // week's blocks was added.
-function weekLoad(holdCached) {
+function weekLoad({ holdCached, profileReply }) {
   const methods = new Map();
   let liveReply = null;
   const Native = window.WebSocket;
@@ -63,6 +64,7 @@ function weekLoad(holdCached) {
         if (method === 'calendar.events' && liveReply === null) {
           liveReply = performance.now();
           performance.mark('week live reply');
+          if (profileReply) console.profile('week live reply');
         }
       });
     }
@@ -88,7 +90,10 @@ function weekLoad(holdCached) {
     afterPaint((t) => (allPainted = t - from));
     if (firstPaint !== null) return;
     firstPaint = 'pending';
-    afterPaint((t) => (firstPaint = t - from));
+    afterPaint((t) => {
+      firstPaint = t - from;
+      if (profileReply) console.profileEnd('week live reply');
+    });
   });
   addEventListener('DOMContentLoaded', () => blocks.observe(document.body, { subtree: true, childList: true }));
 
@@ -108,7 +113,7 @@ function armRange() {
 const bench = await startBench({ name: 'calendar-week', generate: ['--generate-events', 'week'], dist: process.env.QP_BENCH_DIST || null });
 try {
   console.log(`store: ${bench.sidecar.generated.stdout.trim().replace(/^quillpost-sidecar: /, '')}`);
-  const openWeek = async (holdCached, onPage) => {
+  const openWeek = async (holdCached, onPage, profileReply = false) => {
     // A page of its own context: a fresh renderer, code and caches cold. Frames
     // are counted from the start, and the paint is taken by a user-blocking
     // task, which runs as soon as the frame's rendering is done (a
@@ -117,7 +122,7 @@ try {
     const page = await bench.newPage({
       viewport: { width: 1400, height: 900 },
       instrument: { frames: true, paintTask: 'user-blocking' },
-      init: [[weekLoad, holdCached]],
+      init: [[weekLoad, { holdCached, profileReply }]],
     });
     await onPage?.(page);
     await page.goto(bench.url);
@@ -134,14 +139,14 @@ try {
     let stopProfile = null;
     const page = await openWeek(true, async (fresh) => {
       if (i === 0 && tracing) stopTrace = await startTrace(bench.browser, fresh, { detail: !!traceFile });
-      if (i === 0 && profiling) stopProfile = await startProfile(fresh);
-    });
+      if (i === 0 && profiling) stopProfile = await consoleProfile(fresh);
+    }, i === 0 && profiling);
     firstPaints.push(await until('the week painted', () => page.evaluate(() => window.__weekBench.firstPaint()), 60_000, 20));
     if (stopTrace) {
       const events = await stopTrace(traceFile && `${traceFile}-first-load.json`);
       console.log(`trace of the first load, from the live reply on: ${traceSplit(events, 'week live reply')}`);
     }
-    if (stopProfile) console.log(`the first load to its first paint, the page's script by function: ${profileSplit(await stopProfile())}`);
+    if (stopProfile) console.log(`the first load from the live reply to its first paint, the page's script by function: ${profileSplit(await stopProfile())}`);
     // All drawn: the block count has stood still for a second.
     let last = null;
     let still = Date.now();

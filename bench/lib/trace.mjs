@@ -43,6 +43,20 @@ export async function startProfile(page) {
   };
 }
 
+// Profiles what the page brackets with console.profile() and
+// console.profileEnd(): resolves with the first such profile.
+export async function consoleProfile(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const done = new Promise((resolve) => cdp.once('Profiler.consoleProfileFinished', (e) => resolve(e.profile)));
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  return async () => {
+    const profile = await done;
+    await cdp.detach().catch(() => {});
+    return profile;
+  };
+}
+
 // The sampled self time of the page's functions, the largest first.
 export function profileSplit(profile) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));
