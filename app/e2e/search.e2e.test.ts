@@ -174,8 +174,20 @@ test.skipIf(!built)("the server row adds older invoices that the local search do
 test.skipIf(!built)("Save as view puts the query in the rail as a view", async () => {
   await openSearch();
   await field().fill("has:attachment type:pdf");
-  await dialog().getByRole("button", { name: "Save as view" }).click();
-  await dialog().waitFor({ state: "detached" });
+  // The button sits under the results and the server row: a click made while
+  // they arrive can land beside it, so it is made again while the dialog stays.
+  const results = dialog().getByRole("listbox", { name: "Search results" });
+  await expect.poll(() => results.getAttribute("aria-busy"), waitLong).toBe("false");
+  const save = dialog().getByRole("button", { name: "Save as view" });
+  await expect
+    .poll(
+      async () => {
+        if ((await dialog().count()) > 0) await save.click({ timeout: 5_000 }).catch(() => {});
+        return dialog().count();
+      },
+      { timeout: 30_000, interval: 2_000 },
+    )
+    .toBe(0);
   const newView = page.getByRole("dialog", { name: "New view" });
   await newView.getByText(/conversations? match$/).waitFor(waitLong);
   await newView.getByRole("textbox", { name: "Name" }).fill("PDFs");

@@ -4,7 +4,7 @@
 // end-to-end tests and by bench/startup.
 import { spawn, execFile } from 'node:child_process';
 import { mkdtempSync, mkdirSync, chmodSync, rmSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { createConnection, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -234,6 +234,27 @@ export class Desktop {
   // The program's data directory.
   get appDataDir() {
     return join(this.dirs.data, appIdentifier);
+  }
+
+  // Resolves once no instance of the program serves this desktop's
+  // single-instance socket: a start made before the last one has ended would
+  // hand its arguments over to it and end at once.
+  async instanceGone({ timeout = 60_000 } = {}) {
+    const path = join(this.dirs.runtime, `${appIdentifier}.sock`);
+    const serving = () =>
+      new Promise((resolve) => {
+        const socket = createConnection(path);
+        socket.once('connect', () => {
+          socket.destroy();
+          resolve(true);
+        });
+        socket.once('error', () => resolve(false));
+      });
+    const deadline = Date.now() + timeout;
+    while (await serving()) {
+      if (Date.now() > deadline) throw new Error(`the program still ran ${timeout} ms after its session ended`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
 
   // Starts the program under WebDriver with `args` (after "--automation").

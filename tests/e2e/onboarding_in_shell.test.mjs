@@ -56,6 +56,7 @@ test('finishing onboarding stores the running version as seen; the next start op
 
     // The next start of the same version.
     await session.delete();
+    await desktop.instanceGone();
     session = await desktop.open();
     await session.waitFor(mailboxShown, { timeout: 60_000 });
     // Once a later ask for the version is answered, the page's own was too,
