@@ -1,10 +1,11 @@
-// Debian's chromium through playwright-core; never a downloaded browser. The
-// run starts it once (global-setup.ts); each caller gets a fresh context of
-// its own in it, which shares no storage, cookies or pages with any other.
-// Several files may run at once: each has its own connection and context.
-// Its pages prefer reduced motion, so the start screen steps aside at once
-// instead of flying its plane for seconds of processor time on every load; a
-// test of the flight asks for motion with page.emulateMedia.
+// Debian's Chromium (its headless shell, see paths.ts) through playwright-core;
+// never a downloaded browser. The run starts it once (global-setup.ts); each
+// caller gets a fresh context of its own in it, which shares no storage,
+// cookies or pages with any other. Several files may run at once: each has its
+// own connection and context. Its pages prefer reduced motion, so the start
+// screen steps aside at once instead of flying its plane for seconds of
+// processor time on every load; a test of the flight asks for motion with
+// page.emulateMedia.
 import { chromium, type BrowserContext, type Page } from "playwright-core";
 import { sharedServers } from "./shared.ts";
 

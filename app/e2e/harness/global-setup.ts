@@ -15,7 +15,7 @@ export default async function setup(project: TestProject): Promise<() => Promise
     throw new Error("app/dist is missing: run `npm --prefix app run build` (scripts/build does it)");
   }
   if (!existsSync(CHROMIUM)) {
-    throw new Error(`${CHROMIUM} is missing: run scripts/setup (installs Debian's chromium)`);
+    throw new Error(`${CHROMIUM} is missing: run scripts/setup (installs Debian's chromium-headless-shell)`);
   }
   const server = await chromium.launchServer({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
   const started: Preview[] = [];

@@ -5,7 +5,11 @@ import { fileURLToPath } from "node:url";
 export const APP_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const REPO_DIR = resolve(APP_DIR, "..");
 export const DIST_DIR = join(APP_DIR, "dist");
-export const CHROMIUM = "/usr/bin/chromium";
+// Debian's old headless shell of the same Chromium (package
+// chromium-headless-shell): the same Blink and V8 without the browser's own
+// window layer, which the tests never see; a whole run takes about a third less
+// processor time than with /usr/bin/chromium in its new headless mode.
+export const CHROMIUM = "/usr/bin/chromium-headless-shell";
 export const CHROMIUM_ARGS = [
   "--no-sandbox",
   "--disable-gpu",
