@@ -29,12 +29,18 @@ export async function startTrace(browser, page, { detail = false } = {}) {
   };
 }
 
-// Starts the script profiler in `page` (a sample every 200 µs); resolves
-// with stop(), which resolves with the profile.
-export async function startProfile(page) {
+// A profiler session on `page`, sampling every 200 µs.
+async function profilerSession(page) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  return cdp;
+}
+
+// Starts the script profiler in `page`; resolves with stop(), which resolves
+// with the profile.
+export async function startProfile(page) {
+  const cdp = await profilerSession(page);
   await cdp.send('Profiler.start');
   return async () => {
     const { profile } = await cdp.send('Profiler.stop');
@@ -44,12 +50,11 @@ export async function startProfile(page) {
 }
 
 // Profiles what the page brackets with console.profile() and
-// console.profileEnd(): resolves with the first such profile.
+// console.profileEnd(): resolves with stop(), which resolves with the first
+// such profile.
 export async function consoleProfile(page) {
-  const cdp = await page.context().newCDPSession(page);
+  const cdp = await profilerSession(page);
   const done = new Promise((resolve) => cdp.once('Profiler.consoleProfileFinished', (e) => resolve(e.profile)));
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
   return async () => {
     const profile = await done;
     await cdp.detach().catch(() => {});
