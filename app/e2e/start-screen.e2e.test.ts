@@ -74,3 +74,28 @@ test("in flight the plane is drawn on a surface over the whole window, the title
   expect(title.top).toBeCloseTo(window.height / 2 - 24 + 35 + 14 - 40, 0);
   expect(title.left + title.width / 2).toBeCloseTo(window.width / 2, 0);
 });
+
+test("what lies under the start screen is out of the window while covered, in place once it fades", async () => {
+  const { page } = browser;
+  await page.emulateMedia({ reducedMotion: "no-preference" });
+  await page.goto(`${preview.url}/`);
+  await page.locator('[data-phase="fly"]').waitFor({ timeout: 20_000 });
+  const under = () =>
+    page.evaluate(() => {
+      const layers = [...document.querySelectorAll("#root > :not([data-phase])")];
+      return layers.map((e) => {
+        const r = e.getBoundingClientRect();
+        return { right: r.right, left: r.left, width: r.width, height: r.height, laidOut: (e as HTMLElement).offsetWidth };
+      });
+    });
+  const covered = await under();
+  expect(covered.length).toBeGreaterThan(0);
+  for (const box of covered) {
+    expect(box.right).toBeLessThanOrEqual(0);
+    // Laid out at its own size all the same.
+    expect(box.laidOut).toBe(box.width);
+  }
+  await page.keyboard.press("Shift");
+  await page.locator('[data-phase="out"]').waitFor({ timeout: 10_000 });
+  for (const box of await under()) expect(box.left).toBe(0);
+});
