@@ -2,10 +2,17 @@
  * main window's size holding one WebKitGTK view that shows one small page,
  * with nothing else. It reports like the program's start-up probe: with
  * QUILLPOST_BENCH_PROBE naming a script, "quillpost-bench mapped <ms>" when the
- * window is mapped, and each text the script posts to the "bench" handler. */
+ * window is mapped, and each text the script posts to the "bench" handler.
+ *
+ * With --draw the page instead draws a shape of the start screen's plane's
+ * size on a canvas over the whole window, moved along a loop, clearing its
+ * last box and drawing it anew each animation frame for 5.5 s, with WebKit's
+ * compositing off (as the program has it without a GPU): the floor for a
+ * flight drawn frame by frame. It posts "#flight frames <n>" at the end. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <webkit2/webkit2.h>
 
@@ -13,6 +20,29 @@ static const char page[] =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bare</title></head>"
     "<body style=\"margin:0;background:#131313;color:#ddd;font:16px sans-serif\">"
     "<p style=\"margin-top:360px;text-align:center\">A bare window</p></body></html>";
+
+static const char drawing_page[] =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>Bare</title></head>"
+    "<body style=\"margin:0;background:#131313;color:#ddd;font:16px sans-serif\">"
+    "<canvas id=\"c\" style=\"position:absolute;inset:0;width:100%;height:100%\"></canvas><script>"
+    "const canvas = document.getElementById('c');"
+    "canvas.width = innerWidth; canvas.height = innerHeight;"
+    "const ctx = canvas.getContext('2d');"
+    "const started = performance.now();"
+    "let last = null, frames = 0;"
+    "function draw() {"
+    "  const e = Math.min(1, (performance.now() - started) / 5500);"
+    "  const x = innerWidth / 2 - 28 + 160 * Math.cos(7 * e), y = innerHeight / 2 - 35 + 100 * Math.sin(7 * e);"
+    "  if (last) ctx.clearRect(last[0] - 2, last[1] - 2, 60, 74);"
+    "  ctx.lineWidth = 1.25; ctx.strokeStyle = '#ddd'; ctx.fillStyle = '#131313';"
+    "  ctx.beginPath(); ctx.moveTo(x + 28, y); ctx.lineTo(x + 56, y + 70); ctx.lineTo(x, y + 70); ctx.closePath();"
+    "  ctx.fill(); ctx.stroke();"
+    "  last = [x, y]; frames++;"
+    "  if (e < 1) requestAnimationFrame(draw);"
+    "  else window.webkit?.messageHandlers?.bench?.postMessage('#flight frames ' + frames);"
+    "}"
+    "requestAnimationFrame(draw);"
+    "</script></body></html>";
 
 static double now_ms(void) {
   struct timespec ts;
@@ -66,8 +96,12 @@ int main(int argc, char **argv) {
   add_probe(window, content);
   GtkWidget *view = webkit_web_view_new_with_user_content_manager(content);
   g_object_unref(content);
+  const int drawing = argc > 1 && strcmp(argv[1], "--draw") == 0;
+  if (drawing)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(window), view);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, "about:blank");
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), drawing ? drawing_page : page, "about:blank");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

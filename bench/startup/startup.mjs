@@ -4,10 +4,13 @@
 // Prints; asserts nothing.
 //
 // Each round starts, one after another and in a rotating order: the bare
-// window; the program; the program again with a key pressed the moment the
-// gate reports ready. Every start gets a fresh HOME and XDG directories (a
-// first start's profile) on one virtual X screen. Figures, from just before
-// exec, as median [min–max] over the rounds:
+// window; the bare window drawing (bare_window.c --draw: a shape of the
+// plane's size drawn anew on a canvas each animation frame for 5.5 s, WebKit's
+// compositing off as the program has it without a GPU); the program; the
+// program again with a key pressed the moment the gate reports ready. Every
+// start gets a fresh HOME and XDG directories (a first start's profile) on one
+// virtual X screen. Figures, from just before exec, as median [min–max] over
+// the rounds:
 //   mapped        the window is mapped (X MapNotify seen by the window)
 //   first frame   the page's first frame after its document is parsed
 //   start screen  the first frame with the start screen in the document
@@ -34,10 +37,13 @@
 //                 window's pixels those frames redrew
 // Then the program's size, stripped.
 // Ratios are to the bare window: the median over rounds of each round's
-// ratio, so both sides of a ratio ran under the same load. CPU seconds are
-// the steadier figure on a busy machine. Then a trace of one start: the median
-// time of each step from exec, for finding waits that run one after another;
-// marks the page makes with names starting "qp:" show in it too.
+// ratio, so both sides of a ratio ran under the same load. A second table
+// sets the flight's and the whole start's CPU next to the drawing bare
+// window's: what a flight drawn frame by frame costs WebKit at all, and what
+// the program spends over that. CPU seconds are the steadier figure on a busy
+// machine. Then a trace of one start: the median time of each step from exec,
+// for finding waits that run one after another; marks the page makes with
+// names starting "qp:" show in it too.
 //
 // Last measured on the shared 8-core machine (load average 10), 4 rounds, the
 // program before and after the start-up fixes of December 2026 (Apple's system
@@ -60,6 +66,17 @@
 // at that load, for a box of some 80 × 60 pixels): a new shared-memory buffer
 // made, mapped and unmapped in the web process and the shell each frame, the
 // unmapping and the allocator's returned pages flushing other processors' TLBs.
+// Then (December 15, load about 1.5, 7 rounds), with what lies under the start
+// screen moved out of the window while it covers it: window pixels redrawn in
+// the flight 13.1 → 3.3 Mpx, CPU s at ready + 5 s 2.57× the bare window
+// (3.98 s), and 2.02× the bare window drawing (--draw), whose own flight took
+// 2.9 ms of processor time per frame (shell 1.6, web 1.2) and its whole start
+// 2.02 s, 1.39× the still bare window's: a flight drawn frame by frame at the
+// display's rate costs WebKit without compositing about 0.6 s on this machine
+// before the page does anything. What is left is the web process's page load
+// (2.41 s against the drawing window's 0.80 s: the mailbox loaded and drawn
+// behind the start screen, its scripts compiled, and the flight's frames
+// costing about a millisecond more each than the bare window's).
 //
 // Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
 //          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
@@ -230,11 +247,12 @@ function freshProfile(desktop) {
 // Starts `program`; resolves with its moments (ms after exec) and, unless the
 // key is pressed, the processes' figures: `processes` at ready + 5 s, and
 // `flight` over the 5.5 s from the start screen's first frame on.
-function measureStart(desktop, { program, env = {}, bare = false, key = false }) {
+function measureStart(desktop, { program, args = [], env = {}, bare = false, key = false }) {
   const profile = freshProfile(desktop);
+  const drawing = args.includes('--draw');
   return new Promise((resolvePromise, reject) => {
     const t0 = performance.timeOrigin + performance.now();
-    const child = spawn(program, [], {
+    const child = spawn(program, args, {
       env: { ...profile.env, ...env, QUILLPOST_BENCH_PROBE: key ? keyProbe : plainProbe },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
@@ -278,7 +296,8 @@ function measureStart(desktop, { program, env = {}, bare = false, key = false })
     const complete = () =>
       key
         ? 'mailbox' in moments && 'settled' in samples
-        : plan.every(([sample]) => sample in samples) && (bare || ('thread-list' in moments && 'ready+5s' in moments));
+        : plan.every(([sample]) => sample in samples) &&
+          (bare ? !drawing || '#flight frames' in moments : 'thread-list' in moments && 'ready+5s' in moments);
     child.once('exit', (code) => finish(new Error(`${basename(program)} ended (exit ${code}) during the start:\n${stderr.slice(-2000)}`)));
     child.stderr.on('data', (chunk) => {
       stderr += chunk;
@@ -364,14 +383,22 @@ function report(rounds) {
       ...KINDS.map((kind) => [`  ${kind}`, 'MiB', 1, (r) => shellKind(field, kind)(r.plain), shellKind(field, kind)]),
     ]),
   ];
-  const bare = rounds.map((r) => r.bare);
-  console.log(`\nstartup: ${rounds.length} rounds, medians [min–max], times from exec`);
-  for (const v of variants) {
-    console.log(`\n${v.name} (${v.program}${Object.keys(v.env).length ? ' with ' + JSON.stringify(v.env) : ''})`);
-    console.log(`${'figure'.padEnd(40)}${v.name.padEnd(26)}${'bare window'.padEnd(26)}ratio`);
-    for (const [label, unit, digits, ofRun, ofBare] of rows) {
+  // Next to the bare window drawing on a canvas each frame: what is left over
+  // that floor once a flight is drawn frame by frame at all.
+  const framesOf = (b) => b.moments['#flight frames'];
+  const drawingRows = [
+    ['CPU s in the flight', 's', 2, (r) => flightCpu(r.plain, 'all'), (b) => flightCpu(b, 'all')],
+    ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => flightCpu(r.plain, name), (b) => flightCpu(b, name)]),
+    ['flight frames drawn', '', 0, (r) => r.plain.moments['#flight frames'], framesOf],
+    ['CPU ms per flight frame', 'ms', 1, (r) => (flightCpu(r.plain, 'all') * 1000) / r.plain.moments['#flight frames'], (b) => (flightCpu(b, 'all') * 1000) / framesOf(b)],
+    ['CPU s at ready+5s', 's', 2, (r) => cpuOf(r.plain, 'all'), (b) => cpuOf(b, 'all')],
+    ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 's', 2, (r) => cpuOf(r.plain, name), (b) => cpuOf(b, name)]),
+  ];
+  const table = (v, reference, referenceName, tableRows) => {
+    console.log(`${'figure'.padEnd(40)}${v.name.padEnd(26)}${referenceName.padEnd(26)}ratio`);
+    for (const [label, unit, digits, ofRun, ofBare] of tableRows) {
       const mine = rounds.map((r) => ofRun(r[v.name]));
-      const base = ofBare ? bare.map(ofBare) : [];
+      const base = ofBare ? reference.map(ofBare) : [];
       const ratios = ofBare ? mine.map((m, i) => m / base[i]) : [];
       console.log(
         label.padEnd(40) +
@@ -380,6 +407,14 @@ function report(rounds) {
           (ofBare ? spread(ratios, 2, '×') : ''),
       );
     }
+  };
+  const bare = rounds.map((r) => r.bare);
+  console.log(`\nstartup: ${rounds.length} rounds, medians [min–max], times from exec`);
+  for (const v of variants) {
+    console.log(`\n${v.name} (${v.program}${Object.keys(v.env).length ? ' with ' + JSON.stringify(v.env) : ''})`);
+    table(v, bare, 'bare window', rows);
+    console.log(`\n${v.name} next to the bare window drawing a shape on a canvas each frame for 5.5 s (--draw)`);
+    table(v, rounds.map((r) => r.drawing), 'bare window drawing', drawingRows);
     console.log(`trace of a start (median ms from exec): ${trace(rounds.map((r) => r[v.name].plain.moments))}`);
   }
   console.log(`\ntrace of the bare window's start: ${trace(bare.map((b) => b.moments))}`);
@@ -415,7 +450,10 @@ try {
 
   const rounds = [];
   for (let i = 0; i < RUNS; i++) {
-    const jobs = [['bare', () => measureStart(desktop, { program: bareProgram, bare: true })]];
+    const jobs = [
+      ['bare', () => measureStart(desktop, { program: bareProgram, bare: true })],
+      ['drawing', () => measureStart(desktop, { program: bareProgram, args: ['--draw'], bare: true })],
+    ];
     for (const v of variants) {
       jobs.push([`${v.name}.plain`, () => measureStart(desktop, { program: v.program, env: v.env })]);
       if (!options['no-key'])
