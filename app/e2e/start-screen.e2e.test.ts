@@ -95,7 +95,8 @@ test("what lies under the start screen is out of the window while covered, in pl
     // Laid out at its own size all the same.
     expect(box.laidOut).toBe(box.width);
   }
+  // A key starts the fade, which uncovers the window at once.
   await page.keyboard.press("Shift");
-  await page.locator('[data-phase="out"]').waitFor({ timeout: 10_000 });
+  await page.waitForFunction(() => !document.documentElement.hasAttribute("data-start-screen"), null, { timeout: 10_000 });
   for (const box of await under()) expect(box.left).toBe(0);
 });
