@@ -297,7 +297,10 @@ function measureStart(desktop, { program, args = [], env = {}, bare = false, key
       key
         ? 'mailbox' in moments && 'settled' in samples
         : plan.every(([sample]) => sample in samples) &&
-          (bare ? !drawing || '#flight frames' in moments : 'thread-list' in moments && 'ready+5s' in moments);
+          (bare || ('thread-list' in moments && 'ready+5s' in moments)) &&
+          // A flight's frames are counted once it has ended, a little after
+          // the sample at its end; the still bare window has none.
+          ((bare && !drawing) || '#flight frames' in moments);
     child.once('exit', (code) => finish(new Error(`${basename(program)} ended (exit ${code}) during the start:\n${stderr.slice(-2000)}`)));
     child.stderr.on('data', (chunk) => {
       stderr += chunk;
