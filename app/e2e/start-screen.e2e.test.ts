@@ -85,7 +85,7 @@ test("what lies under the start screen is out of the window while covered, in pl
       const layers = [...document.querySelectorAll("#root > :not([data-phase])")];
       return layers.map((e) => {
         const r = e.getBoundingClientRect();
-        return { right: r.right, left: r.left, width: r.width, height: r.height, laidOut: (e as HTMLElement).offsetWidth };
+        return { right: r.right, left: r.left, width: r.width, laidOut: (e as HTMLElement).offsetWidth };
       });
     });
   const covered = await under();
