@@ -357,6 +357,20 @@ const shellKind = (field, kind) => (r) => (r.processes?.shell?.kinds?.[kind]?.[f
 const ussOf = memoryOf('uss');
 
 function report(rounds) {
+  // The flight's and the settled start's CPU, and the flight's frames, also
+  // set next to the bare window drawing (with its frames as reference).
+  const framesOf = (x) => x.moments['#flight frames'];
+  const perFrame = (x) => (flightCpu(x, 'all') * 1000) / framesOf(x);
+  const flightRows = [
+    ['CPU s in the flight', 's', 2, (r) => flightCpu(r.plain, 'all'), (b) => flightCpu(b, 'all')],
+    ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => flightCpu(r.plain, name), (b) => flightCpu(b, name)]),
+  ];
+  const framesRow = ['flight frames drawn', '', 0, (r) => framesOf(r.plain)];
+  const perFrameRow = ['CPU ms per flight frame', 'ms', 1, (r) => perFrame(r.plain)];
+  const settledRows = [
+    ['CPU s at ready+5s', 's', 2, (r) => cpuOf(r.plain, 'all'), (b) => cpuOf(b, 'all')],
+    ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 's', 2, (r) => cpuOf(r.plain, name), (b) => cpuOf(b, name)]),
+  ];
   const rows = [
     ['mapped', 'ms', 0, (r) => r.plain.moments.mapped, (b) => b.moments.mapped],
     ['first frame', 'ms', 0, (r) => r.plain.moments['first-frame'], (b) => b.moments['first-frame']],
@@ -366,15 +380,13 @@ function report(rounds) {
     ['mailbox (key at ready)', 'ms', 0, (r) => r.key?.moments.mailbox, null],
     ['CPU s at the start screen', 's', 2, (r) => startCpu(r.plain, 'all'), (b) => startCpu(b, 'all')],
     ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => startCpu(r.plain, name), (b) => startCpu(b, name)]),
-    ['CPU s in the flight', 's', 2, (r) => flightCpu(r.plain, 'all'), (b) => flightCpu(b, 'all')],
-    ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => flightCpu(r.plain, name), (b) => flightCpu(b, name)]),
-    ['flight frames drawn', '', 0, (r) => r.plain.moments['#flight frames'], null],
+    ...flightRows,
+    [...framesRow, null],
     ['window frames in the flight', '', 0, (r) => drawn(r.plain, 'flight-end') - drawn(r.plain, 'start-screen'), null],
     ['window Mpixels drawn in the flight', 'Mpx', 1, (r) => (r.plain.moments['#pixels@flight-end'] - r.plain.moments['#pixels@start-screen']) / 1e6, null],
     ['window frames, flight end to ready+5s', '', 0, (r) => drawn(r.plain, 'ready+5s') - drawn(r.plain, 'flight-end'), null],
-    ['CPU ms per flight frame', 'ms', 1, (r) => (flightCpu(r.plain, 'all') * 1000) / r.plain.moments['#flight frames'], null],
-    ['CPU s at ready+5s', 's', 2, (r) => cpuOf(r.plain, 'all'), (b) => cpuOf(b, 'all')],
-    ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 's', 2, (r) => cpuOf(r.plain, name), (b) => cpuOf(b, name)]),
+    [...perFrameRow, null],
+    ...settledRows,
     ['  with the key at ready', 's', 2, (r) => (r.key ? cpuOf(r.key, 'all') : NaN), (b) => cpuOf(b, 'all')],
     ...ROLES.slice(0, 2).map((name) => [`    ${name}`, 's', 2, (r) => (r.key ? cpuOf(r.key, name) : NaN), (b) => cpuOf(b, name)]),
     ['PSS MiB at ready+5s', 'MiB', 1, (r) => pssOf(r.plain, 'all'), (b) => pssOf(b, 'all')],
@@ -388,15 +400,7 @@ function report(rounds) {
   ];
   // Next to the bare window drawing on a canvas each frame: what is left over
   // that floor once a flight is drawn frame by frame at all.
-  const framesOf = (b) => b.moments['#flight frames'];
-  const drawingRows = [
-    ['CPU s in the flight', 's', 2, (r) => flightCpu(r.plain, 'all'), (b) => flightCpu(b, 'all')],
-    ...ROLES.slice(0, 2).map((name) => [`  ${name}`, 's', 2, (r) => flightCpu(r.plain, name), (b) => flightCpu(b, name)]),
-    ['flight frames drawn', '', 0, (r) => r.plain.moments['#flight frames'], framesOf],
-    ['CPU ms per flight frame', 'ms', 1, (r) => (flightCpu(r.plain, 'all') * 1000) / r.plain.moments['#flight frames'], (b) => (flightCpu(b, 'all') * 1000) / framesOf(b)],
-    ['CPU s at ready+5s', 's', 2, (r) => cpuOf(r.plain, 'all'), (b) => cpuOf(b, 'all')],
-    ...ROLES.slice(0, 4).map((name) => [`  ${name}`, 's', 2, (r) => cpuOf(r.plain, name), (b) => cpuOf(b, name)]),
-  ];
+  const drawingRows = [...flightRows, [...framesRow, framesOf], [...perFrameRow, perFrame], ...settledRows];
   const table = (v, reference, referenceName, tableRows) => {
     console.log(`${'figure'.padEnd(40)}${v.name.padEnd(26)}${referenceName.padEnd(26)}ratio`);
     for (const [label, unit, digits, ofRun, ofBare] of tableRows) {
