@@ -9,6 +9,7 @@
 #include "config/app_description.h"
 #include "platform/gtk/gtk_app.h"
 #include "platform/gtk/main_thread.h"
+#include "platform/gtk/script_engine_tuning.h"
 #include "platform/gtk/startup_probe.h"
 #include "platform/posix/single_instance.h"
 
@@ -19,6 +20,8 @@ namespace {
 class GtkBuilder final : public AppBuilder {
  public:
   GtkBuilder(int argc, char** argv) {
+    // Still the only thread: the environment may change safely.
+    tune_script_engine();
     for (int i = 0; i < argc; ++i) parts_.args.emplace_back(argv[i] ? argv[i] : "");
   }
 
