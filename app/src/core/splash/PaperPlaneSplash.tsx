@@ -1,7 +1,7 @@
 // The start screen: a paper plane flies a loop and settles, the name shows
 // under it, and once the application is ready the screen zooms and fades away.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
-import { flightMs, projectPlane, type PlanePoint } from "./flightPath";
+import { flightMs, planePointOrder, projectPlaneInto, type PlanePoint } from "./flightPath";
 import { creasePoints, foldPoints, markHeight, markWidth, outlinePoints, PaperPlaneMark } from "./PaperPlaneMark";
 
 export type SplashPhase = "fly" | "title" | "hold" | "out" | "done";
@@ -18,38 +18,58 @@ function prefersReducedMotion(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
 }
 
-// The plane's three shapes through the projected points: the outline filled
-// in the canvas colour, the folds and the crease fainter.
-function drawPlane(ctx: CanvasRenderingContext2D, at: (name: PlanePoint) => readonly number[], ink: string, fill: string) {
-  const path = (names: PlanePoint[], close: boolean) => {
-    ctx.beginPath();
-    names.forEach((name, i) => (i ? ctx.lineTo(at(name)[0]!, at(name)[1]!) : ctx.moveTo(at(name)[0]!, at(name)[1]!)));
-    if (close) ctx.closePath();
-  };
+// Where each of the plane's shapes' points is in projectPlaneInto's list.
+const indices = (names: PlanePoint[]) => names.map((name) => planePointOrder.indexOf(name));
+const outline = indices(outlinePoints);
+const folds = indices(foldPoints);
+const crease = indices(creasePoints);
+
+function tracePath(ctx: CanvasRenderingContext2D, xy: Float64Array, points: number[], close: boolean) {
+  ctx.beginPath();
+  ctx.moveTo(xy[2 * points[0]!]!, xy[2 * points[0]! + 1]!);
+  for (let i = 1; i < points.length; i++) ctx.lineTo(xy[2 * points[i]!]!, xy[2 * points[i]! + 1]!);
+  if (close) ctx.closePath();
+}
+
+// The plane's three shapes through the projected points (x, y pairs): the
+// outline filled in the canvas colour, the folds and the crease fainter.
+function drawPlane(ctx: CanvasRenderingContext2D, xy: Float64Array, ink: string, fill: string) {
   ctx.lineWidth = 1.25;
   ctx.lineJoin = "round";
   ctx.lineCap = "round";
   ctx.strokeStyle = ink;
   ctx.fillStyle = fill;
   ctx.globalAlpha = 1;
-  path(outlinePoints, true);
+  tracePath(ctx, xy, outline, true);
   ctx.fill();
   ctx.stroke();
   ctx.globalAlpha = 0.6;
-  path(foldPoints, false);
+  tracePath(ctx, xy, folds, false);
   ctx.stroke();
-  path(creasePoints, false);
+  tracePath(ctx, xy, crease, false);
   ctx.stroke();
 }
 
-// The box around the plane's points, with room for the stroke and its
-// smoothed edge: x, y, width, height.
-function planeBox(points: Record<PlanePoint, readonly number[]>): [number, number, number, number] {
-  const xs = Object.values(points).map((p) => p[0]!);
-  const ys = Object.values(points).map((p) => p[1]!);
-  const left = Math.floor(Math.min(...xs) - 2);
-  const top = Math.floor(Math.min(...ys) - 2);
-  return [left, top, Math.ceil(Math.max(...xs) + 2) - left, Math.ceil(Math.max(...ys) + 2) - top];
+type Box = [x: number, y: number, width: number, height: number];
+
+// The box around the projected points, with room for the stroke and its
+// smoothed edge, written into `box`.
+function planeBox(xy: Float64Array, box: Box): Box {
+  let left = Infinity;
+  let top = Infinity;
+  let right = -Infinity;
+  let bottom = -Infinity;
+  for (let i = 0; i < xy.length; i += 2) {
+    left = Math.min(left, xy[i]!);
+    right = Math.max(right, xy[i]!);
+    top = Math.min(top, xy[i + 1]!);
+    bottom = Math.max(bottom, xy[i + 1]!);
+  }
+  box[0] = Math.floor(left - 2);
+  box[1] = Math.floor(top - 2);
+  box[2] = Math.ceil(right + 2) - box[0];
+  box[3] = Math.ceil(bottom + 2) - box[1];
+  return box;
 }
 
 // Draws the flight on a full-window canvas, frame by frame, outside React.
@@ -66,7 +86,12 @@ function Flight({ cx, cy }: { cx: number; cy: number }) {
     const ink = style.color;
     const fill = style.getPropertyValue("--canvas").trim() || "transparent";
     let ratio = 1;
-    let drawn: [number, number, number, number] | null = null;
+    // The frame's points and box, and the last frame's box: made once, as a
+    // frame makes no objects for the collector to come back for.
+    const xy = new Float64Array(2 * planePointOrder.length);
+    const box: Box = [0, 0, 0, 0];
+    const drawn: Box = [0, 0, 0, 0];
+    let hasDrawn = false;
     // While it fades in, the plane is drawn whole here first and then laid on
     // at its opacity, as one shape: the folds do not let the outline through.
     let layer: HTMLCanvasElement | null = null;
@@ -75,35 +100,35 @@ function Flight({ cx, cy }: { cx: number; cy: number }) {
       canvas.width = Math.round(window.innerWidth * ratio);
       canvas.height = Math.round(window.innerHeight * ratio);
       layer = null;
-      drawn = null;
+      hasDrawn = false;
     };
     const started = performance.now();
     let frame = 0;
     const draw = () => {
       const e = Math.min(1, (performance.now() - started) / flightMs);
-      const points = projectPlane(e, cx, cy);
-      const at = (name: PlanePoint) => points[name];
-      const box = planeBox(points);
+      projectPlaneInto(e, cx, cy, xy);
+      planeBox(xy, box);
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-      if (drawn) ctx.clearRect(...drawn);
+      if (hasDrawn) ctx.clearRect(drawn[0], drawn[1], drawn[2], drawn[3]);
       const opacity = Math.min(1, e / 0.12);
       const under = opacity < 1 ? (layer ??= document.createElement("canvas")) : null;
       const underCtx = under?.getContext("2d");
       if (under && underCtx) {
         // As big as the plane's box: setting the size clears it.
-        const [x, y, w, h] = box.map((v) => Math.ceil(v * ratio)) as [number, number, number, number];
+        const [x, y, w, h] = box.map((v) => Math.ceil(v * ratio)) as Box;
         under.width = w;
         under.height = h;
         underCtx.setTransform(ratio, 0, 0, ratio, -x, -y);
-        drawPlane(underCtx, at, ink, fill);
+        drawPlane(underCtx, xy, ink, fill);
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = opacity;
         ctx.drawImage(under, x, y);
       } else {
         layer = null;
-        drawPlane(ctx, at, ink, fill);
+        drawPlane(ctx, xy, ink, fill);
       }
-      drawn = box;
+      for (let i = 0; i < 4; i++) drawn[i] = box[i]!;
+      hasDrawn = true;
       if (e < 1) frame = requestAnimationFrame(draw);
     };
     size();

@@ -74,15 +74,6 @@ export function flightPath(): readonly Sample[] {
   return (path ??= buildPath());
 }
 
-function normalise(v: Vec3): Vec3 {
-  const len = Math.hypot(v[0], v[1], v[2]) || 1;
-  return [v[0] / len, v[1] / len, v[2] / len];
-}
-
-function cross(a: Vec3, b: Vec3): Vec3 {
-  return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]];
-}
-
 export interface Pose {
   position: Vec3;
   forward: Vec3;
@@ -90,22 +81,53 @@ export interface Pose {
   right: Vec3;
 }
 
-// Where the plane is, and how it is turned, at flight progress p (0 to 1).
-export function poseAt(p: number): Pose {
+// Where the plane is, and how it is turned, at flight progress p (0 to 1),
+// written into `out` as position, forward, top and right, three numbers each:
+// the flight poses the plane this way each frame, without making objects.
+export function poseInto(p: number, out: Float64Array): void {
   const samples = flightPath();
   const q = p * (samples.length - 1);
   const i = Math.min(samples.length - 2, Math.floor(q));
   const f = q - i;
   const s0 = samples[i]!;
   const s1 = samples[i + 1]!;
-  const position: Vec3 = [lerp(s0.pos[0], s1.pos[0], f), lerp(s0.pos[1], s1.pos[1], f), lerp(s0.pos[2], s1.pos[2], f)];
-  const forward = normalise([lerp(s0.dir[0], s1.dir[0], f), lerp(s0.dir[1], s1.dir[1], f), lerp(s0.dir[2], s1.dir[2], f)]);
-  let top: Vec3 = [0, 0, 1];
+  for (let k = 0; k < 3; k++) out[k] = lerp(s0.pos[k]!, s1.pos[k]!, f);
+  let fx = lerp(s0.dir[0], s1.dir[0], f);
+  let fy = lerp(s0.dir[1], s1.dir[1], f);
+  let fz = lerp(s0.dir[2], s1.dir[2], f);
+  const flen = Math.hypot(fx, fy, fz) || 1;
+  fx /= flen;
+  fy /= flen;
+  fz /= flen;
+  let tx = 0;
+  let ty = 0;
+  let tz = 1;
   if (p !== 1) {
-    const along = forward[2];
-    top = normalise([-along * forward[0], -along * forward[1], 1 - along * forward[2]]);
+    tx = -fz * fx;
+    ty = -fz * fy;
+    tz = 1 - fz * fz;
+    const tlen = Math.hypot(tx, ty, tz) || 1;
+    tx /= tlen;
+    ty /= tlen;
+    tz /= tlen;
   }
-  return { position, forward, top, right: cross(top, forward) };
+  out[3] = fx;
+  out[4] = fy;
+  out[5] = fz;
+  out[6] = tx;
+  out[7] = ty;
+  out[8] = tz;
+  // right = top × forward
+  out[9] = ty * fz - tz * fy;
+  out[10] = tz * fx - tx * fz;
+  out[11] = tx * fy - ty * fx;
+}
+
+export function poseAt(p: number): Pose {
+  const v = new Float64Array(12);
+  poseInto(p, v);
+  const at = (k: number): Vec3 => [v[k]!, v[k + 1]!, v[k + 2]!];
+  return { position: at(0), forward: at(3), top: at(6), right: at(9) };
 }
 
 // The plane model in drawing units: x right, y down, z towards the viewer.
@@ -129,21 +151,36 @@ export function flightProgress(e: number): number {
   return 1.6 * e - 0.2 * e * e - 0.4 * e * e * e;
 }
 
+// The model's points in the order projectPlaneInto writes them.
+export const planePointOrder = Object.keys(planeModel) as PlanePoint[];
+
+// Each point's offsets along the plane's right, forward and top axes.
+const pointOffsets = planePointOrder.map((name) => {
+  const [X, Y, Z] = planeModel[name];
+  return [(X - modelCentre[0]) * scale, (Y - modelCentre[1]) * scale, Z * scale] as const;
+});
+const pose = new Float64Array(12);
+
 // The screen positions of the model's points at share e of the flight,
-// around the centre point (cx, cy).
-export function projectPlane(e: number, cx: number, cy: number): Record<PlanePoint, [number, number]> {
-  const pose = poseAt(flightProgress(e));
-  const w = 900 / (900 - pose.position[2]);
-  const out = {} as Record<PlanePoint, [number, number]>;
-  for (const name of Object.keys(planeModel) as PlanePoint[]) {
-    const [X, Y, Z] = planeModel[name];
-    const a = (X - modelCentre[0]) * scale;
-    const b = (Y - modelCentre[1]) * scale;
-    const c = Z * scale;
-    const place = [0, 1].map(
-      (k) => pose.position[k]! + pose.right[k]! * a - pose.forward[k]! * b + pose.top[k]! * c,
-    ) as [number, number];
-    out[name] = [cx + place[0] * w, cy + place[1] * w];
+// around the centre point (cx, cy), written into `out` as x and y for each
+// point in planePointOrder.
+export function projectPlaneInto(e: number, cx: number, cy: number, out: Float64Array): void {
+  poseInto(flightProgress(e), pose);
+  const w = 900 / (900 - pose[2]!);
+  for (let i = 0; i < pointOffsets.length; i++) {
+    const [a, b, c] = pointOffsets[i]!;
+    for (let k = 0; k < 2; k++) {
+      const place = pose[k]! + pose[9 + k]! * a - pose[3 + k]! * b + pose[6 + k]! * c;
+      out[2 * i + k] = (k ? cy : cx) + place * w;
+    }
   }
-  return out;
+}
+
+export function projectPlane(e: number, cx: number, cy: number): Record<PlanePoint, [number, number]> {
+  const xy = new Float64Array(2 * planePointOrder.length);
+  projectPlaneInto(e, cx, cy, xy);
+  return Object.fromEntries(planePointOrder.map((name, i) => [name, [xy[2 * i]!, xy[2 * i + 1]!]])) as Record<
+    PlanePoint,
+    [number, number]
+  >;
 }
