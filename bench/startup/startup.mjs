@@ -77,6 +77,20 @@
 // (2.41 s against the drawing window's 0.80 s: the mailbox loaded and drawn
 // behind the start screen, its scripts compiled, and the flight's frames
 // costing about a millisecond more each than the bare window's).
+// Then (load under 1, 7 rounds, side by side with the engine's own thresholds
+// given in the environment) with the page's script engine compiling later
+// (src/platform/gtk/script_engine_tuning.h): CPU s at ready + 5 s 3.80 → 3.42
+// (2.48× → 2.27× the bare window), the web process's PSS 153 → 145 MiB. The
+// engine's compiler threads had used about a third of a second in the first
+// two seconds on code the start runs a handful of times. With a flight frame
+// that makes no objects besides (its script 0.46 → 0.39 ms a frame), 7 rounds:
+// 3.54 s, 2.39× [2.03–2.52] the still bare window and 1.90× the drawing one.
+// Of what the web process then uses over the drawing window (2.01 s against
+// 0.83 s), the mailbox screen's first render is one task of about 0.2 s of
+// script, and a flight frame with nothing drawn (the canvas calls stubbed)
+// still costs the page about 0.8 ms against the drawing window's whole frame
+// of 0.6 ms: the interpreted frame script, and WebKit's per-frame work for the
+// page.
 //
 // Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
 //          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
