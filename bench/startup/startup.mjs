@@ -87,10 +87,9 @@
 // 3.54 s, 2.39× [2.03–2.52] the still bare window and 1.90× the drawing one.
 // Of what the web process then uses over the drawing window (2.01 s against
 // 0.83 s), the mailbox screen's first render is one task of about 0.2 s of
-// script, and a flight frame with nothing drawn (the canvas calls stubbed)
-// still costs the page about 0.8 ms against the drawing window's whole frame
-// of 0.6 ms: the interpreted frame script, and WebKit's per-frame work for the
-// page.
+// script, and each flight frame costs the web process about half as much
+// again as the drawing window's (0.1–0.17 s a second against 0.07–0.11 s in
+// single starts).
 //
 // Usage: node bench/startup/startup.mjs [--runs N] [--build DIR] [--no-key]
 //          [--variant NAME=PROGRAM[,VAR=VALUE...]]...
