@@ -74,13 +74,6 @@ export function flightPath(): readonly Sample[] {
   return (path ??= buildPath());
 }
 
-export interface Pose {
-  position: Vec3;
-  forward: Vec3;
-  top: Vec3;
-  right: Vec3;
-}
-
 // Where the plane is, and how it is turned, at flight progress p (0 to 1),
 // written into `out` as position, forward, top and right, three numbers each:
 // the flight poses the plane this way each frame, without making objects.
@@ -121,13 +114,6 @@ export function poseInto(p: number, out: Float64Array): void {
   out[9] = ty * fz - tz * fy;
   out[10] = tz * fx - tx * fz;
   out[11] = tx * fy - ty * fx;
-}
-
-export function poseAt(p: number): Pose {
-  const v = new Float64Array(12);
-  poseInto(p, v);
-  const at = (k: number): Vec3 => [v[k]!, v[k + 1]!, v[k + 2]!];
-  return { position: at(0), forward: at(3), top: at(6), right: at(9) };
 }
 
 // The plane model in drawing units: x right, y down, z towards the viewer.
@@ -174,13 +160,4 @@ export function projectPlaneInto(e: number, cx: number, cy: number, out: Float64
       out[2 * i + k] = (k ? cy : cx) + place * w;
     }
   }
-}
-
-export function projectPlane(e: number, cx: number, cy: number): Record<PlanePoint, [number, number]> {
-  const xy = new Float64Array(2 * planePointOrder.length);
-  projectPlaneInto(e, cx, cy, xy);
-  return Object.fromEntries(planePointOrder.map((name, i) => [name, [xy[2 * i]!, xy[2 * i + 1]!]])) as Record<
-    PlanePoint,
-    [number, number]
-  >;
 }
