@@ -115,9 +115,10 @@ function Flight({ cx, cy }: { cx: number; cy: number }) {
       const underCtx = under?.getContext("2d");
       if (under && underCtx) {
         // As big as the plane's box: setting the size clears it.
-        const [x, y, w, h] = box.map((v) => Math.ceil(v * ratio)) as Box;
-        under.width = w;
-        under.height = h;
+        const x = Math.ceil(box[0] * ratio);
+        const y = Math.ceil(box[1] * ratio);
+        under.width = Math.ceil(box[2] * ratio);
+        under.height = Math.ceil(box[3] * ratio);
         underCtx.setTransform(ratio, 0, 0, ratio, -x, -y);
         drawPlane(underCtx, xy, ink, fill);
         ctx.setTransform(1, 0, 0, 1, 0, 0);
